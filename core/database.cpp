@@ -1,0 +1,287 @@
+#include "core/database.h"
+#include "core/errors.h"
+#include "core/utils.h"
+#include "platform/error.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QVersionNumber>
+
+Database gDB(QStringLiteral("gDB"));
+QString gDBVersion;
+
+Database::Database(QString connectionName) : name_(std::move(connectionName)) {}
+
+// Handles still open at exit belong to a program that is ending; Qt's SQL
+// layer may already be gone, so nothing is touched here.
+Database::~Database() = default;
+
+void Database::fail(const QString &what, const QString &detail) const
+{
+    throw platform::Error(kErrDatabase, detail.isEmpty() ? what : what + QStringLiteral(": ") + detail,
+                          QStringLiteral("Database"));
+}
+
+void Database::open(const QString &path)
+{
+    close();
+    if (!QFileInfo(path).isFile())
+        fail(QStringLiteral("Could not find file '%1'").arg(path), QString());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QString detail = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        fail(QStringLiteral("Cannot open '%1'").arg(path), detail);
+    }
+    path_ = path;
+    try {
+        // Reading the schema tells an SQLite file from any other file.
+        exec(QStringLiteral("PRAGMA schema_version"));
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close()
+{
+    if (!QSqlDatabase::contains(name_))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+    path_.clear();
+    inTransaction_ = false;
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+}
+
+QSqlDatabase Database::handle() const
+{
+    return QSqlDatabase::database(name_, false);
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantList &values) const
+{
+    if (!isOpen())
+        fail(QStringLiteral("The database is not open"), QString());
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(q.lastError().text(), sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        fail(q.lastError().text(), sql);
+    return q;
+}
+
+QVariant Database::value(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery q = exec(sql, values);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+qint64 Database::insert(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery q = exec(sql, values);
+    return q.lastInsertId().toLongLong();
+}
+
+bool Database::hasTable(const QString &name) const
+{
+    // Table names are compared exactly, letter case included.
+    QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    while (q.next())
+        if (q.value(0).toString() == name)
+            return true;
+    return false;
+}
+
+QStringList Database::columns(const QString &table) const
+{
+    QStringList names;
+    QSqlQuery q = exec(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+void Database::begin()
+{
+    exec(QStringLiteral("BEGIN"));
+    inTransaction_ = true;
+}
+
+void Database::commit()
+{
+    exec(QStringLiteral("COMMIT"));
+    inTransaction_ = false;
+}
+
+void Database::rollback()
+{
+    inTransaction_ = false;
+    exec(QStringLiteral("ROLLBACK"));
+}
+
+Transaction::Transaction(Database &db) : db_(db)
+{
+    db_.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (!done_) {
+        try {
+            db_.rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    db_.commit();
+    done_ = true;
+}
+
+QString sqlName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QVariant toDbDate(const QDateTime &when)
+{
+    if (!when.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+QDateTime fromDbDate(const QVariant &stored)
+{
+    if (stored.isNull())
+        return QDateTime();
+    return QDateTime::fromString(stored.toString(), Qt::ISODate);
+}
+
+void AddTableField(const QString &table, const QString &column, FieldType type)
+{
+    QString sqlType;
+    switch (type) {
+    case dbByte:
+    case dbLong: sqlType = QStringLiteral("INTEGER"); break;
+    case dbSingle: sqlType = QStringLiteral("REAL"); break;
+    case dbText: sqlType = QStringLiteral("TEXT"); break;
+    }
+    try {
+        if (!gDB.hasTable(table) || gDB.columns(table).contains(column, Qt::CaseInsensitive))
+            return;
+        gDB.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                     .arg(sqlName(table), sqlName(column), sqlType));
+    } catch (const platform::Error &) {
+        // One column never stops the upgrade of the others.
+    }
+}
+
+const QList<UpgradeColumn> &upgradeColumns()
+{
+    static const QList<UpgradeColumn> list = {
+        {"tabMeasures", "param:248", dbSingle},
+        {"tabGroups", "Zero_aux_1", dbSingle},
+        {"tabGroups", "Zero_aux_2", dbSingle},
+        {"tabGroups", "Gain_aux_1", dbSingle},
+        {"tabGroups", "Gain_aux_2", dbSingle},
+        {"tabGroups", "Aux1_Tipo_ingresso", dbSingle},
+        {"tabGroups", "Aux2_Tipo_ingresso", dbSingle},
+        {"tabGroups", "Aux1_Inizio_scala", dbSingle},
+        {"tabGroups", "Aux2_Inizio_scala", dbSingle},
+        {"tabGroups", "Aux1_Fondo_scala", dbSingle},
+        {"tabGroups", "Aux2_Fondo_scala", dbSingle},
+        {"tabGroups", "Aux1_um", dbSingle},
+        {"tabGroups", "Aux2_um", dbSingle},
+        {"tabGroups", "param:218", dbByte},
+        {"tabGroups", "param:219", dbByte},
+        {"tabGroups", "param:220", dbByte},
+        {"tabGroups", "param:221", dbSingle},
+        {"tabGroups", "param:151", dbSingle},
+        {"tabGroups", "Note", dbText},
+        {"tabMeasures", "param:244", dbSingle},
+        {"tabMeasures", "param:245", dbSingle},
+        {"tabMeasures", "param:222", dbLong},
+        {"tabMeasures", "param:223", dbSingle},
+        {"tabMeasures", "param:224", dbSingle},
+        {"tabMeasures", "param:225", dbSingle},
+        {"tabGenerators", "Lunghezza_Camino", dbSingle},
+        {"tabGenerators", "Larghezza_Camino", dbSingle},
+        {"tabGenerators", "Diametro_Camino", dbSingle},
+        {"tabGenerators", "Tipo_Camino", dbByte},
+        {"tabGenerators", "Co2_to_use", dbByte},
+        {"tabGenerators", "bws", dbSingle},
+        {"tabGenerators", "K_Vel", dbSingle},
+        {"tabGenerators", "Note", dbText},
+        {"tabPlants", "Note", dbText},
+        {"tabPlants", "CAP", dbText},
+        {"tabPlants", "PV", dbText},
+    };
+    return list;
+}
+
+const QStringList &requiredTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("tabPlants"),     QStringLiteral("tabOperators"),
+        QStringLiteral("tabMeasures"),   QStringLiteral("tabGroups"),
+        QStringLiteral("tabGenerators"), QStringLiteral("tabFuels"),
+        QStringLiteral("tabFormtype"),
+    };
+    return tables;
+}
+
+VersionCheck CheckDatabaseVersion()
+{
+    if (!gDB.hasTable(QStringLiteral("tabVersion")))
+        return VersionCheck::NoVersionTable;
+    QSqlQuery q = gDB.exec(QStringLiteral("SELECT \"Database version\" FROM tabVersion LIMIT 1"));
+    if (!q.next())
+        raiseError(kErrDatabase, QStringLiteral("No current record."), QStringLiteral("Database"));
+    if (q.value(0).isNull())
+        raiseError(94, QStringLiteral("Invalid use of Null"));
+    gDBVersion = q.value(0).toString();
+    q.finish();
+
+    const QString program = GetAppVersion();
+    if (gDBVersion == program)
+        return VersionCheck::Current;
+
+    for (const UpgradeColumn &c : upgradeColumns())
+        AddTableField(QString::fromLatin1(c.table), QString::fromLatin1(c.column), c.type);
+
+    // A file written by a newer program keeps its own version.
+    const QVersionNumber stored = QVersionNumber::fromString(gDBVersion);
+    if (!stored.isNull() && stored > QVersionNumber::fromString(program))
+        return VersionCheck::NewerKept;
+
+    // Stamp the version only once every column is there, so that an upgrade
+    // that could not finish runs again at the next start.
+    for (const UpgradeColumn &c : upgradeColumns())
+        if (!gDB.columns(QString::fromLatin1(c.table))
+                 .contains(QString::fromLatin1(c.column), Qt::CaseInsensitive))
+            return VersionCheck::Incomplete;
+
+    gDB.exec(QStringLiteral("UPDATE tabVersion SET \"Database version\" = ?"), {program});
+    gDBVersion = program;
+    return VersionCheck::Upgraded;
+}

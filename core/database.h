@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+// The measurement database Gas.mdb (an SQLite file). One handle, gDB, lives
+// for the whole run. Every statement binds its values; a failing statement
+// raises platform::Error with number kErrDatabase and the engine's message.
+class Database {
+public:
+    explicit Database(QString connectionName);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens an existing database file (never creates one); foreign keys on.
+    void open(const QString &path);
+    void close();
+    bool isOpen() const;
+    QString path() const { return path_; }
+    const QString &connectionName() const { return name_; }
+    QSqlDatabase handle() const;
+
+    // Runs one statement with its values bound by position ("?").
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {}) const;
+    // The first column of the first row; an invalid QVariant when no row.
+    QVariant value(const QString &sql, const QVariantList &values = {}) const;
+    // Runs an INSERT and gives the key the database assigned to the row.
+    qint64 insert(const QString &sql, const QVariantList &values = {}) const;
+
+    // Whether a table of exactly this name (letter case included) exists.
+    bool hasTable(const QString &name) const;
+    QStringList columns(const QString &table) const;
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return inTransaction_; }
+
+private:
+    [[noreturn]] void fail(const QString &what, const QString &detail) const;
+
+    QString name_;
+    QString path_;
+    bool inTransaction_ = false;
+};
+
+// A transaction that rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Database &db_;
+    bool done_ = false;
+};
+
+extern Database gDB;
+// The "Database version" text read from tabVersion at start-up.
+extern QString gDBVersion;
+
+// Identifier between double quotes, for names with blanks and colons.
+QString sqlName(const QString &name);
+
+// Dates and times are stored one way: ISO text "yyyy-MM-ddTHH:mm:ss" in local
+// time, so that text order is time order.
+QVariant toDbDate(const QDateTime &when);
+QDateTime fromDbDate(const QVariant &stored);
+
+// Field types of added columns.
+enum FieldType { dbByte = 2, dbLong = 4, dbSingle = 6, dbText = 10 };
+
+// Adds one column; an existing column or a missing table changes nothing and
+// raises nothing.
+void AddTableField(const QString &table, const QString &column, FieldType type);
+
+enum class VersionCheck {
+    Current,        // same version: nothing written
+    Upgraded,       // columns added, program's version stored
+    NewerKept,      // the file comes from a newer program: never downgraded
+    Incomplete,     // a column could not be added: version left for next start
+    NoVersionTable, // not a database of this program
+};
+
+// Reads tabVersion into gDBVersion and upgrades an older file. An empty
+// tabVersion or a Null version raises an error.
+VersionCheck CheckDatabaseVersion();
+
+// The columns that a file of an older program may lack, in the order they
+// are added.
+struct UpgradeColumn {
+    const char *table;
+    const char *column;
+    FieldType type;
+};
+const QList<UpgradeColumn> &upgradeColumns();
+
+// The seven tables that make a file a database of the program.
+const QStringList &requiredTables();

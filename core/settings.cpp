@@ -1,0 +1,135 @@
+#include "core/settings.h"
+#include "core/utils.h"
+#include "platform/inifile.h"
+#include "platform/programfolder.h"
+#include "platform/settingsstore.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+
+qint16 gUnitCO = 0;
+qint16 gUnitOth = 0;
+qint16 gFuels = 0;
+qint16 gUnitTemp = 0;
+qint16 gUnitPress = 0;
+qint16 gUnitEmessi = 0;
+qint16 gUMCamino = 0;
+quint8 gDecimal = 0;
+float gRefO2[2] = {0.0f, 0.0f};
+bool gXTimeScale = true;
+
+QString ReadIniString(const QString &path, const QString &section, const QString &key,
+                      const QString &defaultValue)
+{
+    return platform::readIniString(path, section, key, defaultValue);
+}
+
+void WriteIniString(const QString &path, const QString &section, const QString &key,
+                    const QString &value)
+{
+    platform::writeIniString(path, section, key, value);
+}
+
+QString configPath()
+{
+    return AddBackslash(platform::programFolder()) + QStringLiteral("Config.ini");
+}
+
+QString settingsIniPath()
+{
+    return AddBackslash(platform::programFolder()) + QStringLiteral("Settings.ini");
+}
+
+QString ReadConfig(const QString &section, const QString &key, const QString &defaultValue)
+{
+    return ReadIniString(configPath(), section, key, defaultValue);
+}
+
+void WriteConfig(const QString &section, const QString &key, const QString &value)
+{
+    WriteIniString(configPath(), section, key, value);
+}
+
+double leadingNumber(const QString &text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
+    const QRegularExpressionMatch m = number.match(text);
+    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
+}
+
+double localeNumber(const QString &text, bool *ok)
+{
+    const QString t = text.trimmed();
+    bool good = false;
+    double v = QLocale().toDouble(t, &good);
+    if (!good)
+        v = QLocale::c().toDouble(t, &good);
+    if (ok)
+        *ok = good;
+    return good ? v : 0.0;
+}
+
+bool truthValue(const QString &text, bool *ok)
+{
+    const QString t = text.trimmed();
+    bool good = true;
+    bool value = false;
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        value = true;
+    else if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        value = false;
+    else
+        value = localeNumber(t, &good) != 0.0;
+    if (ok)
+        *ok = good;
+    return good && value;
+}
+
+namespace {
+
+QString option(const char *key, const char *defaultValue)
+{
+    return platform::settings::read(QStringLiteral("Options"), QString::fromLatin1(key),
+                                    QString::fromLatin1(defaultValue));
+}
+
+// A list position; a text that is no number, or a position outside the
+// list, gives the default.
+template <typename Int>
+Int integerOption(const char *key, int lowest, int highest)
+{
+    bool ok = false;
+    const double v = localeNumber(option(key, "0"), &ok);
+    if (!ok || v < lowest || v > highest)
+        return Int(0);
+    return Int(qRound(v));
+}
+
+float percentOption(const char *key)
+{
+    bool ok = false;
+    const double v = localeNumber(option(key, "0"), &ok);
+    return ok && v >= 0.0 && v <= 100.0 ? float(v) : 0.0f;
+}
+
+} // namespace
+
+void LoadOptions()
+{
+    gUnitCO = integerOption<qint16>("UnitCO", 0, 3);
+    gUnitOth = integerOption<qint16>("UnitOth", 0, 3);
+    // "-1" is what the units dialog stores when no fuel was chosen.
+    gFuels = integerOption<qint16>("Fuels", -1, 32767);
+    gUnitTemp = integerOption<qint16>("UnitTemp", 0, 2);
+    gUnitPress = integerOption<qint16>("UnitPress", 0, 9);
+    gUnitEmessi = integerOption<qint16>("UnitEmessi", 0, 5);
+    gUMCamino = integerOption<qint16>("UMCamino", 0, 3);
+    gDecimal = integerOption<quint8>("Decimal", 0, 1);
+    gRefO2[0] = percentOption("refO2forCO");
+    gRefO2[1] = percentOption("refO2forOthers");
+    bool ok = false;
+    const bool timeScale = truthValue(option("XTimeScale", "True"), &ok);
+    gXTimeScale = ok ? timeScale : true;
+}

@@ -1,0 +1,130 @@
+#include "platform/dialogs.h"
+#include "platform/programfolder.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace platform {
+
+namespace {
+
+DialogService *g_service = nullptr;
+
+QtDialogService &qtService()
+{
+    static QtDialogService service;
+    return service;
+}
+
+QWidget *dialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+QString titleOrProgram(const QString &title)
+{
+    return title.isEmpty() ? programTitle() : title;
+}
+
+} // namespace
+
+DialogService &dialogs()
+{
+    return g_service ? *g_service : qtService();
+}
+
+void setDialogs(DialogService *service)
+{
+    g_service = service;
+}
+
+Answer showMessage(const QString &text, Icon icon, Buttons buttons, Answer defaultAnswer,
+                   const QString &title)
+{
+    MessageRequest request;
+    request.title = title;
+    request.text = text;
+    request.icon = icon;
+    request.buttons = buttons;
+    request.defaultAnswer = defaultAnswer;
+    return dialogs().message(request);
+}
+
+QString qtFilterText(const QList<FileFilter> &filters)
+{
+    QStringList parts;
+    for (const FileFilter &f : filters) {
+        QString patterns = f.Pattern;
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // Qt takes the patterns from the parentheses; keep the description
+        // as shown and add the patterns when it has none of its own.
+        if (f.Description.contains(QLatin1Char('(')))
+            parts << f.Description;
+        else
+            parts << QStringLiteral("%1 (%2)").arg(f.Description, patterns);
+    }
+    return parts.join(QStringLiteral(";;"));
+}
+
+Answer QtDialogService::message(const MessageRequest &request)
+{
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(titleOrProgram(request.title));
+    box.setText(request.text);
+    switch (request.icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    if (request.buttons == Buttons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(request.defaultAnswer == Answer::Yes ? QMessageBox::Yes
+                                                                  : QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return Answer::Ok;
+}
+
+static void prepare(QFileDialog &dialog, const FileRequest &request)
+{
+    dialog.setWindowTitle(request.title);
+    dialog.setNameFilter(qtFilterText(request.filters));
+    dialog.setDefaultSuffix(request.defaultExtension);
+    if (!request.initialFolder.isEmpty())
+        dialog.setDirectory(request.initialFolder);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+}
+
+QString QtDialogService::openFileName(const FileRequest &request)
+{
+    QFileDialog dialog(dialogParent());
+    prepare(dialog, request);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtDialogService::saveFileName(const FileRequest &request)
+{
+    QFileDialog dialog(dialogParent());
+    prepare(dialog, request);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The program asks about overwriting itself where it matters.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace platform

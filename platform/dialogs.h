@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+enum class Icon { None, Critical, Exclamation, Information, Question };
+enum class Buttons { Ok, YesNo };
+enum class Answer { Ok, Yes, No };
+
+// One message box: what it says, its icon, its buttons and which button has
+// the focus when it opens. An empty title stands for the program's title.
+struct MessageRequest {
+    QString title;
+    QString text;
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+    Answer defaultAnswer = Answer::Ok;
+};
+
+// One entry of a file dialog's filter list.
+struct FileFilter {
+    QString Pattern;     // "*.csv"
+    QString Description; // "CSV File (*.csv)"
+};
+
+// An open or save file dialog. A cancel gives an empty file name.
+struct FileRequest {
+    QString title;
+    QList<FileFilter> filters;
+    QString defaultExtension; // without the dot, e.g. "csv"
+    QString initialFolder;
+    QString fileName;
+};
+
+// The dialogs the program shows. Windows and routines never open a modal box
+// themselves: they ask the current service, which tests replace with a
+// scripted one.
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    virtual Answer message(const MessageRequest &request) = 0;
+    virtual QString openFileName(const FileRequest &request) = 0;
+    virtual QString saveFileName(const FileRequest &request) = 0;
+};
+
+// The desktop implementation on Qt's dialogs.
+class QtDialogService : public DialogService {
+public:
+    Answer message(const MessageRequest &request) override;
+    QString openFileName(const FileRequest &request) override;
+    QString saveFileName(const FileRequest &request) override;
+};
+
+// The current service: the Qt one unless a test installed another.
+DialogService &dialogs();
+// Installs a service (not owned); nullptr restores the Qt one.
+void setDialogs(DialogService *service);
+
+// Convenience: one box through the current service.
+Answer showMessage(const QString &text, Icon icon = Icon::None, Buttons buttons = Buttons::Ok,
+                   Answer defaultAnswer = Answer::Ok, const QString &title = QString());
+
+// The filter text of a Qt file dialog for a list of filters.
+QString qtFilterText(const QList<FileFilter> &filters);
+
+} // namespace platform

@@ -1,0 +1,105 @@
+#include "core/settings.h"
+#include "platform/settingsstore.h"
+#include "tests/support/test_folder.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+TEST(Config, ReadsAndWritesConfigIniOfTheProgramFolder)
+{
+    TestFolder folder;
+    EXPECT_EQ(ReadConfig("Language", "LanguageIndex", "-1"), "-1");
+    WriteConfig("Language", "LanguageIndex", "2");
+    EXPECT_EQ(ReadConfig("language", "languageindex", "-1"), "2");
+    EXPECT_TRUE(QFile::exists(folder.file("Config.ini")));
+}
+
+TEST(Options, DefaultsWithNothingStored)
+{
+    TestFolder folder;
+    gUnitCO = 3;
+    gXTimeScale = false;
+    gRefO2[0] = 5;
+    LoadOptions();
+    EXPECT_EQ(gUnitCO, 0);
+    EXPECT_EQ(gUnitPress, 0);
+    EXPECT_EQ(gDecimal, 0);
+    EXPECT_EQ(gRefO2[0], 0.0f);
+    EXPECT_TRUE(gXTimeScale);
+}
+
+TEST(Options, StoredValuesAreReadInTheUserLocale)
+{
+    TestFolder folder;
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    const auto put = [](const char *k, const char *v) {
+        platform::settings::write("Options", k, v);
+    };
+    put("UnitCO", "1");
+    put("UnitOth", "2");
+    put("Fuels", "4");
+    put("UnitTemp", "2");
+    put("UnitPress", "9");
+    put("UnitEmessi", "5");
+    put("UMCamino", "3");
+    put("Decimal", "1");
+    put("refO2forCO", "3,5");
+    put("refO2forOthers", "15");
+    put("XTimeScale", "False");
+    LoadOptions();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(gUnitCO, 1);
+    EXPECT_EQ(gUnitOth, 2);
+    EXPECT_EQ(gFuels, 4);
+    EXPECT_EQ(gUnitTemp, 2);
+    EXPECT_EQ(gUnitPress, 9);
+    EXPECT_EQ(gUnitEmessi, 5);
+    EXPECT_EQ(gUMCamino, 3);
+    EXPECT_EQ(gDecimal, 1);
+    EXPECT_FLOAT_EQ(gRefO2[0], 3.5f);
+    EXPECT_FLOAT_EQ(gRefO2[1], 15.0f);
+    EXPECT_FALSE(gXTimeScale);
+}
+
+TEST(Options, BadStoredValuesFallBackToTheirDefaults)
+{
+    TestFolder folder;
+    const auto put = [](const char *k, const char *v) {
+        platform::settings::write("Options", k, v);
+    };
+    put("UnitCO", "abc");
+    put("UnitPress", "12"); // no such pressure unit
+    put("Decimal", "-1");
+    put("refO2forCO", "lots");
+    put("refO2forOthers", "250");
+    put("XTimeScale", "maybe");
+    put("Fuels", "-1"); // stored when no fuel was chosen: kept
+    LoadOptions();
+    EXPECT_EQ(gUnitCO, 0);
+    EXPECT_EQ(gUnitPress, 0);
+    EXPECT_EQ(gDecimal, 0);
+    EXPECT_EQ(gRefO2[0], 0.0f);
+    EXPECT_EQ(gRefO2[1], 0.0f);
+    EXPECT_TRUE(gXTimeScale);
+    EXPECT_EQ(gFuels, -1);
+}
+
+TEST(Conversions, LeadingNumberAndTruthTexts)
+{
+    EXPECT_DOUBLE_EQ(leadingNumber("12.5"), 12.5);
+    EXPECT_DOUBLE_EQ(leadingNumber("12.5abc"), 12.5);
+    EXPECT_DOUBLE_EQ(leadingNumber("-3"), -3);
+    EXPECT_DOUBLE_EQ(leadingNumber("abc"), 0);
+    EXPECT_DOUBLE_EQ(leadingNumber("12,5"), 12);
+    bool ok = false;
+    EXPECT_TRUE(truthValue("TRUE", &ok));
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(truthValue("False", &ok));
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(truthValue("-1", &ok));
+    EXPECT_FALSE(truthValue("0", &ok));
+    truthValue("Yes", &ok);
+    EXPECT_FALSE(ok);
+}
