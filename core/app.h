@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+
+// Ends the program at once, as the fatal start-up checks and the parameter
+// loaders require: the database is closed and the process exits. Tests
+// install a handler that throws instead, so that they can observe the end.
+[[noreturn]] void EndProgram(int exitCode = 0);
+void setEndProgramHandler(std::function<void(int)> handler); // empty: the real end
+
+// What a test's end handler throws.
+struct ProgramEnded {
+    int exitCode;
+};
