@@ -1,0 +1,254 @@
+#include "core/appstate.h"
+#include "core/frmMDI.h"
+#include "core/frmSplash.h"
+#include "core/params.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "core/utils.h"
+#include "platform/settingsstore.h"
+#include "tests/startup/fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+class Startup : public ProgramFolderTest {
+protected:
+    // Runs the sequence; true when it ended the program.
+    bool runEnds(bool splash = false, QStringList args = {QStringLiteral("cindral")})
+    {
+        StartupSequence s(args);
+        s.setShowSplash(splash);
+        try {
+            s.run();
+        } catch (const ProgramEnded &) {
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(Startup, ReadyProgramFolderLoadsTablesAndLeavesNoMessage)
+{
+    EXPECT_FALSE(runEnds());
+    EXPECT_TRUE(gDB.isOpen());
+    EXPECT_EQ(gDBVersion, GetAppVersion());
+    EXPECT_GT(gMeasParamCount, 0);
+    EXPECT_GT(gGroupParamCount, 0);
+    EXPECT_EQ(gMeasIniFile, "Meas.ini");
+    EXPECT_FLOAT_EQ(gPressureFactors[2], 10.197162f);
+    EXPECT_EQ(gErr.Number, 0);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_TRUE(ProgramInstanceLock().isHeld());
+}
+
+TEST_F(Startup, MissingParameterFileEndsNamingTheFile)
+{
+    struct Case {
+        QStringList removed;
+        const char *named;
+    } cases[] = {
+        {{"Group.ini"}, "Group.ini"},
+        {{"Meas.ini"}, "Meas.ini"},
+        {{"Group.ini", "Meas.ini"}, "Group.ini"}, // the group file is read first
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.named);
+        for (const QString &f : c.removed)
+            QFile::remove(folder.file(f));
+        dialogs.expectMessage(platform::Answer::Ok,
+                              QStringLiteral("File %1 missing or invalid").arg(c.named));
+        EXPECT_TRUE(runEnds());
+        EXPECT_EQ(dialogs.messages().size(), 1);
+        EXPECT_EQ(dialogs.messages().value(0).icon, platform::Icon::Critical);
+        dialogs.clear();
+        gDB.close();
+        for (const QString &f : c.removed)
+            folder.copyFromApp(f);
+    }
+}
+
+TEST_F(Startup, BrokenParameterFileEndsLikeAMissingOne)
+{
+    folder.write("Meas.ini", "[Parameters]\nO2=1,G,%,1,0\nCO=2,G,,1.25,0\n");
+    dialogs.expectMessage(platform::Answer::Ok, "File Meas.ini missing or invalid");
+    EXPECT_TRUE(runEnds());
+}
+
+TEST_F(Startup, DatabaseWithoutVersionTableEnds)
+{
+    gDB.open(gasPath());
+    gDB.exec("DROP TABLE tabVersion");
+    gDB.close();
+    dialogs.expectMessage(platform::Answer::Ok,
+                          "Incompatible version of Gas.mdb file. You must install the full "
+                          "version package");
+    EXPECT_TRUE(runEnds());
+}
+
+TEST_F(Startup, OlderDatabaseGainsColumnsAndTheProgramVersion)
+{
+    gDB.open(gasPath());
+    gDB.exec("ALTER TABLE tabMeasures DROP COLUMN \"param:248\"");
+    gDB.exec("ALTER TABLE tabGroups DROP COLUMN \"Zero_aux_1\"");
+    gDB.exec("UPDATE tabVersion SET \"Database version\" = '0.9.0'");
+    gDB.close();
+    EXPECT_FALSE(runEnds());
+    EXPECT_EQ(gDB.value("SELECT \"Database version\" FROM tabVersion").toString(), GetAppVersion());
+    EXPECT_TRUE(gDB.columns("tabMeasures").contains("param:248"));
+    EXPECT_TRUE(gDB.columns("tabGroups").contains("Zero_aux_1"));
+}
+
+TEST_F(Startup, AnotherErrorIsShownAsTheErrorOfMainAndEnds)
+{
+    QFile::remove(folder.file("Icone/Splash.JPG"));
+    dialogs.expectMessage(platform::Answer::Ok, "In Procedure Public Sub Main()");
+    EXPECT_TRUE(runEnds());
+    EXPECT_TRUE(dialogs.messages().value(0).text.contains("Splash.JPG"));
+}
+
+TEST_F(Startup, SecondInstanceEndsSilentlyAfterOpeningTheDatabase)
+{
+    InstanceLock other; // the instance that runs already
+    ASSERT_TRUE(other.acquire(folder.path()));
+    gMeasParamCount = -7;
+    EXPECT_TRUE(runEnds());
+    EXPECT_TRUE(gDB.isOpen()); // opened before the end, as the start-up orders it
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(gMeasParamCount, -7); // nothing further ran
+    EXPECT_FALSE(ProgramInstanceLock().isHeld());
+}
+
+TEST_F(Startup, DebugTokenIsAWholeBlankSeparatedToken)
+{
+    struct Case {
+        const char *line;
+        bool debug;
+    } cases[] = {
+        {"debug", true},          {"a debug b", true},    {"x  debug", true},
+        {"Debug", false},         {"debugging", false},   {"-debug", false},
+        {"", false},              {"/VQLM:C debug", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(HasDebugToken(QString::fromLatin1(c.line)), c.debug);
+    }
+    EXPECT_FALSE(runEnds(false, {"cindral", "x", "debug"}));
+    EXPECT_TRUE(gDebugMode);
+    gDB.close();
+    EXPECT_FALSE(runEnds(false, {"cindral", "DEBUG"}));
+    EXPECT_FALSE(gDebugMode);
+}
+
+TEST_F(Startup, ClientTypeChoosesTheSplashPicture)
+{
+    struct Case {
+        const char *stored;
+        int client;
+        const char *picture;
+    } cases[] = {{nullptr, 0, "Icone/Splash.JPG"},
+                 {"0", 0, "Icone/Splash.JPG"},
+                 {"1", 1, "Icone/SplashIndustry.JPG"},
+                 {"7", 7, "Icone/SplashIndustry.JPG"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.picture);
+        if (c.stored)
+            platform::settings::write("Options", "ClientType", c.stored);
+        EXPECT_FALSE(runEnds());
+        EXPECT_EQ(gClientType, c.client);
+        EXPECT_EQ(SplashPicturePath(), folder.file(c.picture));
+        gDB.close();
+    }
+}
+
+TEST_F(Startup, LanguageQuestionEndsWithoutAStoredChoice)
+{
+    // Without a language that can be chosen the question cannot be asked:
+    // the run takes language 0 instead of asking again and again, and stores
+    // nothing.
+    for (const char *stored : {static_cast<const char *>(nullptr), "-1", "x"}) {
+        SCOPED_TRACE(stored ? stored : "absent");
+        if (stored)
+            WriteConfig("Language", "LanguageIndex", stored);
+        EXPECT_EQ(ChooseLanguage(), 0);
+        EXPECT_EQ(ReadConfig("Language", "LanguageIndex", "none"), stored ? stored : "none");
+    }
+    WriteConfig("Language", "LanguageIndex", "2");
+    EXPECT_EQ(ChooseLanguage(), 2);
+}
+
+TEST_F(Startup, SplashTickShowsTheMainFrameAndClosesTheSplash)
+{
+    StartupSequence s({"cindral"});
+    s.run();
+    QPointer<frmSplash> splash = s.splash();
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->timer()->interval(), 2000);
+    EXPECT_TRUE(splash->timer()->isActive());
+    EXPECT_EQ(splash->status()->text(), "Loading database...");
+    EXPECT_EQ(frmMDI::instance(), nullptr);
+
+    splash->tmrexpiration_Timer();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(frmMDI::instance(), nullptr);
+    EXPECT_TRUE(frmMDI::instance()->isVisible());
+    EXPECT_FALSE(splash);
+}
+
+TEST_F(Startup, ReinitAfterRestoreKeepsItsOwnInstanceLock)
+{
+    EXPECT_FALSE(runEnds());
+    gDB.close();
+    ReinitAfterRestore();
+    EXPECT_TRUE(gDB.isOpen());
+    EXPECT_TRUE(ProgramInstanceLock().isHeld());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(Startup, ReinitAfterRestoreEndsOnAMissingParameterFile)
+{
+    EXPECT_FALSE(runEnds());
+    gDB.close();
+    QFile::remove(folder.file("Group.ini"));
+    dialogs.expectMessage(platform::Answer::Ok, "File Group.ini missing or invalid");
+    EXPECT_THROW(ReinitAfterRestore(), ProgramEnded);
+}
+
+// The real program against a program folder that another instance holds.
+TEST_F(Startup, SecondProgramProcessEndsAtOnceAndSilently)
+{
+    InstanceLock running;
+    ASSERT_TRUE(running.acquire(folder.path()));
+    const QByteArray before = [&] {
+        QFile f(gasPath());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CINDRAL_HOME", folder.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", folder.file("config"));
+    program.setProcessEnvironment(env);
+    program.start(builtAppDir() + "/cindral", {});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    const bool finished = program.waitForFinished(60000);
+    if (!finished)
+        program.kill();
+    ASSERT_TRUE(finished) << "the second instance did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    QFile f(gasPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_FALSE(QDir(folder.file("config")).exists()); // no settings written
+}
