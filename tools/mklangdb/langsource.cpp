@@ -39,16 +39,13 @@ void finish(Entry &e, QList<Entry> &entries, QStringList &errors)
 {
     static const char *names[] = {"en", "it", "fr"};
     const std::optional<QString> *texts[] = {&e.en, &e.it, &e.fr};
-    bool complete = true;
     for (int i = 0; i < 3; ++i) {
-        if (!texts[i]->has_value()) {
+        if (!texts[i]->has_value())
             errors << where(e.file, e.line) + QStringLiteral("key \"%1\" has no \"%2\" line")
                                                   .arg(e.key, QLatin1String(names[i]));
-            complete = false;
-        }
     }
-    if (complete)
-        entries << e;
+    // Kept also when incomplete, so that a key given twice is still found.
+    entries << e;
 }
 
 } // namespace

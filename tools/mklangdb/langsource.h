@@ -30,7 +30,8 @@ struct Entry {
 };
 
 // Parses one .lang file; appends its blocks to `entries` and one message per
-// fault ("file:line: what") to `errors`. Every block needs all three texts.
+// fault ("file:line: what") to `errors`. Every block needs all three texts
+// (an incomplete block is reported and still appended).
 void parseLang(const QByteArray &data, const QString &file, QList<Entry> &entries,
                QStringList &errors);
 
