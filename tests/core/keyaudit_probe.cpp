@@ -2,10 +2,12 @@
 // own, to see which runs the audit fails. Not registered with ctest.
 #include "core/errors.h"
 #include "core/formutils.h"
+#include "core/language.h"
 #include "core/translate.h"
 #include "platform/error.h"
 #include "tests/support/key_audit.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_folder.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -36,6 +38,17 @@ TEST(Probe, ShippedKey)
 TEST(Probe, UntranslatedKey)
 {
     T("probe_untranslated_key", "Probe default");
+}
+
+// As a start-up test does: the program's own manager replaces the audit one.
+TEST(Probe, UntranslatedKeyThenManagerReplaced)
+{
+    T("probe_untranslated_key", "Probe default");
+    TestFolder folder;
+    folder.copyFromApp("Language.mdb");
+    OpenLanguageManager();
+    gLM->setMakeDB(false);
+    T("probe_after_replacement", "Not audited");
 }
 
 TEST(Probe, UntranslatedKeyPaused)

@@ -36,6 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AuditCase{"ShippedKey", false, nullptr},
         AuditCase{"UntranslatedKey", true, "\"probe_untranslated_key\" (English: \"Probe default\")"},
+        AuditCase{"UntranslatedKeyThenManagerReplaced", true, "\"probe_untranslated_key\" (English: \"Probe default\")"},
         AuditCase{"UntranslatedKeyPaused", false, nullptr},
         AuditCase{"ErrorDescription", false, nullptr},
         AuditCase{"UntranslatedWindowCaption", true, "\"frmProbe!lblProbe\" (English: \"Probe caption\")"}),

@@ -70,11 +70,12 @@ public:
             return;
         }
         dir_ = std::make_unique<QTemporaryDir>();
-        copy_ = dir_->filePath(QStringLiteral("Language.mdb"));
-        if (!QFile::copy(shipped, copy_)) {
+        const QString copy = dir_->filePath(QStringLiteral("Language.mdb"));
+        if (!QFile::copy(shipped, copy)) {
             ADD_FAILURE() << "[key audit] cannot copy " << shipped.toStdString();
             return;
         }
+        copy_ = copy;
         QFile::setPermissions(copy_, QFile::permissions(copy_) | QFileDevice::WriteOwner);
         NoDialogs guard;
         platform::setDialogs(&guard);
@@ -88,14 +89,13 @@ public:
 
     void TearDown() override
     {
-        if (!manager_)
+        if (copy_.isEmpty())
             return;
-        if (gLM != manager_)
-            ADD_FAILURE() << "[key audit] a test left another language manager installed as gLM";
-        if (gLM == manager_)
-            gLM = nullptr;
-        delete manager_;
-        manager_ = nullptr;
+        // A test that ran start-up may have replaced (and released) the
+        // audit manager: the keys collected until then are still reported.
+        if (gLM && gLM == manager_)
+            ReleaseLanguageManager();
+        delete manager_.data();
         report();
     }
 
@@ -136,7 +136,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir_;
     QString copy_;
-    LanguageManager *manager_ = nullptr;
+    QPointer<LanguageManager> manager_;
 };
 
 } // namespace
