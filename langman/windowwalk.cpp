@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -133,6 +134,15 @@ bool inMenu(const QAction *a)
     return false;
 }
 
+// Widgets whose children are their own parts (scroll buttons of a tab bar,
+// the edit field of a spin box, the pop-up of a combo box), not controls.
+bool isLeafWidget(const QObject *o)
+{
+    return qobject_cast<const QTabBar *>(o) || qobject_cast<const QComboBox *>(o)
+           || qobject_cast<const QAbstractSpinBox *>(o) || qobject_cast<const QAbstractButton *>(o)
+           || qobject_cast<const QLineEdit *>(o) || qobject_cast<const QAbstractItemView *>(o);
+}
+
 // The controls the walk of a window visits: named widgets, and named actions
 // of menus, in the order they were made, nested windows left out.
 void collectControls(QObject *parent, QList<QPointer<QObject>> &out)
@@ -147,7 +157,8 @@ void collectControls(QObject *parent, QList<QPointer<QObject>> &out)
                      a && (inMenu(a) || a->property("ctlKind").toString() == QLatin1String("Menu")))
                 out << child;
         }
-        collectControls(child, out);
+        if (!isLeafWidget(child))
+            collectControls(child, out);
     }
 }
 
