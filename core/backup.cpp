@@ -1,7 +1,7 @@
 #include "core/backup.h"
 #include "core/database.h"
 #include "core/errors.h"
-#include "core/langsession.h"
+#include "core/language.h"
 #include "core/startup.h"
 #include "core/translate.h"
 #include "core/utils.h"
@@ -238,7 +238,7 @@ void RunRestoreCommand(QWidget *frame)
 
     Windows::unloadAllExcept(frame);
     gDB.close();
-    ReleaseProgramLanguageManager();
+    ReleaseLanguageManager();
     const bool copied = ReplaceDatabaseFile(source, gasPath());
     ReinitAfterRestore();
     if (copied) {

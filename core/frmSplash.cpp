@@ -42,18 +42,18 @@ frmSplash::frmSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     auto *box = new QVBoxLayout(texts);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(2);
-    lblProductName_ = label(texts, "lblProductName", AppProductName());
+    lblProductName_ = label(texts, "lblProductName", QString());
     lblPlatform_ = label(texts, "lblPlatform", QStringLiteral("Linux"));
     auto *version = new QWidget(texts);
     auto *versionRow = new QHBoxLayout(version);
     versionRow->setContentsMargins(0, 0, 0, 0);
     lblVersion_ = label(version, "lblVersion", QStringLiteral("Version"));
-    lblversioncode_ = label(version, "lblversioncode", GetAppVersion());
+    lblversioncode_ = label(version, "lblversioncode", QString());
     versionRow->addWidget(lblVersion_);
     versionRow->addWidget(lblversioncode_);
     versionRow->addStretch();
-    lblCompany_ = label(texts, "lblCompany", AppLegalNotice());
-    lblswcode_ = label(texts, "lblswcode", AppComments());
+    lblCompany_ = label(texts, "lblCompany", QString());
+    lblswcode_ = label(texts, "lblswcode", QString());
     lblstatus_ = label(texts, "lblstatus", QString());
     QFont big = lblProductName_->font();
     big.setPointSize(big.pointSize() * 2);
@@ -76,7 +76,14 @@ frmSplash::frmSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     connect(tmrexpiration_, &QTimer::timeout, this, &frmSplash::tmrexpiration_Timer);
 
     Windows::track(this);
+
+    // Form_Load: the walk first, then the texts of the run.
     TranslateForm(this);
+    lblProductName_->setText(AppProductName());
+    lblversioncode_->setText(GetAppVersion());
+    lblCompany_->setText(AppLegalNotice());
+    lblswcode_->setText(AppComments());
+    lblstatus_->clear();
 }
 
 frmSplash::~frmSplash() = default;

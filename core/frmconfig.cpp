@@ -4,7 +4,7 @@
 #include "core/errors.h"
 #include "core/formutils.h"
 #include "core/frmMDI.h"
-#include "core/langsession.h"
+#include "core/language.h"
 #include "core/linksettings.h"
 #include "core/measures.h"
 #include "core/numberfield.h"
@@ -58,7 +58,7 @@ bool frmconfig::definemode(qint16 mode)
 {
     g_mode = mode;
     if (mode == 1)
-        return CanChangeLanguage();
+        return gLM && gLM->CanChangeLanguage();
     return true;
 }
 
@@ -167,10 +167,10 @@ frmconfig::frmconfig(QWidget *parent) : QDialog(parent)
     chkinfrared_->setVisible(gDebugMode);
     SetNumberSeparators(this);
     showSerialSettings();
-    if (LanguageCount() - 1 > 0) {
-        for (int i = 0; i < LanguageCount(); ++i)
-            lstlang_->addItem(LanguageName(i));
-        lstlang_->setCurrentRow(CurrentLanguageIndex());
+    if (gLM && gLM->LanguageCount() - 1 > 0) {
+        for (int i = 0; i < gLM->LanguageCount(); ++i)
+            lstlang_->addItem(gLM->Language(i));
+        lstlang_->setCurrentRow(gLM->LanguageIndex());
     }
     bool ok = false;
     const double client = localeNumber(platform::settings::read(QStringLiteral("Options"),
@@ -231,13 +231,14 @@ void frmconfig::cmdOK_Click()
             SaveLinkSettings(s);
         } else if (g_mode == 1) {
             // Without a selection the language stays as it is; no "-1" is stored.
-            if (lstlang_->currentRow() >= 0)
-                SetCurrentLanguageIndex(lstlang_->currentRow());
+            if (gLM && lstlang_->currentRow() >= 0)
+                gLM->setLanguageIndex(lstlang_->currentRow());
             gClientType = optClientType_[0]->isChecked() ? 0 : 1;
             TranslateAllForms();
             platform::settings::write(QStringLiteral("Options"), QStringLiteral("ClientType"),
                                       QString::number(gClientType));
-            SaveLanguageIndex(CurrentLanguageIndex());
+            const int language = gLM ? gLM->LanguageIndex() : 0;
+            SaveLanguageIndex(language);
             frmMDI *frame = frmMDI::instance();
             if (gClientType == 1) {
                 gGroupsXShowed = 0;
@@ -248,7 +249,7 @@ void frmconfig::cmdOK_Click()
                     RefreshMeasuresGroups();
                 }
             }
-            if (CurrentLanguageIndex() != 1) {
+            if (language != 1) {
                 // Language 1 is Italian: only there the Italian groups view stays on.
                 QAction *item =
                     frame ? frame->menuItem(QStringLiteral("mnuShowGroupsIta")) : nullptr;

@@ -9,7 +9,7 @@
 #include "core/frmconfig.h"
 #include "core/instancelock.h"
 #include "core/instrument.h"
-#include "core/langsession.h"
+#include "core/language.h"
 #include "core/params.h"
 #include "core/settings.h"
 #include "core/translate.h"
@@ -37,9 +37,9 @@ QString folderFile(const QString &name)
 // instance per program folder.
 void openSharedResources()
 {
-    CreateProgramLanguageManager(platform::programFolder() + QStringLiteral("/Language.mdb"));
+    OpenLanguageManager(platform::programFolder() + QStringLiteral("/Language.mdb"));
     gDB.open(folderFile(QStringLiteral("Gas.mdb")));
-    SetLanguageMakeDB(false);
+    gLM->setMakeDB(false);
     if (!ProgramInstanceLock().acquire(platform::programFolder()))
         EndProgram(0); // another instance runs: end without a word
 }
@@ -119,7 +119,10 @@ int ChooseLanguage()
         if (!readLanguageIndex(QStringLiteral("0"), index) || index < 0)
             index = 0;
     }
-    SetCurrentLanguageIndex(index);
+    if (gLM) {
+        gLM->setLanguageIndex(index);
+        return gLM->LanguageIndex();
+    }
     return index;
 }
 

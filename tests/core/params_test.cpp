@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/inifile.h"
 #include "platform/settingsstore.h"
+#include "tests/support/key_audit.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"
 
@@ -73,6 +74,7 @@ class ParamEntry : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(ParamEntry, IsReadFieldByFieldOrRefused)
 {
+    KeyAuditPause noAudit; // made-up parameter names
     const EntryCase c = GetParam();
     ParamTable table{named("before", 99)};
     const bool ok = ParseParamEntries({QString::fromUtf8(c.entry)}, false, table);
@@ -158,6 +160,7 @@ TEST_F(ParamsTest, GroupTableComesFromTheGroupFileWithoutRanges)
 
 TEST_F(ParamsTest, MeasureRangesComeFromTheStoreOrTheDefaults)
 {
+    KeyAuditPause noAudit; // a made-up parameter
     TestFolder folder;
     folder.write("Meas.ini",
                  "[Parameters]\nO2=1,G,%,1,0\nCO=2,G,G,1.25,0\nTgas=60,D,T,1,0\nWeird=99,R,-,1,0\n");

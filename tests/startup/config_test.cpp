@@ -3,6 +3,7 @@
 #include "core/frmAbout.h"
 #include "core/frmMDI.h"
 #include "core/frmconfig.h"
+#include "core/language.h"
 #include "core/linksettings.h"
 #include "core/numberfield.h"
 #include "core/settings.h"
@@ -10,6 +11,7 @@
 #include "platform/inifile.h"
 #include "platform/settingsstore.h"
 #include "tests/startup/fixture.h"
+#include "tests/support/key_audit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -159,13 +161,25 @@ TEST_F(Options, CancelAndTheOptionsPageStoreNothing)
         EXPECT_TRUE(control<QGroupBox>(&dialog, "fraconf", 2)->isVisibleTo(&dialog));
         dialog.cmdOK_Click();
     }
-    EXPECT_FALSE(QFile::exists(folder.file("Config.ini")));
+    EXPECT_EQ(config("Serial", "Serialport"), "<none>");
+    EXPECT_EQ(config("General", "FileVersion"), "<none>");
     EXPECT_EQ(frmconfig::Serialport(), 1);
 }
 
-TEST_F(Options, LanguagePageWithoutLanguagesCannotBeShown)
+TEST_F(Options, LanguagePageNeedsAReadableLanguageDatabase)
 {
+    EXPECT_TRUE(frmconfig::definemode(1)); // the shipped Language.mdb
+    {
+        ScopedLanguageManager none(nullptr);
+        EXPECT_FALSE(frmconfig::definemode(1));
+    }
+    folder.write("Broken.mdb", "not a database");
+    dialogs.expectMessage(platform::Answer::Ok, "languages database");
+    std::unique_ptr<LanguageManagerHandler> handler(vqlm_create_handler());
+    ScopedLanguageManager broken(handler->CreateLanguageManager(folder.file("Broken.mdb")));
     EXPECT_FALSE(frmconfig::definemode(1));
+    EXPECT_TRUE(frmconfig::definemode(0));
+    EXPECT_TRUE(frmconfig::definemode(2));
 }
 
 TEST_F(Options, LanguagePageOkStoresWordingAndSwitchesGroupViewsOff)
@@ -181,13 +195,17 @@ TEST_F(Options, LanguagePageOkStoresWordingAndSwitchesGroupViewsOff)
     frmconfig::definemode(1);
     frmconfig dialog;
     EXPECT_TRUE(control<QRadioButton>(&dialog, "optClientType", 0)->isChecked());
-    EXPECT_EQ(control<QListWidget>(&dialog, "lstlang")->count(), 0); // one language or none
+    EXPECT_EQ(control<QListWidget>(&dialog, "lstlang")->count(), 3);
+    EXPECT_EQ(control<QListWidget>(&dialog, "lstlang")->currentRow(), 0);
+    control<QListWidget>(&dialog, "lstlang")->setCurrentRow(2);
     control<QRadioButton>(&dialog, "optClientType", 1)->setChecked(true);
     dialog.cmdOK_Click();
 
     EXPECT_EQ(gClientType, 1);
     EXPECT_EQ(platform::settings::read("Options", "ClientType", ""), "1");
-    EXPECT_EQ(config("Language", "LanguageIndex"), "0"); // never "-1"
+    EXPECT_EQ(config("Language", "LanguageIndex"), "2");
+    EXPECT_EQ(gLM->LanguageIndex(), 2);
+    EXPECT_EQ(frame->menuItem("mnuconfigure")->text(), "&Param\u00e8tres"); // every window again
     EXPECT_EQ(config("General", "FileVersion"), GetAppVersion());
     // Industry: the groups grid goes; a language other than Italian: the Italian grid too.
     EXPECT_EQ(gGroupsXShowed, 0);
@@ -200,17 +218,23 @@ TEST_F(Options, LanguagePageOkStoresWordingAndSwitchesGroupViewsOff)
                                   "frmMeasures.ShowGoups", "frmMeasures.ShowGoupsIta"}));
 }
 
-TEST_F(Options, HvacKeepsTheGroupsView)
+TEST_F(Options, HvacAndItalianKeepTheGroupViews)
 {
+    platform::settings::write("Options", "GroupsItaShowed", "1");
     auto *frame = new frmMDI();
     frmconfig::definemode(1);
     frmconfig dialog;
     control<QRadioButton>(&dialog, "optClientType", 0)->setChecked(true);
+    control<QListWidget>(&dialog, "lstlang")->setCurrentRow(1);
     dialog.cmdOK_Click();
     EXPECT_EQ(gClientType, 0);
     EXPECT_EQ(platform::settings::read("Options", "ClientType", ""), "0");
+    EXPECT_EQ(config("Language", "LanguageIndex"), "1");
     EXPECT_TRUE(frame->menuItem("mnuShowGroups")->isChecked());
+    EXPECT_TRUE(frame->menuItem("mnuShowGroupsIta")->isChecked());
+    EXPECT_EQ(platform::settings::read("Options", "GroupsItaShowed", ""), "1");
     EXPECT_EQ(gGroupsXShowed, 1);
+    gLM->setLanguageIndex(0);
 }
 
 // ---- clear all data -------------------------------------------------------------
@@ -236,7 +260,8 @@ TEST_F(Options, ClearAllEmptiesTheDataAndRefreshesTheWindows)
     } cases[] = {
         {ClearAllCommand::Options, false, "! WARNING! This action",
          {"frmAnalysisSel.resync", "frmSelected.resync", "frmMeasures.resync"}, 1},
-        {ClearAllCommand::About, false, "! WARNING ! This action",
+        // One key serves both questions: its translation is the options dialog's text.
+        {ClearAllCommand::About, false, "This action will delete all records",
          {"frmAnalysisSel.resync", "frmSelected.resync", "frmMeasures.resync",
           "frmAnalysisSel.clearTree"}, 1},
         {ClearAllCommand::Options, true, "! WARNING! This action",

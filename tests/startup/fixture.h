@@ -23,9 +23,11 @@ protected:
     void SetUp() override
     {
         setEndProgramHandler([](int code) { throw ProgramEnded{code}; });
-        for (const char *f : {"Gas.mdb", "Meas.ini", "Group.ini", "MeasHollin.ini",
+        for (const char *f : {"Gas.mdb", "Language.mdb", "Meas.ini", "Group.ini", "MeasHollin.ini",
                               "GroupHollin.ini", "Icone/Splash.JPG", "Icone/SplashIndustry.JPG"})
             folder.copyFromApp(QString::fromLatin1(f));
+        // A language chosen already: tests of the first run remove it.
+        folder.write("Config.ini", "[Language]\nLanguageIndex=0\n");
         ForgetLinkSettings();
     }
 

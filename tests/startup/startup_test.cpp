@@ -1,15 +1,20 @@
 #include "core/appstate.h"
 #include "core/frmMDI.h"
 #include "core/frmSplash.h"
+#include "core/frmconfig.h"
+#include "core/language.h"
 #include "core/params.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/utils.h"
 #include "platform/settingsstore.h"
 #include "tests/startup/fixture.h"
+#include "tests/support/language_db.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QProcess>
 #include <QTimer>
@@ -167,20 +172,105 @@ TEST_F(Startup, ClientTypeChoosesTheSplashPicture)
     }
 }
 
-TEST_F(Startup, LanguageQuestionEndsWithoutAStoredChoice)
-{
-    // Without a language that can be chosen the question cannot be asked:
-    // the run takes language 0 instead of asking again and again, and stores
-    // nothing.
-    for (const char *stored : {static_cast<const char *>(nullptr), "-1", "x"}) {
-        SCOPED_TRACE(stored ? stored : "absent");
-        if (stored)
-            WriteConfig("Language", "LanguageIndex", stored);
-        EXPECT_EQ(ChooseLanguage(), 0);
-        EXPECT_EQ(ReadConfig("Language", "LanguageIndex", "none"), stored ? stored : "none");
+// Acts on the options dialog each time it is shown modally.
+class DialogAnswer {
+public:
+    explicit DialogAnswer(std::function<void(frmconfig *)> act) : act_(std::move(act))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<frmconfig *>(QApplication::activeModalWidget());
+            if (!dialog || dialog == last_)
+                return;
+            last_ = dialog;
+            ++shown;
+            act_(dialog);
+        });
+        timer_.start(5);
     }
-    WriteConfig("Language", "LanguageIndex", "2");
-    EXPECT_EQ(ChooseLanguage(), 2);
+    int shown = 0;
+
+private:
+    std::function<void(frmconfig *)> act_;
+    QTimer timer_;
+    QPointer<frmconfig> last_;
+};
+
+class FirstRun : public Startup {
+protected:
+    void SetUp() override
+    {
+        Startup::SetUp();
+        QFile::remove(folder.file("Config.ini"));
+        OpenLanguageManager(folder.file("Language.mdb"));
+    }
+    QString stored() { return ReadConfig("Language", "LanguageIndex", "<none>"); }
+};
+
+TEST_F(FirstRun, AsksOnceOnTheLanguagePageAndKeepsTheChoice)
+{
+    QStringList languages;
+    bool languagePage = false;
+    DialogAnswer answer([&](frmconfig *dialog) {
+        auto *list = dialog->findChild<QListWidget *>("lstlang");
+        for (int i = 0; i < list->count(); ++i)
+            languages << list->item(i)->text();
+        for (QGroupBox *page : dialog->findChildren<QGroupBox *>("fraconf"))
+            if (page->isVisibleTo(dialog))
+                languagePage = page->property("ctlIndex").toInt() == 1;
+        list->setCurrentRow(2);
+        dialog->cmdOK_Click();
+    });
+    EXPECT_FALSE(runEnds());
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_TRUE(languagePage);
+    EXPECT_EQ(languages, (QStringList{"English", "Italiano", "Fran\u00e7ais"}));
+    EXPECT_EQ(stored(), "2");
+    EXPECT_EQ(gLM->LanguageIndex(), 2);
+}
+
+TEST_F(FirstRun, CancelledOrUnansweredQuestionGivesLanguageZeroAndStoresNothing)
+{
+    for (const char *before : {static_cast<const char *>(nullptr), "-1", "x"}) {
+        SCOPED_TRACE(before ? before : "absent");
+        QFile::remove(folder.file("Config.ini"));
+        if (before)
+            WriteConfig("Language", "LanguageIndex", before);
+        DialogAnswer answer([](frmconfig *dialog) { dialog->cmdCancel_Click(); });
+        EXPECT_EQ(ChooseLanguage(), 0);
+        EXPECT_EQ(answer.shown, 1); // asked once, never again and again
+        EXPECT_EQ(stored(), before ? before : "<none>");
+    }
+}
+
+TEST_F(FirstRun, LanguageDatabaseOfOneLanguageNeverStoresMinusOne)
+{
+    writeLanguageDb(folder.file("One.mdb"), {"Key", "English"}, {{"x", "x"}});
+    OpenLanguageManager(folder.file("One.mdb"));
+    DialogAnswer answer([](frmconfig *dialog) {
+        EXPECT_EQ(dialog->findChild<QListWidget *>("lstlang")->count(), 0);
+        dialog->cmdOK_Click();
+    });
+    EXPECT_EQ(ChooseLanguage(), 0);
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(stored(), "0");
+}
+
+TEST_F(FirstRun, UnreadableLanguageDatabaseAsksNothing)
+{
+    folder.write("Language.mdb", "not a database");
+    dialogs.expectMessage(platform::Answer::Ok, "languages database");
+    DialogAnswer answer([](frmconfig *dialog) { dialog->cmdCancel_Click(); });
+    EXPECT_FALSE(runEnds());
+    EXPECT_EQ(answer.shown, 0);
+    EXPECT_EQ(stored(), "<none>");
+}
+
+TEST_F(Startup, StoredLanguageIsTakenWithoutAQuestion)
+{
+    WriteConfig("Language", "LanguageIndex", "1");
+    EXPECT_FALSE(runEnds());
+    EXPECT_EQ(gLM->LanguageIndex(), 1);
+    EXPECT_FALSE(gLM->MakeDB()); // key collecting is off for the run
 }
 
 TEST_F(Startup, SplashTickShowsTheMainFrameAndClosesTheSplash)
