@@ -12,6 +12,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(platform::programTitle());
     QApplication::setWindowIcon(QIcon(platform::programFile(QStringLiteral("Icone/Cindral.png"))));
+    // The program ends when its main frame closes, not when the language
+    // question or the splash, the only windows before it, go away.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     RegisterProgramWindows();
     StartupSequence startup(QApplication::arguments());
