@@ -1,5 +1,6 @@
 #include "core/appstate.h"
 #include "core/frmMDI.h"
+#include "core/formutils.h"
 #include "core/frmSplash.h"
 #include "core/frmconfig.h"
 #include "core/language.h"
@@ -341,4 +342,18 @@ TEST_F(Startup, SecondProgramProcessEndsAtOnceAndSilently)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_FALSE(QDir(folder.file("config")).exists()); // no settings written
+}
+
+TEST(SplashWindow, IsTranslatedWithTheStatusOfTheStartUp)
+{
+    TestFolder folder;
+    frmSplash splash;
+    gLM->setLanguageIndex(1);
+    splash.setStatus("Loading language manager...");
+    TranslateForm(&splash);
+    EXPECT_EQ(splash.findChild<QLabel *>("lblVersion")->text(), "Versione");
+    EXPECT_EQ(splash.status()->text(), "Caricamento gestore lingue...");
+    EXPECT_EQ(splash.findChild<QLabel *>("lblversioncode")->text(), GetAppVersion());
+    EXPECT_EQ(splash.findChild<QLabel *>("lblProductName")->text(), "Cindral");
+    gLM->setLanguageIndex(0);
 }
