@@ -66,6 +66,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "startup_bench: cannot prepare a program folder\n");
         return 1;
     }
+    // A language chosen already, as on every run but the first.
+    QFile config(folder.filePath(QStringLiteral("Config.ini")));
+    if (!config.open(QIODevice::WriteOnly) || config.write("[Language]\nLanguageIndex=0\n") < 0) {
+        std::fprintf(stderr, "startup_bench: cannot write Config.ini\n");
+        return 1;
+    }
+    config.close();
     qputenv("CINDRAL_HOME", folder.path().toLocal8Bit());
     platform::settings::setLocation(folder.filePath(QStringLiteral("user-settings.ini")));
     setEndProgramHandler([](int code) { throw ProgramEnded{code}; });
