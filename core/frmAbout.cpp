@@ -1,4 +1,5 @@
 #include "core/frmAbout.h"
+#include "core/app.h"
 #include "core/appinfo.h"
 #include "core/cleardata.h"
 #include "core/errors.h"
@@ -97,6 +98,8 @@ void frmAbout::cmdclearall_Click()
 {
     try {
         RunClearAllCommand(ClearAllCommand::About);
+    } catch (const ProgramEnded &) {
+        throw; // the program is ending
     } catch (...) {
         gErr = GetErrorInfo(std::current_exception(), QStringLiteral("Private Sub cmdclearall_Click()"));
         sendErrorMessagge(QString());

@@ -1,6 +1,8 @@
 #include "core/frmMDI.h"
+#include "core/app.h"
 #include "core/appstate.h"
 #include "core/backup.h"
+#include "core/datagrid.h"
 #include "core/errors.h"
 #include "core/formutils.h"
 #include "core/frmAbout.h"
@@ -187,6 +189,8 @@ void frmMDI::runCommand(const char *procedure, void (frmMDI::*command)())
 {
     try {
         (this->*command)();
+    } catch (const ProgramEnded &) {
+        throw; // the program is ending
     } catch (...) {
         gErr = GetErrorInfo(std::current_exception(), QString::fromLatin1(procedure));
         sendErrorMessagge(QString());
@@ -456,17 +460,17 @@ void frmMDI::mnuAboutAbout_Click()
 void frmMDI::mnuselectforgraph_Click()
 {
     DataGrid *grid = MeasuresGrid();
-    if (!grid)
+    if (!grid || gGraphColumn < 0 || gGraphColumn >= grid->columnCount())
         return;
-    if (!ToggleChartMark(grid, gGraphColumn)) {
-        if (gGraphColumn >= 0 && CountMarkedColumns(grid) >= kMaxChartColumns)
-            platform::showMessage(T(QStringLiteral("toomanycols"),
-                                    QStringLiteral("Too many parameters selected. Maximum number "
-                                                   "is %1%"),
-                                    {kMaxChartColumns}),
-                                  platform::Icon::Critical);
+    if (!grid->headingItalic(gGraphColumn) && CountMarkedColumns(grid) >= kMaxChartColumns) {
+        platform::showMessage(T(QStringLiteral("toomanycols"),
+                                QStringLiteral("Too many parameters selected. Maximum number "
+                                               "is %1%"),
+                                {kMaxChartColumns}),
+                              platform::Icon::Critical);
         return;
     }
+    ToggleChartMark(grid, gGraphColumn);
     UpdateGraphMenu();
     savegridsettings(MeasuresWindow(), 2);
 }

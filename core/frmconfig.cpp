@@ -1,4 +1,5 @@
 #include "core/frmconfig.h"
+#include "core/app.h"
 #include "core/appstate.h"
 #include "core/cleardata.h"
 #include "core/errors.h"
@@ -45,6 +46,8 @@ bool guarded(const char *procedure, F &&command)
     try {
         command();
         return true;
+    } catch (const ProgramEnded &) {
+        throw; // the program is ending
     } catch (...) {
         gErr = GetErrorInfo(std::current_exception(), QString::fromLatin1(procedure));
         sendErrorMessagge(QString());
