@@ -273,8 +273,8 @@ bool TagImport::checkmeasuresfortagandstore(qint16 n, const QByteArray &tagImage
     // before anything of it is written.
     MeasureChain chain = followMeasureChain(measureImage, first);
     if (!chain.ok()) {
-        refusals_ << QStringLiteral("Tag %1 (plant %2, boiler %3) not imported: its chain of "
-                                    "measures %4.")
+        refusals_ << QStringLiteral("Tag %1 (plant %2, boiler %3) not imported, its chain of "
+                                    "measures is broken: %4.")
                          .arg(n)
                          .arg(plant, boiler, chain.fault);
         return false;

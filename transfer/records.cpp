@@ -72,7 +72,7 @@ MeasureChain followMeasureChain(const QByteArray &measureImage, quint16 first)
             return chain;
         }
         if (visited[index]) {
-            chain.fault = QStringLiteral("comes back to measure %1").arg(index);
+            chain.fault = QStringLiteral("measure %1 comes again (the chain loops)").arg(index);
             return chain;
         }
         const qint32 at = MeasureAddress(qint32(index));

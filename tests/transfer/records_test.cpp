@@ -107,8 +107,8 @@ TEST(Records, ChainsAreFollowedAndCheckedBeforeUse)
     const Case cases[] = {
         {"out of order", 8, {{5, 2}, {2, 7}, {7, 65535}}, {}, 5, {5, 2, 7}, nullptr},
         {"single", 4, {{0, 65535}}, {}, 0, {0}, nullptr},
-        {"loop", 8, {{1, 3}, {3, 4}, {4, 1}}, {}, 1, {1, 3, 4}, "comes back to measure 1"},
-        {"self loop", 4, {{2, 2}}, {}, 2, {2}, "comes back to measure 2"},
+        {"loop", 8, {{1, 3}, {3, 4}, {4, 1}}, {}, 1, {1, 3, 4}, "measure 1 comes again (the chain loops)"},
+        {"self loop", 4, {{2, 2}}, {}, 2, {2}, "measure 2 comes again (the chain loops)"},
         {"next outside", 4, {{0, 1}, {1, 4}}, {}, 0, {0, 1},
          "measure 4 lies outside the measure memory read from the analyser"},
         {"first outside", 4, {}, {}, 300, {},
