@@ -29,16 +29,18 @@ float analyserError(int code)
     return KelvraGen::Compilemeasfloat(0, code);
 }
 
-AnalyserImageBuilder::AnalyserImageBuilder(quint8 typeCode)
+AnalyserImageBuilder::AnalyserImageBuilder(quint8 typeCode, qint64 measureSectorSize)
     : typeCode_(typeCode), family_(analyserFamily(typeCode)), geometry_(modelOf(typeCode))
 {
+    const qint64 measureSize =
+        measureSectorSize > 0 ? measureSectorSize : geometry_.Measuresector_size();
     // Erased memory reads 0xFF: free tag slots and free measure slots.
     images_[KelvraGen::Calibration] = QByteArray(int(geometry_.Calibsector_size()), '\0');
     images_[KelvraGen::Configuration] = QByteArray(int(geometry_.Configsector_size()), '\0');
     images_[KelvraGen::Tags] = QByteArray(int(geometry_.Tagsector_size()), char(0xFF));
-    images_[KelvraGen::Measures] = QByteArray(int(geometry_.Measuresector_size()), char(0xFF));
+    images_[KelvraGen::Measures] = QByteArray(qsizetype(measureSize), char(0xFF));
     usedTags_ = QList<bool>(geometry_.TotalTagsinSector(), false);
-    usedMeasures_ = QList<bool>(measureSlotsIn(geometry_.Measuresector_size()), false);
+    usedMeasures_ = QList<bool>(measureSlotsIn(measureSize), false);
 }
 
 int AnalyserImageBuilder::nextFreeTag() const

@@ -82,8 +82,9 @@ float analyserError(int code);
 class AnalyserImageBuilder {
 public:
     // The sizes and the family of the model of this type code (an unknown
-    // code: first family, 16384-byte measure sector).
-    explicit AnalyserImageBuilder(quint8 typeCode);
+    // code: first family, 16384-byte measure sector); a measure sector size
+    // above 0 replaces the model's.
+    explicit AnalyserImageBuilder(quint8 typeCode, qint64 measureSectorSize = 0);
 
     quint8 typeCode() const { return typeCode_; }
     AnalyserFamily family() const { return family_; }

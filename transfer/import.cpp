@@ -153,6 +153,17 @@ void trace(const QString &label, const QString &value)
     gLastTask += QStringLiteral("\r\n") + label + value;
 }
 
+// "GAS1=" to "GAS9=".
+const QString &gasLabel(int i)
+{
+    static const QString labels[9] = {
+        QStringLiteral("GAS1="), QStringLiteral("GAS2="), QStringLiteral("GAS3="),
+        QStringLiteral("GAS4="), QStringLiteral("GAS5="), QStringLiteral("GAS6="),
+        QStringLiteral("GAS7="), QStringLiteral("GAS8="), QStringLiteral("GAS9="),
+    };
+    return labels[i];
+}
+
 QString defaultDateText(const QDateTime &when)
 {
     return QLocale().toString(when, QLocale::ShortFormat);
@@ -404,14 +415,15 @@ void TagImport::storeFirstFamily(qint32 n, const QByteArray &image, qint32 group
     auto single = [&](int column, const QString &label) {
         const float v = r.single();
         row[column] = real(v);
-        trace(label, singleText(v));
-        line += singleText(v) + QLatin1Char(',');
+        const QString text = singleText(v);
+        trace(label, text);
+        line += text + QLatin1Char(',');
     };
     for (int i = 0; i < 5; ++i)
-        single(mGas1 + i, QStringLiteral("GAS%1=").arg(i + 1));
+        single(mGas1 + i, gasLabel(i));
     single(m223, QStringLiteral("[param:223]"));
     for (int i = 6; i < 9; ++i)
-        single(mGas1 + i, QStringLiteral("GAS%1=").arg(i + 1));
+        single(mGas1 + i, gasLabel(i));
     r.skip(3);
     const qint16 p222 = r.signedByte();
     row[m222] = int(p222);
@@ -449,17 +461,19 @@ void TagImport::storeSecondFamily(qint32 n, const QByteArray &image, qint32 grou
     for (int i = 0; i < 9; ++i) {
         const float v = r.single();
         row[mGas1 + i] = real(v);
-        trace(QStringLiteral("GAS%1=").arg(i + 1), singleText(v));
-        line += singleText(v) + QLatin1Char(',');
+        const QString text = singleText(v);
+        trace(gasLabel(i), text);
+        line += text + QLatin1Char(',');
     }
     const float p247 = r.signedByte();
     row[m247] = real(p247);
-    trace(QStringLiteral("[param:247]="), singleText(p247));
+    const QString p247Text = singleText(p247);
+    trace(QStringLiteral("[param:247]="), p247Text);
     r.skip(1); // the seconds, taken above
     row[m254] = toDbDate(when);
     if (hasSeconds)
         trace(QStringLiteral("DATE="), when.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
-    line += singleText(p247) + QLatin1Char(',');
+    line += p247Text + QLatin1Char(',');
     r.skip(2);
     for (int column : {m248, m246}) {
         const float v = r.int16();
@@ -470,13 +484,16 @@ void TagImport::storeSecondFamily(qint32 n, const QByteArray &image, qint32 grou
     const float aux1 = r.int16();
     const float aux2 = r.int16();
     switch (gTrhAux) {
-    case 1:
+    case 1: {
         row[m244] = real(aux1);
         row[m245] = real(aux2);
-        trace(QString(), singleText(aux1));
-        trace(QString(), singleText(aux2));
-        line += singleText(aux1) + QLatin1Char(',') + singleText(aux2) + QLatin1Char(',');
+        const QString text1 = singleText(aux1);
+        const QString text2 = singleText(aux2);
+        trace(QString(), text1);
+        trace(QString(), text2);
+        line += text1 + QLatin1Char(',') + text2 + QLatin1Char(',');
         break;
+    }
     case 0:
         row[m253] = real(aux1);
         row[m252] = real(aux2);

@@ -3,6 +3,8 @@
 #include "platform/error.h"
 #include "platform/programfolder.h"
 
+#include <charconv>
+
 namespace {
 
 const QString kSource = QStringLiteral("Cindral");
@@ -66,18 +68,34 @@ QString CsvDecimalPoint(const QString &text)
     return out.replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
-QString singleText(float value)
+namespace {
+
+// The shortest general form with at most `digits` significant digits, the
+// exponent written "E+07" as the platform's conversion writes it.
+QString generalText(double value, int digits)
 {
     if (value == 0)
-        return QStringLiteral("0");
-    return QString::number(double(value), 'G', 7);
+        return QStringLiteral("0"); // also for -0
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                 std::chars_format::general, digits);
+    QString text = QString::fromLatin1(buffer, r.ptr - buffer);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e >= 0)
+        text[e] = QLatin1Char('E');
+    return text;
+}
+
+} // namespace
+
+QString singleText(float value)
+{
+    return generalText(double(value), 7);
 }
 
 QString doubleText(double value)
 {
-    if (value == 0)
-        return QStringLiteral("0");
-    return QString::number(value, 'G', 15);
+    return generalText(value, 15);
 }
 
 QString csvDateText(const QDateTime &when)
@@ -85,12 +103,13 @@ QString csvDateText(const QDateTime &when)
     const QDate d = when.date();
     const QTime t = when.time();
     const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-    return QStringLiteral("%1/%2/%3 %4:%5:%6 %7")
-        .arg(d.month())
-        .arg(d.day())
-        .arg(d.year() % 100, 2, 10, QLatin1Char('0'))
-        .arg(hour12)
-        .arg(t.minute())
-        .arg(t.second())
-        .arg(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    const int yy = d.year() % 100;
+    QString text;
+    text.reserve(24);
+    text += QString::number(d.month()) + QLatin1Char('/') + QString::number(d.day())
+            + QLatin1Char('/') + QLatin1Char(char('0' + yy / 10)) + QLatin1Char(char('0' + yy % 10))
+            + QLatin1Char(' ') + QString::number(hour12) + QLatin1Char(':')
+            + QString::number(t.minute()) + QLatin1Char(':') + QString::number(t.second())
+            + (t.hour() < 12 ? QLatin1String(" AM") : QLatin1String(" PM"));
+    return text;
 }
