@@ -479,6 +479,9 @@ void Analyser::clearRequests()
     std::lock_guard<std::mutex> l(d->m);
     d->requests.clear();
     d->badRequests = 0;
+    d->lastTurnaroundUs = 0;
+    d->turnaroundSumUs = 0;
+    d->turnaroundCount = 0;
 }
 
 int Analyser::badRequestCount() const

@@ -142,6 +142,7 @@ public:
     // --- what happened
     QList<Request> requests() const;
     int requestCount() const;
+    // Forgets the requests, the refused ones and the turnaround figures.
     void clearRequests();
     // Requests refused for a bad checksum.
     int badRequestCount() const;
