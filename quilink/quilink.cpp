@@ -305,6 +305,8 @@ Quilink::Outcome Quilink::receive(QByteArray &reply, quint8 &failCode)
         if (waited != Outcome::Ready)
             return waited;
         const QByteArray taken = port_->read(phase == Phase::FirstByte ? 1 : 0);
+        if (taken.isEmpty())
+            continue;
         reply.append(taken);
         if (port_->takeLineError() >= 1001)
             return Outcome::LineError;

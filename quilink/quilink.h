@@ -112,8 +112,6 @@ public:
     // The host window is closing: a waiting request ends with QLerr_abortsend.
     void HostUnloading();
 
-    platform::SerialPort &port() { return *port_; }
-
 Q_SIGNALS:
     // A request or write transaction ended well.
     void FrameCompletedOK(quint8 Addr);

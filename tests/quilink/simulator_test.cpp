@@ -229,3 +229,43 @@ TEST_F(OverPty, TimedWireCarriesTheSameBytes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SimulatedAnalyser, DevicesAreSizedByModel)
+{
+    struct Case {
+        quint8 type;
+        qint64 measures;
+    } cases[] = {{10, 16384}, {11, 16384}, {12, 589823}, {13, 589823}, {14, 65535},
+                 {15, 65536}, {16, 16384}, {19, 16384}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        sim::Analyser a{c.type, 0};
+        EXPECT_EQ(a.deviceSize(sim::Calibration), 2048);
+        EXPECT_EQ(a.deviceSize(sim::Configuration), 2048);
+        EXPECT_EQ(a.deviceSize(sim::Tags), 16384);
+        EXPECT_EQ(a.deviceSize(sim::Measures), c.measures);
+    }
+}
+
+TEST(SimulatedAnalyser, MemoryStartsEmptyAndTakesImages)
+{
+    sim::Analyser a{10, 0};
+    EXPECT_EQ(a.memory(sim::Calibration), QByteArray(2048, '\0'));
+    EXPECT_EQ(a.memory(sim::Tags), QByteArray(16384, '\xFF'));
+    EXPECT_EQ(a.memory(sim::Measures), QByteArray(16384, '\xFF'));
+
+    EXPECT_TRUE(a.loadMemory(sim::Measures, "abc", 16381));
+    EXPECT_FALSE(a.loadMemory(sim::Measures, "abcd", 16381)); // past the end: nothing changes
+    EXPECT_EQ(a.memory(sim::Measures, 16380, 4), QByteArray("\xFF" "abc"));
+
+    // Another model keeps what fits and fills the rest as empty.
+    a.setTypeCode(15);
+    ASSERT_EQ(a.deviceSize(sim::Measures), 65536);
+    EXPECT_EQ(a.memory(sim::Measures, 16381, 4), QByteArray("abc\xFF"));
+    a.setTypeCode(10);
+    EXPECT_EQ(a.deviceSize(sim::Measures), 16384);
+}
+
+} // namespace

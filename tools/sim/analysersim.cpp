@@ -553,8 +553,8 @@ void Analyser::State::feed(const char *bytes, int n)
 
 void Analyser::State::handle(const QByteArray &frame, qint64 completeUs)
 {
-    if (completeUs > nowUs())
-        sleepUntilUs(completeUs);
+    while (completeUs > nowUs() && !stopping)
+        sleepUntilUs(std::min(completeUs, nowUs() + 50000));
 
     const quint16 sum = frameChecksum(frame.left(frame.size() - 2));
     QByteArray reply;
@@ -792,7 +792,9 @@ void Analyser::State::send(const QByteArray &bytes, qint64 completeUs, int pause
     qint64 stuckSinceUs = -1;
     while (sent < out.size() && !stopping) {
         if (pauseAfterBytes >= 0 && sent == pauseAfterBytes) {
-            sleepUntilUs(nowUs() + pauseForMs * 1000);
+            const qint64 until = nowUs() + pauseForMs * 1000;
+            while (nowUs() < until && !stopping)
+                sleepUntilUs(std::min(until, nowUs() + 50000));
             pauseAfterBytes = -1;
             t0 = nowUs() - sent * bt;
         }
