@@ -98,6 +98,11 @@ TEST_F(OverPty, WritesReachTheAnalyser)
     ASSERT_EQ(write(0xDF, 0x00, QByteArray()).code, 0);
     EXPECT_FALSE(analyser.inWriteTransaction());
 
+    // A status injected for the next write-status reply decides that write.
+    analyser.injectWriteStatus(2);
+    EXPECT_EQ(write(0xDF, 0x02, QByteArray::fromHex("00")).code, QLerrRESP_PERIPHERROR);
+    EXPECT_EQ(write(0xDF, 0x02, QByteArray::fromHex("00")).code, 0);
+
     // 31 December 2009, 23:59.
     ASSERT_EQ(write(0xDE, 0x00, QByteArray::fromHex("1F0C09173B")).code, 0);
     EXPECT_EQ(analyser.clock().date(), QDate(2009, 12, 31));
