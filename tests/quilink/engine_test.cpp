@@ -199,21 +199,21 @@ TEST_F(Engine, EachAttemptDiscardsStaleInputFirst)
     EXPECT_EQ(discards, 2);
 }
 
-// ------------------------------------------------- replies in pieces
+// ------------------------------------------------- replies in chunks
 
-TEST_F(Engine, ReplyInPiecesWithShortPausesIsTakenHoweverLong)
+TEST_F(Engine, ReplyInChunksWithShortPausesIsTakenHoweverLong)
 {
     const QByteArray data = QByteArray(32, '\x5A');
     const QByteArray frame = dataReply(data);
     Reply slow;
     for (int i = 0; i < frame.size(); i += 4)
-        slow.pieces.append({900, frame.mid(i, 4)});
+        slow.chunks.append({900, frame.mid(i, 4)});
     peer->queue(slow);
     const Result r = read();
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(q->LastRcvFrame(), data);
     EXPECT_EQ(peer->requests(), 1);
-    EXPECT_GT(port->nowMs(), 9000); // eleven pieces, 0.9 s apart
+    EXPECT_GT(port->nowMs(), 9000); // eleven chunks, 0.9 s apart
 }
 
 TEST_F(Engine, ReplyInOneBurstIsTakenWithoutFurtherWaiting)
@@ -293,7 +293,7 @@ TEST_F(Engine, RequestCarriesTheFlowsTypeIdAndIsFramedOnce)
 {
     peer->queue(Reply::ack());
     EXPECT_EQ(read().code, 0);
-    ASSERT_EQ(port->writes().size(), 1); // a plain line gets the frame in one piece
+    ASSERT_EQ(port->writes().size(), 1); // a plain line gets the frame in one chunk
     EXPECT_EQ(port->writes().first(), QByteArray::fromHex("02030B005C07000100000000040087FF"));
 }
 

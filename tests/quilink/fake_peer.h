@@ -10,12 +10,12 @@
 #include <functional>
 
 // The analyser's side of a fake port: every request frame the control writes
-// gets the next scripted reply, delivered in pieces on the fake clock.
+// gets the next scripted reply, delivered in chunks on the fake clock.
 struct Reply {
-    // (delay after the previous piece, or after the request for the first;
-    //  bytes). No pieces: silence.
-    QList<QPair<qint64, QByteArray>> pieces;
-    int lineError = 0; // reported with the first piece
+    // (delay after the previous chunk, or after the request for the first;
+    //  bytes). No chunks: silence.
+    QList<QPair<qint64, QByteArray>> chunks;
+    int lineError = 0; // reported with the first chunk
 
     static Reply bytes(const QByteArray &b, qint64 delay = 5) { return Reply{{{delay, b}}, 0}; }
     static Reply ack() { return bytes(QByteArray(1, '\x06')); }
@@ -95,9 +95,9 @@ private:
         const Reply r = replies_.isEmpty() ? fallback_ : replies_.takeFirst();
         qint64 at = port_.nowMs();
         bool first = true;
-        for (const auto &piece : r.pieces) {
-            at += piece.first;
-            port_.deliverAt(at, piece.second, first ? r.lineError : 0);
+        for (const auto &chunk : r.chunks) {
+            at += chunk.first;
+            port_.deliverAt(at, chunk.second, first ? r.lineError : 0);
             first = false;
         }
     }
