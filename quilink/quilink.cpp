@@ -329,8 +329,11 @@ Quilink::Outcome Quilink::receive(QByteArray &reply, quint8 &failCode)
                 wanted = 6;
                 break;
             default:
+                // Noise: also when it floods in faster than it is taken.
                 if (noiseDeadline < 0)
                     noiseDeadline = port_->nowMs() + kReplyLimitMs;
+                else if (port_->nowMs() > noiseDeadline)
+                    return Outcome::Timeout;
                 wanted = 1;
                 break;
             }
