@@ -1,4 +1,4 @@
-// startup_bench [RUNS]
+// bench-startup [RUNS]
 // Start-up of the program to a shown main frame, without the 2000 ms the
 // splash timer waits: language manager, database, instance lock, parameter
 // files, version check, splash with its picture, then the timer's work (the
@@ -63,13 +63,13 @@ int main(int argc, char **argv)
 
     QTemporaryDir folder;
     if (!folder.isValid() || !copyProgramFolder(QStringLiteral(CINDRAL_BENCH_APP_DIR), folder.path())) {
-        std::fprintf(stderr, "startup_bench: cannot prepare a program folder\n");
+        std::fprintf(stderr, "bench-startup: cannot prepare a program folder\n");
         return 1;
     }
     // A language chosen already, as on every run but the first.
     QFile config(folder.filePath(QStringLiteral("Config.ini")));
     if (!config.open(QIODevice::WriteOnly) || config.write("[Language]\nLanguageIndex=0\n") < 0) {
-        std::fprintf(stderr, "startup_bench: cannot write Config.ini\n");
+        std::fprintf(stderr, "bench-startup: cannot write Config.ini\n");
         return 1;
     }
     config.close();
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
             QApplication::processEvents();
         } catch (const ProgramEnded &e) {
-            std::fprintf(stderr, "startup_bench: the start-up ended the program (%d)\n", e.exitCode);
+            std::fprintf(stderr, "bench-startup: the start-up ended the program (%d)\n", e.exitCode);
             return 1;
         }
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
