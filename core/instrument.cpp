@@ -4,8 +4,6 @@
 #include "core/translate.h"
 #include "platform/dialogs.h"
 
-InstrumentPtr gInstrument;
-
 namespace {
 InstrumentMaker g_maker;
 }

@@ -5,15 +5,12 @@
 #include <functional>
 #include <memory>
 
-// The analyser protocol object (the model classes of the analyser link).
-// Core only hands references around; the link subsystem defines the class
-// and registers the maker that creates one per type code.
+// The analyser protocol object (transfer/kelvragen.h). Core only hands
+// references around; the analyser link defines the class, keeps the object of
+// the analyser last identified (gInstrument, transfer/globals.h) and has the
+// program register the maker that creates one per type code.
 class KelvraGen;
 using InstrumentPtr = std::shared_ptr<KelvraGen>;
-
-// The protocol object of the analyser last identified by the transfer
-// window or the live window.
-extern InstrumentPtr gInstrument;
 
 // Makes the protocol object of a type code (an empty reference for a code
 // without a model). Registered once by the program at start.

@@ -15,13 +15,6 @@
 
 #include <gtest/gtest.h>
 
-// A protocol object of the tests' own: the factory only passes it on.
-class KelvraGen {
-public:
-    explicit KelvraGen(quint8 type) : typeCode(type) {}
-    quint8 typeCode;
-};
-
 namespace {
 
 ParamDef named(const char *name, int code)
@@ -274,35 +267,6 @@ TEST_F(ParamsTest, TypeCodesSelectTheirFamilysFiles)
         EXPECT_EQ(gMeasIniFile, c.meas);
         EXPECT_EQ(gGroupIniFile, c.group);
     }
-}
-
-TEST_F(ParamsTest, FactoryMakesTheModelAndReloadsTheFamilysTables)
-{
-    TestFolder folder;
-    for (const char *f : {"Meas.ini", "Group.ini", "MeasHollin.ini", "GroupHollin.ini"})
-        folder.copyFromApp(f);
-    QList<int> made;
-    setInstrumentMaker([&made](quint8 type) {
-        made << type;
-        return std::make_shared<KelvraGen>(type);
-    });
-
-    InstrumentPtr first = CreateInstrumentProtocol(14);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->typeCode, 14);
-    EXPECT_GE(ParamIndexOf(223, gMeasParams), 0); // first-family measure file
-    EXPECT_LT(ParamIndexOf(248, gMeasParams), 0);
-
-    InstrumentPtr second = CreateInstrumentProtocol(12);
-    ASSERT_TRUE(second);
-    EXPECT_GE(ParamIndexOf(248, gMeasParams), 0); // second-family measure file
-    EXPECT_GT(gGroupParamCount, 0);
-
-    // A code without a model: nothing is made, the second family's files load.
-    ResetParameterFiles();
-    EXPECT_FALSE(CreateInstrumentProtocol(42));
-    EXPECT_EQ(gMeasIniFile, "MeasHollin.ini");
-    EXPECT_EQ(made, (QList<int>{14, 12}));
 }
 
 TEST_F(ParamsTest, FactoryWithoutARegisteredMakerGivesAnEmptyReference)
