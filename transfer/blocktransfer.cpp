@@ -1,0 +1,62 @@
+#include "transfer/blocktransfer.h"
+
+#include "platform/error.h"
+#include "transfer/kelvragen.h"
+#include "transfer/transferprogress.h"
+
+BlockTransfer::BlockTransfer(KelvraGen &instrument, TransferProgress &progress)
+    : instrument_(instrument), progress_(progress)
+{
+}
+
+QByteArray BlockTransfer::read(quint8 addr, qint32 device, qint64 position, qint16 count)
+{
+    QByteArray reply;
+    instrument_.ReadfromRelativeDevice(addr, device, position, count, reply);
+    if (reply.size() < count)
+        throw platform::Error(KelvraGen::ErrSubscript,
+                              QStringLiteral("The analyser's reply holds %1 bytes where %2 were "
+                                             "expected")
+                                  .arg(reply.size())
+                                  .arg(count),
+                              QStringLiteral("Cindral"));
+    reply.truncate(count);
+    return reply;
+}
+
+void BlockTransfer::readInto(quint8 addr, qint32 device, QByteArray &image, qint64 position,
+                             qint16 count)
+{
+    if (count == 0)
+        return;
+    const QByteArray reply = read(addr, device, position, count);
+    progress_.AddProgress(count);
+    qint64 at = position;
+    KelvraGen::Putinbuffer(image, at, reply, dtbytearray);
+}
+
+void BlockTransfer::ReadConfigBlock(quint8 addr, QByteArray &image, qint64 position, qint16 count)
+{
+    readInto(addr, KelvraGen::Configuration, image, position, count);
+}
+
+void BlockTransfer::ReadTagBlock(quint8 addr, QByteArray &image, qint64 position, qint16 count)
+{
+    readInto(addr, KelvraGen::Tags, image, position, count);
+}
+
+void BlockTransfer::ReadMeasureBlock(quint8 addr, QByteArray &image, qint64 position, qint16 count)
+{
+    readInto(addr, KelvraGen::Measures, image, position, count);
+}
+
+void BlockTransfer::WriteTagBlock(quint8 addr, const QByteArray &image, qint64 position,
+                                  qint16 count)
+{
+    const QByteArray piece =
+        KelvraGen::Getfrombuffer(image, dtbytearray, position, count).toByteArray();
+    if (count == 0)
+        return;
+    instrument_.WritetoRelativeDevice(addr, KelvraGen::Tags, position, piece);
+    progress_.AddProgress(count);
+}
