@@ -230,7 +230,6 @@ void frmadvance::runOperation(QWidget *caller, const Operation &op)
     };
     try {
         show();
-        raise();
         QApplication::processEvents();
         if (op.transaction)
             transaction.emplace(gDB);
@@ -260,8 +259,10 @@ void frmadvance::runOperation(QWidget *caller, const Operation &op)
             op.work(addr);
             // Committed before the success is shown: a failing commit is a
             // failed transfer.
-            if (transaction)
+            if (transaction) {
+                gLastTask = QStringLiteral("Commit");
                 transaction->commit();
+            }
             succeeded = true;
             unsetCursor();
             lblinfo_->setText(op.done());

@@ -1,0 +1,341 @@
+// The download of analyses end to end: the transfer window with its control
+// on a pseudo-terminal, the simulated analyser at the other end, Gas.mdb and
+// LastFile.csv in a program folder of the test's own.
+#include "tests/transfer/link_fixture.h"
+
+#include "quilink/qlkerrors.h"
+#include "transfer/records.h"
+
+#include <QCursor>
+
+#include <cstring>
+
+namespace {
+
+const QDateTime kMarch7(QDate(2024, 3, 7), QTime(21, 5));
+
+TagSpec tag(const QString &plant, const QString &boiler)
+{
+    TagSpec t;
+    t.plant = plant;
+    t.boiler = boiler;
+    return t;
+}
+
+MeasureSpec measureAt(const QDateTime &when, int slot = -1)
+{
+    MeasureSpec m;
+    m.when = when;
+    m.slot = slot;
+    m.gas = {20.5f, 3.25f, 100, 0.5f, 4.5f, 9, 1.5f, 2.5f, 3.5f};
+    m.param223 = 12.75f;
+    m.param253 = 180.5f;
+    m.param252 = 21.25f;
+    m.param80 = -0.5f;
+    m.param60 = 235;
+    m.param61 = -12;
+    return m;
+}
+
+quint32 bitsOf(const QVariant &stored)
+{
+    const float f = float(stored.toDouble());
+    quint32 b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+QString heading()
+{
+    return QStringLiteral("Tag,NumMeas,Date,Gas1,Gas2,Gas3,Gas4,Gas5,Gas6,Gas7,Gas8,Gas9,"
+                          "Allarme Portata,TPeltier,TSensore,Aux1,Aux2,Draght,Tgas,Tamb\r\n");
+}
+
+} // namespace
+
+TEST_F(OverTheLink, AnEmptyAnalyserDownloadsNothingAndTheFrameWaitsForTheClose)
+{
+    // Abort during the transfer does not stop it.
+    onPause = [this](int) { button()->click(); };
+    download();
+
+    EXPECT_EQ(status(), QStringLiteral("Receiving...Done"));
+    EXPECT_EQ(window()->stateText(), QString());
+    EXPECT_EQ(button()->text(), QStringLiteral("&Close"));
+    EXPECT_EQ(bar(), 100);
+    EXPECT_EQ(window()->detailsText(), QString());
+    EXPECT_EQ(pauses, QList<qint64>{1000}); // after the opening that succeeded
+    for (const char *table : {"tabPlants", "tabGenerators", "tabGroups", "tabMeasures"})
+        EXPECT_EQ(count(table), 0) << table;
+    EXPECT_EQ(lastFile(), heading());
+
+    // Identification, remote, the whole tag sector, the measure sector up to
+    // its first free slot (384), 10 cells, 2 decimals, 2 unit texts, the NO2
+    // share, local.
+    const QList<sim::Request> all = analyser.requests();
+    ASSERT_EQ(all.size(), 1 + 2 + 512 + 13 + 15 + 2);
+    EXPECT_EQ(all.first().command(), 0x5A00);
+    EXPECT_EQ(all.first().typeId, 255);
+    EXPECT_EQ(all.at(1).command(), 0xDF02);
+    EXPECT_EQ(all.at(1).data, QByteArray::fromHex("01"));
+    EXPECT_EQ(all.at(1).typeId, 10);
+    EXPECT_EQ(all.at(all.size() - 2).command(), 0xDF02);
+    EXPECT_EQ(all.at(all.size() - 2).data, QByteArray::fromHex("00"));
+    EXPECT_FALSE(analyser.isRemote());
+    EXPECT_EQ(gInstrument->Instrument_ID(), 10);
+
+    // The browser and the shown measures window are brought up to date.
+    EXPECT_EQ(calls, (QStringList{"frmAnalysisSel.resync", "frmMeasures.resync"}));
+
+    // The main frame stays disabled with its hourglass until the window closes.
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_FALSE(frame.isEnabled());
+    EXPECT_EQ(frame.cursor().shape(), Qt::WaitCursor);
+    button()->click();
+    EXPECT_TRUE(frame.isEnabled());
+    EXPECT_EQ(frame.cursor().shape(), Qt::ArrowCursor);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Windows::loaded(QStringLiteral("frmadvance")), nullptr);
+}
+
+class OneTagOfEachFamily : public OverTheLink, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OneTagOfEachFamily, TagChainAndConfigurationReachTheDatabase)
+{
+    const quint8 type = quint8(GetParam());
+    const bool second = type == 12;
+    AnalyserImageBuilder b(type);
+    TagSpec t = tag(QStringLiteral("P-1"), QStringLiteral("B-1"));
+    t.param218 = 5;
+    t.param221 = 2.25f;
+    // Stored in slots 2, 0, 1: the chain, not the slot order, is the order.
+    MeasureSpec m1 = measureAt(kMarch7, 2);
+    MeasureSpec m2 = measureAt(kMarch7.addSecs(60), 0);
+    m2.gas[1] = analyserError(5); // "Overrange" in place of Gas 2
+    MeasureSpec m3 = measureAt(kMarch7.addSecs(120), 1);
+    b.addTag(t, {m1, m2, m3});
+    // A first-family analyser has six cells.
+    for (int cell = 1; cell <= (second ? 10 : 6); ++cell)
+        b.setCellCode(cell, quint8(cell + 20));
+    b.setNo2Share(55);
+    if (second) {
+        b.setTrhAux(1);
+        AuxConfig a;
+        a.inputType = 3;
+        a.scaleStart = -1;
+        a.scaleEnd = 99.5f;
+        a.unitCode = 6;
+        a.zero = 0.5f;
+        a.gain = 1.25f;
+        b.setAuxConfig(0, a);
+        b.setAuxConfig(1, a);
+    } else {
+        b.setAuxUnit(0, QStringLiteral("mbar"));
+        b.setAuxUnit(1, QString::fromUtf8("°C"));
+    }
+    b.setAuxDecimals(0, 2);
+    b.setAuxDecimals(1, 8);
+    store(b);
+    download();
+    ASSERT_EQ(status(), QStringLiteral("Receiving...Done")) << window()->detailsText().toStdString();
+
+    const QList<QVariantMap> boilers = rows(QStringLiteral("SELECT * FROM tabGenerators"));
+    ASSERT_EQ(boilers.size(), 1);
+    EXPECT_EQ(boilers[0].value(QStringLiteral("InstrumentID")).toInt(), type);
+    const QList<QVariantMap> groups = rows(QStringLiteral("SELECT * FROM tabGroups"));
+    ASSERT_EQ(groups.size(), 1);
+    const QVariantMap &g = groups[0];
+    EXPECT_EQ(g.value(QStringLiteral("Plant ID")).toString(), QStringLiteral("P-1"));
+    EXPECT_EQ(fromDbDate(g.value(QStringLiteral("Starting date"))).toString(Qt::ISODate),
+              QStringLiteral("2024-03-07T21:05:00"));
+    for (int cell = 1; cell <= 10; ++cell) {
+        const int expected = second || cell <= 6 ? cell + 20 : (cell % 2 ? 25 : 26);
+        EXPECT_EQ(g.value(QStringLiteral("Cell code %1").arg(cell)).toInt(), expected) << cell;
+    }
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("Perc NO2 into NOx")).toDouble(), 5.5);
+    EXPECT_EQ(g.value(QStringLiteral("Auxdec 1")).toInt(), 2);
+    EXPECT_EQ(g.value(QStringLiteral("Auxdec 2")).toInt(), 3);
+    EXPECT_EQ(g.value(QStringLiteral("param:218")).toInt(), 5);
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("param:221")).toDouble(), 2.25);
+    if (second) {
+        EXPECT_EQ(g.value(QStringLiteral("Auxeng 1")).toString(), QStringLiteral("CO      "));
+        EXPECT_EQ(g.value(QStringLiteral("Aux1_Tipo_ingresso")).toInt(), 3);
+        EXPECT_DOUBLE_EQ(g.value(QStringLiteral("Aux2_Fondo_scala")).toDouble(), 99.5);
+        EXPECT_EQ(g.value(QStringLiteral("Aux1_um")).toInt(), 6);
+        EXPECT_DOUBLE_EQ(g.value(QStringLiteral("Zero_aux_2")).toDouble(), 0.5);
+        EXPECT_DOUBLE_EQ(g.value(QStringLiteral("Gain_aux_1")).toDouble(), 1.25);
+    } else {
+        EXPECT_EQ(g.value(QStringLiteral("Auxeng 1")).toString(), QStringLiteral("mbar"));
+        EXPECT_EQ(g.value(QStringLiteral("Auxeng 2")).toString(), QString::fromUtf8("°C"));
+    }
+
+    const QList<QVariantMap> measures = rows(
+        QStringLiteral("SELECT * FROM tabMeasures ORDER BY \"param:254\""));
+    ASSERT_EQ(measures.size(), 3);
+    QList<int> numbers;
+    for (const QVariantMap &m : measures) {
+        numbers << m.value(QStringLiteral("param:250")).toInt();
+        EXPECT_EQ(m.value(QStringLiteral("Group ID")), g.value(QStringLiteral("Group ID")));
+    }
+    EXPECT_EQ(numbers, (QList<int>{2, 0, 1}));
+    // The error-coded value is stored as the analyser coded it.
+    EXPECT_EQ(bitsOf(measures[1].value(QStringLiteral("Gas 2"))), 0x6F80FF05u);
+    EXPECT_DOUBLE_EQ(measures[0].value(QStringLiteral("Gas 2")).toDouble(), 3.25);
+
+    const QStringList lines = lastFile().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 5); // heading, three measures, the empty rest after the last CR LF
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("P-1,0,3/7/24 9:6:0 PM,20.5,7.984476E+28,100,")))
+        << lines[2].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, OneTagOfEachFamily, ::testing::Values(11, 12),
+                         [](const auto &info) {
+                             return info.param == 12 ? std::string("Second") : std::string("First");
+                         });
+
+TEST_F(OverTheLink, PlantCodesWithApostrophesQuotesAndAccentsArriveExactly)
+{
+    const QStringList plants = {QStringLiteral("O'Brien"), QStringLiteral("Say \"hi\""),
+                                QString::fromUtf8("Caffè Müller"),
+                                QStringLiteral("x'); DROP TABLE"), QStringLiteral("50% _off_")};
+    AnalyserImageBuilder b(11);
+    int minute = 0;
+    for (const QString &p : plants)
+        b.addTag(tag(p, p.left(8) + QStringLiteral("'b")), {measureAt(kMarch7.addSecs(60 * minute++))});
+    store(b);
+    download();
+    ASSERT_EQ(status(), QStringLiteral("Receiving...Done")) << window()->detailsText().toStdString();
+    // A second download finds every one of them again.
+    download();
+    ASSERT_EQ(status(), QStringLiteral("Receiving...Done")) << window()->detailsText().toStdString();
+
+    QStringList stored;
+    for (const QVariantMap &r : rows(QStringLiteral("SELECT \"Plant ID\" FROM tabPlants")))
+        stored << r.value(QStringLiteral("Plant ID")).toString();
+    stored.sort();
+    QStringList expected = plants;
+    expected.sort();
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(count("tabGenerators"), plants.size());
+    EXPECT_EQ(count("tabGroups"), plants.size());
+    for (const QString &p : plants) {
+        SCOPED_TRACE(p.toStdString());
+        EXPECT_EQ(rows(QStringLiteral("SELECT * FROM tabGroups WHERE \"Plant ID\" = ? AND \"Boiler ID\" = ?"),
+                       {p, p.left(8) + QStringLiteral("'b")})
+                      .size(),
+                  1);
+    }
+}
+
+TEST_F(OverTheLink, RefusedTagsAreReportedAndTheOtherTagsImported)
+{
+    // A boiler bound to a second-family analyser.
+    gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\") VALUES ('P1')"));
+    gDB.exec(QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", InstrumentID) "
+                            "VALUES ('P1', 'B1', 12)"));
+    AnalyserImageBuilder b(11);
+    b.addTag(tag(QStringLiteral("P1"), QStringLiteral("B1")), {measureAt(kMarch7)});
+    b.addTag(tag(QStringLiteral("P2"), QStringLiteral("B2")), {measureAt(kMarch7)});
+    // A tag whose chain comes back to its first measure.
+    b.addTag(tag(QStringLiteral("P3"), QStringLiteral("B3")), {measureAt(kMarch7, 2), measureAt(kMarch7, 3)});
+    b.setNextMeasure(3, 2);
+    store(b);
+    dialogs.expectMessage(platform::Answer::Ok,
+                          QStringLiteral("Error during importation of Tag -P1- .  Tag already exist "
+                                         "and it is used by an incompatible instrument."));
+    download();
+
+    EXPECT_EQ(status(), QStringLiteral("Receiving...Done"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT \"Plant ID\" FROM tabGroups")),
+              (QList<QVariantMap>{{{QStringLiteral("Plant ID"), QStringLiteral("P2")}}}));
+    EXPECT_EQ(gDB.value(QStringLiteral("SELECT InstrumentID FROM tabGenerators WHERE \"Plant ID\" = 'P1'"))
+                  .toInt(),
+              12);
+    EXPECT_EQ(count("tabPlants"), 2); // P1 as it was, P2
+    // The broken chain is named in the details, which open by themselves.
+    EXPECT_EQ(window()->detailsText(),
+              QStringLiteral("Tag 2 (plant P3, boiler B3) not imported, its chain of measures is "
+                             "broken: measure 2 comes again (the chain loops)."));
+    EXPECT_EQ(window()->heightTwips(), 4845);
+}
+
+TEST_F(OverTheLink, ASecondDownloadReplacesTheAnalysisOfTheSameDate)
+{
+    const QDateTime in2031(QDate(2031, 11, 30), QTime(23, 59));
+    AnalyserImageBuilder b(14);
+    b.addTag(tag(QStringLiteral("P"), QStringLiteral("B")), {measureAt(in2031), measureAt(in2031)});
+    store(b);
+    download();
+    ASSERT_EQ(status(), QStringLiteral("Receiving...Done"));
+    const int firstGroup = gDB.value(QStringLiteral("SELECT \"Group ID\" FROM tabGroups")).toInt();
+
+    AnalyserImageBuilder again(14);
+    MeasureSpec changed = measureAt(in2031);
+    changed.gas[0] = 7.5f;
+    again.addTag(tag(QStringLiteral("P"), QStringLiteral("B")), {changed});
+    store(again);
+    download();
+    ASSERT_EQ(status(), QStringLiteral("Receiving...Done"));
+
+    const QList<QVariantMap> groups = rows(QStringLiteral("SELECT \"Group ID\" FROM tabGroups"));
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_NE(groups[0].value(QStringLiteral("Group ID")).toInt(), firstGroup);
+    const QList<QVariantMap> measures = rows(QStringLiteral("SELECT * FROM tabMeasures"));
+    ASSERT_EQ(measures.size(), 1);
+    EXPECT_DOUBLE_EQ(measures[0].value(QStringLiteral("Gas 1")).toDouble(), 7.5);
+    EXPECT_EQ(measures[0].value(QStringLiteral("Group ID")), groups[0].value(QStringLiteral("Group ID")));
+}
+
+TEST_F(OverTheLink, LastFileOfSmallKnownImagesLineByLine)
+{
+    struct Case {
+        const char *name;
+        quint8 type;
+        std::function<void(AnalyserImageBuilder &)> fill;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"first family",
+         11,
+         [](AnalyserImageBuilder &b) {
+             TagSpec t = tag(QStringLiteral("P-7"), QStringLiteral("B"));
+             t.param221 = 2.25f;
+             b.addTag(t, {measureAt(kMarch7), measureAt(kMarch7.addSecs(60))});
+         },
+         {QStringLiteral("P-7,0,3/7/24 9:5:0 PM,20.5,3.25,100,0.5,2.25,12.75,1.5,2.5,3.5,180.5,21.25,-0.5,23.5,-1.2"),
+          QStringLiteral("P-7,1,3/7/24 9:6:0 PM,20.5,3.25,100,0.5,4.5,12.75,1.5,2.5,3.5,180.5,21.25,-0.5,23.5,-1.2")}},
+        {"second family, auxiliary values by selector 1",
+         13,
+         [](AnalyserImageBuilder &b) {
+             MeasureSpec m;
+             m.when = kMarch7;
+             m.seconds = 30;
+             m.gas = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+             m.param247 = -3;
+             m.param248 = 215;
+             m.param246 = -5;
+             m.aux1 = 7;
+             m.aux2 = -8;
+             m.param80 = 0.5f;
+             m.param60 = 100;
+             m.param61 = 5;
+             b.addTag(tag(QStringLiteral("Q"), QStringLiteral("B")), {m});
+             b.setTrhAux(1);
+         },
+         {QStringLiteral("Q,0,3/7/24 9:5:30 PM,1,2,3,4,5,6,7,8,9,-3,21.5,-0.5,7,-8,0.5,10,0.5")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalyserImageBuilder b(c.type);
+        c.fill(b);
+        store(b);
+        download();
+        ASSERT_EQ(status(), QStringLiteral("Receiving...Done")) << window()->detailsText().toStdString();
+        const QStringList lines = lastFile().split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), c.lines.size() + 2);
+        EXPECT_EQ(lines.first() + QStringLiteral("\r\n"), heading());
+        for (int i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(lines[i + 1], c.lines[i]) << "line " << i + 2;
+        EXPECT_EQ(lines.last(), QString());
+    }
+}
