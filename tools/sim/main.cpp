@@ -2,6 +2,8 @@
 // program without an instrument. It prints the device to put into the port
 // table of Config.ini and answers until it is stopped with Ctrl-C.
 #include "tools/sim/analysersim.h"
+#include "tools/sim/simimages.h"
+#include "transfer/imagebuilder.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,11 +26,12 @@ void usage()
 {
     std::printf(
         "usage: cindral-sim [--type CODE] [--address ADDR] [--wire-baud RATE]\n"
-        "                   [--com NUMBER] [--verbose]\n"
+        "                   [--com NUMBER] [--sample] [--verbose]\n"
         "  --type CODE        analyser type code (default 10)\n"
         "  --address ADDR     analyser address, 0 to 255 (default 0)\n"
         "  --wire-baud RATE   send and receive no faster than a line at RATE\n"
         "  --com NUMBER       COM number shown in the Config.ini lines (default 1)\n"
+        "  --sample           store three analyses, so that a download brings something\n"
         "  --verbose          print every request received\n");
 }
 
@@ -42,12 +45,51 @@ bool number(const QString &text, int min, int max, int *out)
     return true;
 }
 
+// Three boilers of two plants, visited on the last three days, with a few
+// measures each; one value of the last measure carries an error code.
+AnalyserImageBuilder sampleImages(quint8 type)
+{
+    AnalyserImageBuilder b(type);
+    const QDateTime today(QDate::currentDate(), QTime(9, 30));
+    const char *const plants[3] = {"Rossi", "Rossi", "Hotel Lago"};
+    const char *const boilers[3] = {"Basement", "Roof", "Main"};
+    for (int t = 0; t < 3; ++t) {
+        TagSpec tag;
+        tag.plant = QString::fromLatin1(plants[t]);
+        tag.boiler = QString::fromLatin1(boilers[t]);
+        tag.shortName = tag.plant;
+        tag.shortCity = QStringLiteral("Torino");
+        tag.operatorName = QStringLiteral("Demo");
+        tag.refO2CO = 30;
+        tag.refO2Others = 30;
+        QList<MeasureSpec> measures;
+        for (int i = 0; i < 3 + t; ++i) {
+            MeasureSpec m;
+            m.when = today.addDays(t - 3).addSecs(120 * i);
+            m.gas = {float(20.9 - 3 - i * 0.2), float(40 + 5 * i), float(9.5 + 0.1 * i), 0, 0, 0, 0, 0, 0};
+            if (t == 2 && i == 2 + t)
+                m.gas[1] = analyserError(5);
+            m.param253 = float(180 + i);
+            m.param252 = 21.5f;
+            m.param60 = qint16(215 + i);
+            m.param61 = -12;
+            measures << m;
+        }
+        b.addTag(tag, measures);
+    }
+    for (int cell = 1; cell <= 10; ++cell)
+        b.setCellCode(cell, quint8(cell));
+    b.setNo2Share(50);
+    return b;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     int type = 10, address = 0, baud = 0, com = 1;
     bool verbose = false;
+    bool sample = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
@@ -62,6 +104,8 @@ int main(int argc, char **argv)
             ok = number(value, 1, 256, &com), ++i;
         else if (arg == QLatin1String("--verbose"))
             verbose = true;
+        else if (arg == QLatin1String("--sample"))
+            sample = true;
         else
             ok = false;
         if (!ok) {
@@ -72,6 +116,8 @@ int main(int argc, char **argv)
 
     sim::Analyser analyser{quint8(type), quint8(address)};
     analyser.setWireBaud(baud);
+    if (sample)
+        sim::loadImages(analyser, sampleImages(quint8(type)));
     QString error;
     if (!analyser.start(&error)) {
         std::fprintf(stderr, "cindral-sim: %s\n", qPrintable(error));

@@ -1,0 +1,152 @@
+// Benchmark: a full download of analyses through the transfer window, its
+// control and a pseudo-terminal, against the simulated analyser with wire
+// timing at 9600 Bd: a full tag sector (60 tags) with 1,000 measures of a
+// first-family analyser. The time from the call of getresults to its return
+// (the pause after the port opening left out) is set against the wire time
+// of every byte exchanged (10 bits a byte); the goal is at most 1.10 x.
+//
+//   bench-download [--infrared]   (default: a plain line)
+#include "core/database.h"
+#include "core/instrument.h"
+#include "core/linksettings.h"
+#include "tools/sim/analysersim.h"
+#include "tools/sim/simimages.h"
+#include "transfer/frmadvance.h"
+#include "transfer/globals.h"
+#include "transfer/imagebuilder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kTags = 60;
+constexpr int kMeasures = 1000;
+constexpr int kBaud = 9600;
+
+AnalyserImageBuilder makeImages()
+{
+    AnalyserImageBuilder b(14); // 1017 measure slots
+    int made = 0;
+    for (int t = 0; t < kTags; ++t) {
+        TagSpec tag;
+        tag.plant = QStringLiteral("Plant %1").arg(t);
+        tag.boiler = QStringLiteral("Boiler %1").arg(t % 3);
+        tag.shortName = QStringLiteral("Name %1").arg(t);
+        const int count = kMeasures / kTags + (t < kMeasures % kTags ? 1 : 0);
+        QList<MeasureSpec> measures;
+        for (int i = 0; i < count; ++i, ++made) {
+            MeasureSpec m;
+            m.when = QDateTime(QDate(2024, 1 + t % 12, 1 + t % 28), QTime(8, 0)).addSecs(60 * i);
+            for (int g = 0; g < 9; ++g)
+                m.gas[g] = float(made % 1000) / 8 + g;
+            m.param80 = 1013.25f;
+            m.param60 = qint16(i);
+            measures << m;
+        }
+        b.addTag(tag, measures);
+    }
+    for (int cell = 1; cell <= 6; ++cell)
+        b.setCellCode(cell, quint8(cell));
+    return b;
+}
+
+// Bytes on the wire of one request and its reply: a frame is 9 bytes and
+// its data; a write is acknowledged with one byte.
+qint64 wireBytes(const sim::Request &r)
+{
+    const qint64 request = 9 + r.data.size();
+    switch (r.command()) {
+    case 0x5C00: {
+        const int count = quint8(r.data.at(5)) | quint8(r.data.at(6)) << 8;
+        return request + 9 + count;
+    }
+    case 0x5A00:
+    case 0x5A03:
+        return request + 10;
+    default:
+        return request + 1;
+    }
+}
+
+bool copyIn(const QString &name, const QTemporaryDir &dir)
+{
+    const QString target = dir.filePath(name);
+    if (!QFile::copy(QStringLiteral(CINDRAL_BUILD_APP_DIR "/") + name, target))
+        return false;
+    return QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bool infrared = argc > 1 && std::strcmp(argv[1], "--infrared") == 0;
+
+    QTemporaryDir dir;
+    qputenv("CINDRAL_HOME", dir.path().toLocal8Bit());
+    for (const char *f : {"Gas.mdb", "Meas.ini", "Group.ini", "MeasHollin.ini", "GroupHollin.ini"})
+        if (!copyIn(QString::fromLatin1(f), dir)) {
+            std::fprintf(stderr, "cannot copy %s from the program folder\n", f);
+            return 1;
+        }
+
+    sim::Analyser analyser{14, 0};
+    QString error;
+    if (!analyser.start(&error)) {
+        std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
+        return 1;
+    }
+    const AnalyserImageBuilder images = makeImages();
+    sim::loadImages(analyser, images);
+    analyser.setWireBaud(kBaud);
+
+    QFile config(dir.filePath(QStringLiteral("Config.ini")));
+    if (!config.open(QIODevice::WriteOnly))
+        return 1;
+    config.write("[Ports]\n5=" + analyser.portPath().toLocal8Bit()
+                 + "\n[Serial]\nSerialport=5\nBaudrate=" + QByteArray::number(kBaud) + "\nAddr=0\n");
+    config.close();
+    ForgetLinkSettings();
+    CurrentLinkSettings().infrared = infrared;
+    setInstrumentMaker([](quint8 code) { return InstrumentPtr(KelvraGen::create(code)); });
+    gDB.open(dir.filePath(QStringLiteral("Gas.mdb")));
+
+    QWidget frame;
+    auto *window = new frmadvance;
+    window->setPortPause([](qint64) {});
+    QElapsedTimer timer;
+    timer.start();
+    window->getresults(&frame);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+
+    const QString status = window->findChild<QLabel *>(QStringLiteral("lblinfo"))->text();
+    const int stored = gDB.value(QStringLiteral("SELECT COUNT(*) FROM tabMeasures")).toInt();
+    const QList<sim::Request> requests = analyser.requests();
+    qint64 bytes = 0;
+    for (const sim::Request &r : requests)
+        bytes += wireBytes(r);
+    const double wire = double(bytes) * 10.0 / kBaud;
+    const double turnaround = analyser.meanTurnaroundUs() * double(requests.size()) / 1e6;
+    std::printf("download of %d tags and %d measures at %d Bd, %s line: %lld requests, %lld bytes\n"
+                "  took %.2f s; wire time %.2f s -> %.3f x (goal <= 1.10 x)%s\n"
+                "  the simulator's turnaround: %.2f s in all (%.0f us a request)\n"
+                "  status \"%s\", %d measures stored\n",
+                kTags, kMeasures, kBaud, infrared ? "infrared" : "plain",
+                qlonglong(requests.size()), qlonglong(bytes), seconds, wire, seconds / wire,
+                seconds / wire <= 1.10 ? "" : "  ABOVE 1.10", turnaround,
+                analyser.meanTurnaroundUs(), qPrintable(status), stored);
+    delete window;
+    gDB.close();
+    analyser.stop();
+    return status == QLatin1String("Receiving...Done") && stored == kMeasures ? 0 : 1;
+}
