@@ -1,4 +1,5 @@
 #include "browser/dataview.h"
+#include "browser/savepoint.h"
 #include "core/database.h"
 #include "core/errors.h"
 
@@ -174,51 +175,41 @@ void DataView::submitAll()
     fetchAll();
     QList<int> rows = pending_.keys();
     std::sort(rows.begin(), rows.end());
-    const QString savepoint = QStringLiteral("dataview_batch");
-    gDB.exec(QStringLiteral("SAVEPOINT ") + savepoint);
-    try {
-        for (int row : rows) {
-            const QHash<int, QVariant> &cells = pending_.value(row);
-            QList<int> columns = cells.keys();
-            std::sort(columns.begin(), columns.end());
-            QStringList sets;
-            QStringList where;
-            QVariantList values;
-            for (int c : columns) {
-                sets << sqlName(fieldName(c)) + QStringLiteral(" = ?");
-                values << cells.value(c);
-            }
-            for (const QString &key : keyFields_) {
-                const int c = fieldIndex(key);
-                if (c < 0)
-                    raiseError(kErrDatabase,
-                               QStringLiteral("The view has no field %1").arg(key),
-                               QStringLiteral("DataView"));
-                where << sqlName(key) + QStringLiteral(" = ?");
-                // The row as it is in the table now (earlier writes included).
-                const auto s = saved_.constFind(row);
-                values << (s != saved_.constEnd() && s->contains(c)
-                               ? s->value(c)
-                               : QSqlQueryModel::data(index(row, c), Qt::DisplayRole));
-            }
-            QSqlQuery q = gDB.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                       .arg(sqlName(table_), sets.join(QStringLiteral(", ")),
-                                            where.join(QStringLiteral(" AND "))),
-                                   values);
-            if (q.numRowsAffected() < 1)
+    SavePoint batch("dataview_batch");
+    for (int row : rows) {
+        const QHash<int, QVariant> &cells = pending_.value(row);
+        QList<int> columns = cells.keys();
+        std::sort(columns.begin(), columns.end());
+        QStringList sets;
+        QStringList where;
+        QVariantList values;
+        for (int c : columns) {
+            sets << sqlName(fieldName(c)) + QStringLiteral(" = ?");
+            values << cells.value(c);
+        }
+        for (const QString &key : keyFields_) {
+            const int c = fieldIndex(key);
+            if (c < 0)
                 raiseError(kErrDatabase,
-                           QStringLiteral("The row to update is no longer in %1").arg(table_),
+                           QStringLiteral("The view has no field %1").arg(key),
                            QStringLiteral("DataView"));
+            where << sqlName(key) + QStringLiteral(" = ?");
+            // The row as it is in the table now (earlier writes included).
+            const auto s = saved_.constFind(row);
+            values << (s != saved_.constEnd() && s->contains(c)
+                           ? s->value(c)
+                           : QSqlQueryModel::data(index(row, c), Qt::DisplayRole));
         }
-        gDB.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-    } catch (...) {
-        try {
-            gDB.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-            gDB.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-        } catch (...) {
-        }
-        throw;
+        QSqlQuery q = gDB.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                   .arg(sqlName(table_), sets.join(QStringLiteral(", ")),
+                                        where.join(QStringLiteral(" AND "))),
+                               values);
+        if (q.numRowsAffected() < 1)
+            raiseError(kErrDatabase,
+                       QStringLiteral("The row to update is no longer in %1").arg(table_),
+                       QStringLiteral("DataView"));
     }
+    batch.release();
     for (auto r = pending_.constBegin(); r != pending_.constEnd(); ++r)
         for (auto c = r->constBegin(); c != r->constEnd(); ++c)
             saved_[r.key()][c.key()] = c.value();

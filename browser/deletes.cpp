@@ -1,4 +1,5 @@
 #include "browser/deletes.h"
+#include "browser/savepoint.h"
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/translate.h"
@@ -7,9 +8,9 @@ namespace {
 
 int deleteRows(const QString &sql, const QVariantList &values)
 {
-    Transaction t(gDB);
+    SavePoint work("browser_delete");
     const int n = gDB.exec(sql, values).numRowsAffected();
-    t.commit();
+    work.release();
     return n;
 }
 

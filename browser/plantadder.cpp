@@ -1,4 +1,5 @@
 #include "browser/plantadder.h"
+#include "browser/savepoint.h"
 #include "core/database.h"
 #include "core/translate.h"
 
@@ -41,7 +42,7 @@ AddOutcome AddPlantWithBoiler(const NewPlant &p, NewBoiler boiler)
     if (p.id.isEmpty())
         return AddOutcome::MissingPlantId;
     boiler.plantId = p.id;
-    Transaction t(gDB);
+    SavePoint t("browser_add");
     if (plantExists(p.id))
         return AddOutcome::DuplicatePlant;
     gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\", \"Name\", \"Address\", \"City\", "
@@ -53,17 +54,17 @@ AddOutcome AddPlantWithBoiler(const NewPlant &p, NewBoiler boiler)
     if (boilerExists(boiler.plantId, boiler.boilerId))
         return AddOutcome::DuplicateBoiler; // the plant goes with the transaction
     insertBoiler(boiler);
-    t.commit();
+    t.release();
     return AddOutcome::Added;
 }
 
 AddOutcome AddBoiler(const NewBoiler &boiler)
 {
-    Transaction t(gDB);
+    SavePoint t("browser_add");
     if (boilerExists(boiler.plantId, boiler.boilerId))
         return AddOutcome::DuplicateBoiler;
     insertBoiler(boiler);
-    t.commit();
+    t.release();
     return AddOutcome::Added;
 }
 

@@ -1,4 +1,5 @@
 #include "browser/plantcsv.h"
+#include "browser/savepoint.h"
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/translate.h"
@@ -133,7 +134,7 @@ PlantImport ImportPlantRecords(const QList<QStringList> &records)
 {
     PlantImport result;
     const QString sql = insertSql();
-    Transaction transaction(gDB);
+    SavePoint transaction("browser_import");
     for (const QStringList &fields : records) {
         const QString id = fields.value(0);
         QString reason;
@@ -171,7 +172,7 @@ PlantImport ImportPlantRecords(const QList<QStringList> &records)
         }
         result.log += QStringLiteral("\r\n");
     }
-    transaction.commit();
+    transaction.release();
     return result;
 }
 
