@@ -38,12 +38,14 @@ ErrRecord GetErrorInfo(std::exception_ptr error, const QString &procedure)
 
 namespace {
 
-// A text holding an apostrophe is never used as a translation key.
-QString translatedOrAsIs(const QString &text)
+// A text holding an apostrophe is never used as a translation key. A message
+// the program passes is one of its keys; a recorded description is a text of
+// the run (often the database engine's own words).
+QString translatedOrAsIs(const QString &text, bool isDescription)
 {
     if (text.contains(QLatin1Char('\'')))
         return text;
-    return T(text, text);
+    return isDescription ? TRuntimeText(text) : T(text, text);
 }
 
 } // namespace
@@ -52,7 +54,7 @@ void sendErrorMessagge(const QString &message)
 {
     QString shown;
     if (!message.isEmpty()) {
-        shown = translatedOrAsIs(message);
+        shown = translatedOrAsIs(message, false);
     } else {
         switch (gErr.Number) {
         case 0:
@@ -65,7 +67,7 @@ void sendErrorMessagge(const QString &message)
                     + QLatin1Char(' ') + gErr.Procedure;
             break;
         default:
-            shown = translatedOrAsIs(gErr.Description) + QStringLiteral("\r\n")
+            shown = translatedOrAsIs(gErr.Description, true) + QStringLiteral("\r\n")
                     + T(QStringLiteral("err_ErrorInProcedure"), QStringLiteral("In Procedure"))
                     + QLatin1Char(' ') + gErr.Procedure;
             break;

@@ -1,35 +1,84 @@
 #include "core/formutils.h"
 #include "core/errors.h"
+#include "core/language.h"
 #include "core/numberfield.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMetaMethod>
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
-bool callTranslate(QWidget *window)
+// Whether the window offers the public translate() of the program's windows.
+bool offersTranslate(const QWidget *window)
 {
-    return QMetaObject::invokeMethod(window, "translate", Qt::DirectConnection);
+    return window->metaObject()->indexOfMethod("translate()") >= 0;
+}
+
+void callTranslate(QWidget *window)
+{
+    QMetaObject::invokeMethod(window, "translate", Qt::DirectConnection);
+}
+
+bool isProgramWindow(const QWidget *w)
+{
+    return w->objectName().startsWith(QLatin1String("frm"));
 }
 
 } // namespace
 
+QList<QWidget *> LoadedForms()
+{
+    QList<QWidget *> tops;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (isProgramWindow(w))
+            tops << w;
+    std::sort(tops.begin(), tops.end(), [](const QWidget *a, const QWidget *b) {
+        return a->objectName() < b->objectName();
+    });
+    QList<QWidget *> forms;
+    for (QWidget *top : tops) {
+        forms << top;
+        for (QMdiArea *area : top->findChildren<QMdiArea *>())
+            for (QMdiSubWindow *sub : area->subWindowList(QMdiArea::CreationOrder))
+                if (QWidget *child = sub->widget(); child && isProgramWindow(child))
+                    forms << child;
+    }
+    return forms;
+}
+
 void TranslateForm(QWidget *window)
 {
-    if (!window)
+    if (!window || !gLM)
         return;
-    if (!callTranslate(window))
+    gLM->Translate(window, QString());
+    if (!offersTranslate(window))
         raiseError(438, QStringLiteral("Object doesn't support this property or method"));
+    callTranslate(window);
 }
 
 void TranslateAllForms()
 {
-    for (QWidget *w : QApplication::allWidgets())
-        if (w->objectName().startsWith(QLatin1String("frm")))
+    if (!gLM)
+        return;
+    const QList<QWidget *> forms = LoadedForms();
+    QList<QObject *> members;
+    for (QWidget *w : forms)
+        members << w;
+    gLM->TranslateCollection(members, QString());
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : forms)
+        windows << w;
+    for (const QPointer<QWidget> &w : windows)
+        if (w && offersTranslate(w))
             callTranslate(w);
 }
 
@@ -43,6 +92,9 @@ void SetNumberSeparators(QWidget *window)
         field->setSepThousand(GetThousandSeparator());
         field->setSepDecimal(GetDecimalSeparator());
     }
+    // Qt's own spin boxes take their separators from their locale.
+    for (QAbstractSpinBox *spin : window->findChildren<QAbstractSpinBox *>())
+        spin->setLocale(QLocale());
 }
 
 void ClampNumberInput(NumberField *field)

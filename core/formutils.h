@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class NumberField;
@@ -13,12 +14,24 @@ class QWidget;
 // controls apart, the widget carries its kind in "ctlKind" (for example
 // "SSTab", "TabStrip", "ListView", "Toolbar", "StatusBar", "TDBNumber").
 
-// Translates a window: the language manager's walk over its controls, then
-// the window's own translate(). A window without translate() is an error.
+// The walk's keys: the window's caption has the window name as key, a control
+// "<window>!<control>" ("<window>!<control>(<index>)" for an array member),
+// with suffixes for tool tips, list items, tabs, buttons and panels; the full
+// table is in langman/README.md.
+
+// Translates a window when it loads: the language manager's walk over its
+// controls, then the window's own translate() for the texts the walk cannot
+// reach. A window without translate() raises error 438 (after the walk).
+// Does nothing while there is no language manager (gLM).
 void TranslateForm(QWidget *window);
-// Translates every open window of the program; windows without translate()
-// are skipped.
+// Translates every loaded window after a language change: the manager's
+// walk over all of them, then translate() on each; windows without
+// translate() are skipped. Does nothing while there is no language manager.
 void TranslateAllForms();
+// The loaded windows of the program: the top-level widgets whose name begins
+// with "frm" (by name), each followed by the "frm" windows of its MDI areas
+// in the order they were opened.
+QList<QWidget *> LoadedForms();
 
 // Gives every number field of the window the user's separators.
 void SetNumberSeparators(QWidget *window);

@@ -5,6 +5,9 @@
 
 NumberField::NumberField(QWidget *parent) : QLineEdit(parent)
 {
+    // The window walk translates the tool tip of a number field, never its
+    // text.
+    setProperty("ctlKind", QStringLiteral("TDBNumber"));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::returnPressed, this, &NumberField::valueChecked);
 }

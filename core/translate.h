@@ -4,7 +4,16 @@
 #include <QVariantList>
 
 // The program's one translation function: the text of a key in the user's
-// language, the English default when there is none, with the numbered
-// placeholders "%1%", "%2%" ... filled from the arguments and "%%" reduced
-// to "%".
+// language (through the language manager gLM), the English default when
+// there is none, with the numbered placeholders "%1%", "%2%" ... filled from
+// the arguments and "%%" reduced to "%". Without a language manager the
+// default is used. Every key needs its translations in data/lang.
 QString T(const QString &key, const QString &defaultText, const QVariantList &args = {});
+
+// A text made at run time, not by the program's sources (the description of
+// an error, as the database engine or the system words it), looked up as its
+// own key. Such texts are shown translated where Language.mdb has them, but
+// they are not keys of the program: key-collecting mode never adds them and
+// the key audit of the tests does not ask for their translations. Only the
+// message routines use it, for error descriptions.
+QString TRuntimeText(const QString &text);

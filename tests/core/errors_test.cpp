@@ -1,8 +1,11 @@
 #include "core/errors.h"
 #include "platform/error.h"
+#include "tests/support/key_audit.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using platform::Answer;
 using platform::Buttons;
@@ -50,6 +53,10 @@ class SendErrorMessage : public ::testing::TestWithParam<SendCase> {};
 TEST_P(SendErrorMessage, ShowsOneCriticalBoxOrNothingAndClears)
 {
     const SendCase c = GetParam();
+    // The messages here are free texts, not keys of the program.
+    std::optional<KeyAuditPause> noAudit;
+    if (*c.message)
+        noAudit.emplace();
     ScriptedDialogs dialogs;
     if (c.shown)
         dialogs.expectMessage(Answer::Ok);

@@ -1,3 +1,5 @@
+#include "tests/support/key_audit.h"
+
 #include <QApplication>
 #include <QLocale>
 
@@ -10,5 +12,7 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Every key the tests look up must be translated (data/lang/README.md).
+    installKeyAudit();
     return RUN_ALL_TESTS();
 }
