@@ -50,7 +50,7 @@ frmAddModifyPlants::frmAddModifyPlants(QWidget *parent) : QDialog(parent)
         ++row;
         return e;
     };
-    lblIDimpianto_ = label(frmPlants_, "lblIDimpianto", "Client");
+    lblIDimpianto_ = label(frmPlants_, "lblIDimpianto", "");
     txtIDImpianto_ = add(lblIDimpianto_, field(frmPlants_, "txtIDImpianto"));
     txtName_ = add(label(frmPlants_, "lblName", "Name"), field(frmPlants_, "txtName"));
     txtAdress_ = add(label(frmPlants_, "lblAdress", "Adress"), field(frmPlants_, "txtAdress"));

@@ -1,6 +1,8 @@
 #include "browser/corestate.h"
 #include "browser/handover.h"
 #include "browser/valuelists.h"
+#include "core/formutils.h"
+#include "core/language.h"
 #include "core/settings.h"
 #include "platform/inifile.h"
 #include "platform/settingsstore.h"
@@ -111,8 +113,8 @@ TEST_F(Window, TranslateSetsCaptionsInClientOrPlantWording)
         EXPECT_EQ(w.button("btAddNewPlant")->text(), c.addButton);
         DataGrid *b = w.boilersGrid();
         EXPECT_EQ(b->caption(b->columnOfField("Boiler ID")), "#Boiler ID");
-        EXPECT_EQ(b->caption(b->columnOfField("bws")), "bws [%]");
-        EXPECT_EQ(b->caption(b->columnOfField("Diametro_Camino")), "Diametro_Camino [cm]");
+        EXPECT_EQ(b->caption(b->columnOfField("bws")), "Water vapour [%]");
+        EXPECT_EQ(b->caption(b->columnOfField("Diametro_Camino")), "Stack diameter [cm]");
         DataGrid *g = w.groupsGrid();
         EXPECT_EQ(g->caption(g->columnOfField("Plant ID")), QString(c.idCaption).mid(1));
         EXPECT_EQ(g->caption(g->columnOfField("Starting date")), "Starting date");
@@ -136,6 +138,24 @@ TEST_F(Window, ValueListsAreRebuiltOnEveryTranslation)
     w.translate();
     EXPECT_NE(b->itemDelegateForColumn(fuel), before);
     EXPECT_EQ(ColumnValueList(b, fuel)->displayText(0), "Methane");
+}
+
+TEST_F(Window, ChangeOfLanguageTranslatesListsCaptionsAndButtons)
+{
+    frmAnalysisSel &w = open();
+    DataGrid *b = w.boilersGrid();
+    const int plantType = b->columnOfField("Leak test - Plant type");
+    EXPECT_EQ(ColumnValueList(b, plantType)->displayText(0), "Under track");
+    ASSERT_NE(gLM, nullptr);
+    gLM->setLanguageIndex(1);
+    TranslateForm(&w);
+    gLM->setLanguageIndex(0);
+    EXPECT_EQ(ColumnValueList(b, plantType)->displayText(0), "Sotto traccia");
+    EXPECT_EQ(ColumnValueList(b, b->columnOfField("Select for download"))->displayText(1), "Sì");
+    EXPECT_EQ(b->caption(b->columnOfField("Lunghezza_Camino")), "Lunghezza camino [m]");
+    EXPECT_EQ(w.button("btGetNewMeasures")->text(), "Scarica");
+    EXPECT_EQ(w.button("btAddNewPlant")->text(), "Nuovo Cliente");
+    EXPECT_EQ(w.windowTitle(), "Selezione analisi");
 }
 
 TEST_F(Window, ButtonsOfWindowsNotLinkedStayDisabled)
