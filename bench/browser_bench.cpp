@@ -7,6 +7,7 @@
 #include "browser/frmanalysissel.h"
 #include "core/database.h"
 #include "core/datagrid.h"
+#include "core/language.h"
 #include "platform/settingsstore.h"
 
 #include <QApplication>
@@ -110,6 +111,10 @@ int main(int argc, char **argv)
     QFile::copy(QString(CINDRAL_BUILD_APP_DIR) + "/Gas.mdb", db);
     QFile::setPermissions(db, QFile::permissions(db) | QFileDevice::WriteOwner);
     gDB.open(db);
+    // Texts in Italian through the language manager, as a user sees them.
+    OpenLanguageManager(QString(CINDRAL_BUILD_APP_DIR) + "/Language.mdb");
+    if (gLM)
+        gLM->setLanguageIndex(1);
 
     QElapsedTimer t;
     t.start();
@@ -159,5 +164,6 @@ int main(int argc, char **argv)
         delete w;
     }
     gDB.close();
+    ReleaseLanguageManager();
     return 0;
 }
