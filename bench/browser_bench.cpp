@@ -161,6 +161,10 @@ int main(int argc, char **argv)
         resyncFig.print("resync");
         const double expand = timed([&] { w->expandAllTree(); });
         std::printf("%-34s %7.2f ms\n", "expand all (every node)", expand);
+        w->collapseAllTree();
+        w->fillTree();
+        const double plainExpand = timed([&] { w->tree()->expandAll(); });
+        std::printf("%-34s %7.2f ms\n", "tree view's own expandAll", plainExpand);
         delete w;
     }
     gDB.close();

@@ -771,6 +771,12 @@ void frmAnalysisSel::buttonClick(const QString &key)
     }
 }
 
+void frmAnalysisSel::refreshGroupsView()
+{
+    chain_.refreshGroups();
+    updateViewMeasures();
+}
+
 void frmAnalysisSel::resync()
 {
     BusyCursor busy;

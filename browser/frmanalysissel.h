@@ -34,21 +34,23 @@ public:
     // ---- public operations other windows call ----------------------------
     // Plants back in table order, every view and the tree read again, the
     // first plant chosen. A failure reaches the caller.
-    void resync();
+    Q_INVOKABLE void resync();
     Q_INVOKABLE void translate();
-    void fillTree();
-    void clearTree();
+    Q_INVOKABLE void fillTree();
+    // The analyses of the current boiler read again (the main frame's load).
+    Q_INVOKABLE void refreshGroupsView();
+    Q_INVOKABLE void clearTree();
     // The frame's tree menu.
-    void expandAllTree();
-    void collapseAllTree();
+    Q_INVOKABLE void expandAllTree();
+    Q_INVOKABLE void collapseAllTree();
     // Unit suffix of the stack dimensions for a length-unit index.
     static QString getUMString(int index);
     // Plant list CSV (the frame's menu entries).
-    void ImportClients();
-    void ExportClientToCSV();
-    void ExportAllClientToCSV();
+    Q_INVOKABLE void ImportClients();
+    Q_INVOKABLE void ExportClientToCSV();
+    Q_INVOKABLE void ExportAllClientToCSV();
     // Enables the toolbar buttons whose windows are linked (selectorlinks.h).
-    void refreshToolbar();
+    Q_INVOKABLE void refreshToolbar();
 
     // The boiler and analysis rows the measures and live windows read their
     // settings from (empty records when there is none).

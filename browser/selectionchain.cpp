@@ -84,6 +84,14 @@ void SelectionChain::resync()
     open();
 }
 
+void SelectionChain::refreshGroups()
+{
+    if (boilerRow_ >= 0)
+        chooseBoiler(boilerRow_, true);
+    else
+        showGroupsOf(QString(), QString());
+}
+
 void SelectionChain::sortPlants(const QString &field)
 {
     if (plants_.fieldIndex(field) < 0)

@@ -27,6 +27,8 @@ public:
     // Plants back in table order, every view read again, the first plant
     // chosen.
     void resync();
+    // The analyses of the current boiler read again (the first one chosen).
+    void refreshGroups();
     // Plants ordered by one of their fields; the first plant chosen.
     void sortPlants(const QString &field);
 

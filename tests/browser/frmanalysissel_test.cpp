@@ -303,6 +303,21 @@ TEST_F(Window, StackColumnsShownAgainGetAWidth)
     EXPECT_GT(b->columnWidth(b->columnOfField("bws")), 0);
 }
 
+TEST_F(Window, OperationsOtherWindowsCallByName)
+{
+    frmAnalysisSel &w = open();
+    for (const char *op : {"ImportClients()", "ExportClientToCSV()", "ExportAllClientToCSV()",
+                           "expandAllTree()", "collapseAllTree()", "clearTree()", "fillTree()",
+                           "translate()", "refreshToolbar()", "resync()", "refreshGroupsView()"})
+        EXPECT_GE(w.metaObject()->indexOfMethod(op), 0) << op;
+
+    // The frame's load reads the analyses of the current boiler again.
+    const qint64 added = addGroup("P1", "B1", "2023-06-05T10:00:00");
+    ASSERT_TRUE(QMetaObject::invokeMethod(&w, "refreshGroupsView"));
+    EXPECT_EQ(columnValues(w.groupsGrid(), "Group ID"),
+              QStringList({QString::number(g1), QString::number(added)}));
+}
+
 TEST_F(Window, FrameMenusFollowTheWindow)
 {
     QList<bool> states;

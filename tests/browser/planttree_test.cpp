@@ -175,4 +175,14 @@ TEST_F(Tree, ExpandAllShowsEveryNodeAndRightClickAsksTheFrameForItsMenu)
     EXPECT_EQ(popups, QList<QPoint>({QPoint(105, 205)}));
 }
 
+TEST_F(Tree, TreeViewsOwnExpandAllReadsTheNodesItOpens)
+{
+    frmAnalysisSel &w = open();
+    w.tree()->expandAll();
+    EXPECT_TRUE(w.tree()->isExpanded(w.treeModel().plantIndex("P")));
+    EXPECT_EQ(w.treeModel().rowCount(w.treeModel().plantIndex("P")), 2);
+    EXPECT_TRUE(w.tree()->isExpanded(w.treeModel().boilerIndex("P", "1_B")));
+    EXPECT_EQ(w.treeModel().rowCount(w.treeModel().boilerIndex("P", "1_B")), 3);
+}
+
 } // namespace
