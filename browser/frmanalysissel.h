@@ -54,8 +54,8 @@ public:
 
     // The boiler and analysis rows the measures and live windows read their
     // settings from (empty records when there is none).
-    QSqlRecord currentBoilerRecord() const;
-    QSqlRecord currentGroupRecord() const;
+    Q_INVOKABLE QSqlRecord currentBoilerRecord() const;
+    Q_INVOKABLE QSqlRecord currentGroupRecord() const;
 
     // A toolbar button by its key ("btGetNewMeasures" ...).
     void buttonClick(const QString &key);
