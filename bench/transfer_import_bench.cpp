@@ -1,0 +1,114 @@
+// Benchmark: the storage phase of a download (import of every tag with its
+// chain of measures into Gas.mdb, and LastFile.csv) for 10,000 measures, for
+// an analyser of each family. Run on demand; it prints the times.
+
+#include "core/database.h"
+#include "transfer/globals.h"
+#include "transfer/imagebuilder.h"
+#include "transfer/import.h"
+#include "transfer/records.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kMeasures = 10000;
+constexpr int kRuns = 5;
+
+// 60 tags sharing 10,000 measures, every value set.
+AnalyserImageBuilder makeImages(quint8 typeCode)
+{
+    AnalyserImageBuilder b(typeCode, MeasureAddress(kMeasures + 1));
+    const int tags = 60;
+    int made = 0;
+    for (int t = 0; t < tags; ++t) {
+        TagSpec tag;
+        tag.plant = QStringLiteral("Plant %1").arg(t);
+        tag.boiler = QStringLiteral("Boiler %1").arg(t % 3);
+        tag.shortName = QStringLiteral("Name %1").arg(t);
+        tag.operatorName = QStringLiteral("Operator");
+        const int count = kMeasures / tags + (t < kMeasures % tags ? 1 : 0);
+        QList<MeasureSpec> measures;
+        for (int i = 0; i < count; ++i, ++made) {
+            MeasureSpec m;
+            m.when = QDateTime(QDate(2024, 1 + t % 12, 1 + t % 28), QTime(8, 0)).addSecs(60 * i);
+            m.seconds = i % 60;
+            for (int g = 0; g < 9; ++g)
+                m.gas[g] = g == 3 && i % 10 == 0 ? analyserError(5) : float(made % 1000) / 8 + g;
+            m.param223 = 12.5f;
+            m.param222 = i % 100;
+            m.param253 = 180.25f;
+            m.param252 = 21.5f;
+            m.param247 = -3;
+            m.param248 = 235;
+            m.param246 = 12;
+            m.aux1 = qint16(i);
+            m.aux2 = qint16(-i);
+            m.param80 = 1013.25f;
+            m.param60 = qint16(i);
+            m.param61 = -12;
+            measures << m;
+        }
+        b.addTag(tag, measures);
+    }
+    return b;
+}
+
+double importOnce(const QString &pristine, const QString &work, const AnalyserImageBuilder &b)
+{
+    QFile::remove(work);
+    QFile::copy(pristine, work);
+    QFile::setPermissions(work, QFile::permissions(work) | QFileDevice::WriteOwner);
+    gDB.open(work);
+    const auto k = KelvraGen::create(b.typeCode());
+    const QByteArray measures = b.measuresAsRead();
+    AnalyserSettings settings;
+    QElapsedTimer timer;
+    timer.start();
+    {
+        TagImport import(*k, settings, gDB);
+        LastCsvFile csv;
+        Transaction t(gDB);
+        import.storeAll(b.tagImage(), measures, csv);
+        t.commit();
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const int stored = gDB.value(QStringLiteral("SELECT COUNT(*) FROM tabMeasures")).toInt();
+    gDB.close();
+    if (stored != kMeasures) {
+        std::fprintf(stderr, "stored %d measures, expected %d\n", stored, kMeasures);
+        std::exit(1);
+    }
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("CINDRAL_HOME", dir.path().toLocal8Bit());
+    const QString pristine = QStringLiteral(CINDRAL_BUILD_APP_DIR "/Gas.mdb");
+    const QString work = dir.filePath(QStringLiteral("Gas.mdb"));
+
+    for (quint8 type : {quint8(11), quint8(12)}) {
+        gTrhAux = 1;
+        const AnalyserImageBuilder b = makeImages(type);
+        double runs[kRuns];
+        for (double &r : runs)
+            r = importOnce(pristine, work, b);
+        std::sort(std::begin(runs), std::end(runs));
+        std::printf("import of %d measures, %s family (type %d): best %.3f s, median %.3f s, "
+                    "worst %.3f s (goal < 0.5 s)\n",
+                    kMeasures, analyserFamily(type) == AnalyserFamily::First ? "first" : "second",
+                    type, runs[0], runs[kRuns / 2], runs[kRuns - 1]);
+    }
+    return 0;
+}

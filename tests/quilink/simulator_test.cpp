@@ -1,0 +1,276 @@
+// The link control on a real serial line: the simulated analyser on a
+// pseudo-terminal, reached through the port table of Config.ini.
+#include "fake_peer.h"
+#include "quilink/quilink.h"
+#include "tests/support/test_folder.h"
+#include "tools/sim/analysersim.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readRequest(quint8 device, quint32 start, quint16 count)
+{
+    QByteArray d;
+    d.append(char(device));
+    for (int i = 0; i < 4; ++i)
+        d.append(char((start >> (8 * i)) & 0xFF));
+    d.append(char(count & 0xFF));
+    d.append(char(count >> 8));
+    return d;
+}
+
+class OverPty : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(analyser.start(&error)) << error.toStdString();
+        // Any COM number may be mapped, also one above the nine the options offer.
+        folder.write(QStringLiteral("Config.ini"),
+                     "[Ports]\n12=" + analyser.portPath().toLocal8Bit() + "\n");
+        q.setComPort(12);
+        ASSERT_EQ(q.OpenCom(), 0);
+        ASSERT_EQ(q.Defineflow(0, 10), 0);
+    }
+
+    Result call(std::function<qint32()> f) { return outcomeOf(f); }
+    Result read(quint8 device, quint32 start, quint16 count)
+    {
+        return outcomeOf([&] { return q.SendFrame(0, 0x5C, 0x00, readRequest(device, start, count)); });
+    }
+    Result write(quint8 cmdh, quint8 cmdl, const QByteArray &data)
+    {
+        return outcomeOf([&] { return q.SendTXFrame_wresponse(0, cmdh, cmdl, data); });
+    }
+
+    TestFolder folder;
+    sim::Analyser analyser{10, 0};
+    Quilink q;
+};
+
+TEST_F(OverPty, AnalyserIsIdentifiedAndItsMemoryRead)
+{
+    q.Releaseflow(0);
+    q.Defineflow(0, 255);
+    ASSERT_EQ(call([&] { return q.SendFrame(0, 0x5A, 0x00); }).code, 0);
+    EXPECT_EQ(q.LastRcvFrame(), QByteArray(1, char(10)));
+
+    q.Releaseflow(0);
+    q.Defineflow(0, 10);
+    ASSERT_TRUE(analyser.loadMemory(sim::Configuration, QByteArray::fromHex("2C01"), 392));
+    ASSERT_EQ(read(sim::Configuration, 392, 2).code, 0);
+    EXPECT_EQ(q.LastRcvFrame(), QByteArray::fromHex("2C01"));
+    ASSERT_EQ(read(sim::Tags, 16352, 32).code, 0);
+    EXPECT_EQ(q.LastRcvFrame(), QByteArray(32, '\xFF')); // nothing stored yet
+
+    ASSERT_EQ(call([&] { return q.SendFrame(0, 0x5A, 0x01); }).code, 0);
+    EXPECT_EQ(q.LastRcvFrame(), QByteArray("V1.00"));
+    EXPECT_EQ(analyser.requestCount(), 4);
+}
+
+TEST_F(OverPty, WritesReachTheAnalyser)
+{
+    ASSERT_EQ(write(0xDF, 0x02, QByteArray::fromHex("01")).code, 0);
+    EXPECT_TRUE(analyser.isRemote());
+    ASSERT_EQ(write(0xDF, 0x01, QByteArray::fromHex("02")).code, 0);
+    EXPECT_TRUE(analyser.inWriteTransaction());
+    EXPECT_EQ(analyser.writeTransactionValue(), 2);
+
+    const QByteArray tag = QByteArray::fromHex("5501414243");
+    ASSERT_EQ(write(0xDC, 0x00, QByteArray::fromHex("0200040000") + tag).code, 0);
+    EXPECT_EQ(analyser.memory(sim::Tags, 1024, 5), tag);
+    ASSERT_EQ(analyser.memoryWrites().size(), 1);
+    EXPECT_EQ(analyser.memoryWrites().first().start, 1024u);
+
+    // A write past the end of the tag sector is refused by its status.
+    const Result past = write(0xDC, 0x00, QByteArray::fromHex("02FF3F0000") + tag);
+    EXPECT_EQ(past.code, QLerrRESP_OUTOFRANGE);
+
+    ASSERT_EQ(write(0xDF, 0x00, QByteArray()).code, 0);
+    EXPECT_FALSE(analyser.inWriteTransaction());
+
+    // A status injected for the next write-status reply decides that write.
+    analyser.injectWriteStatus(2);
+    EXPECT_EQ(write(0xDF, 0x02, QByteArray::fromHex("00")).code, QLerrRESP_PERIPHERROR);
+    EXPECT_EQ(write(0xDF, 0x02, QByteArray::fromHex("00")).code, 0);
+
+    // 31 December 2009, 23:59.
+    ASSERT_EQ(write(0xDE, 0x00, QByteArray::fromHex("1F0C09173B")).code, 0);
+    EXPECT_EQ(analyser.clock().date(), QDate(2009, 12, 31));
+    ASSERT_EQ(call([&] { return q.SendFrame(0, 0x5E, 0x00); }).code, 0);
+    EXPECT_EQ(q.LastRcvFrame().left(4), QByteArray::fromHex("1F0C0917"));
+}
+
+TEST_F(OverPty, AnalyserRefusesWhatItCannotDo)
+{
+    struct Case {
+        const char *name;
+        std::function<qint32()> request;
+        qint32 code;
+    };
+    const Case cases[] = {
+        {"unknown command", [&] { return q.SendFrame(0, 0x5A, 0x07); }, QLerrFAIL_CMDUNKNOW},
+        {"read past the device", [&] { return q.SendFrame(0, 0x5C, 0x00, readRequest(1, 2040, 16)); },
+         QLerrFAIL_ERRORNUMBERDATA},
+        {"read request too short", [&] { return q.SendFrame(0, 0x5C, 0x00, "\x01"); },
+         QLerrFAIL_ERRORNUMBERDATA},
+        {"more than the analyser's buffer", [&] { return q.SendFrame(0, 0x5C, 0x00, readRequest(3, 0, 2000)); },
+         QLerrFAIL_TOOMANYDATAFORFLOW},
+        {"bad date", [&] { return q.SendTXFrame_wresponse(0, 0xDE, 0x00, QByteArray::fromHex("1E020900")); },
+         QLerrFAIL_ERRORNUMBERDATA},
+        {"30 February", [&] { return q.SendTXFrame_wresponse(0, 0xDE, 0x00, QByteArray::fromHex("1E02090000")); },
+         QLerrRESP_OUTOFRANGE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(outcomeOf(c.request).code, c.code);
+        EXPECT_TRUE(q.FlowIsConnected(0));
+    }
+
+    // The type ID of the flow must be the analyser's.
+    q.Releaseflow(0);
+    q.Defineflow(0, 11);
+    const Result wrongType = read(1, 0, 1);
+    EXPECT_EQ(wrongType.code, QLerrFAIL_ID);
+    EXPECT_EQ(wrongType.text, QStringLiteral("Incorrect ID code (0x0B) on instrument addr : 0x00"));
+}
+
+TEST_F(OverPty, InjectedFaultsAreRetriedOrReported)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> inject;
+        qint32 code;
+        int requests;
+    };
+    const Case cases[] = {
+        {"two NAKs", [&] { analyser.injectFault(sim::Fault::Nak, 2); }, 0, 3},
+        {"four NAKs", [&] { analyser.injectFault(sim::Fault::Nak, 4); }, QLerr_nakerror, 4},
+        {"busy, then NAKs", [&] {
+             analyser.injectFault(sim::Fault::Nak, 3);
+             analyser.injectFault(sim::Fault::Busy);
+             analyser.injectFault(sim::Fault::Nak, 3);
+         }, 0, 8},
+        {"bad checksum", [&] { analyser.injectFault(sim::Fault::BadChecksum); }, 0, 2},
+        {"garbage", [&] { analyser.injectFault(sim::Fault::Garbage); }, 0, 2},
+        {"silence", [&] { analyser.injectFault(sim::Fault::Silence); }, 0, 2},
+        {"wrong type code", [&] { analyser.injectFault(sim::Fault::WrongTypeCode); }, QLerrFAIL_ID, 1},
+        {"unknown command", [&] { analyser.injectFault(sim::Fault::UnknownCommand); },
+         QLerrFAIL_CMDUNKNOW, 1},
+        {"failure code 23", [&] { analyser.injectFailureCode(0x23); }, QLerrFAIL_TOOMANYDATAFORFLOW, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        analyser.clearRequests();
+        c.inject();
+        const Result r = read(3, 0, 32);
+        EXPECT_EQ(r.code, c.code) << r.text.toStdString();
+        EXPECT_EQ(analyser.requestCount(), c.requests);
+        if (c.code == 0) {
+            EXPECT_EQ(q.LastRcvFrame(), QByteArray(32, '\xFF'));
+        }
+        q.SetFlowConnected(0);
+        analyser.clearFaults();
+    }
+}
+
+TEST_F(OverPty, BusyAnalyserIsWaitedFor)
+{
+    analyser.setBusyFor(300);
+    ASSERT_EQ(read(1, 0, 4).code, 0);
+    EXPECT_GE(analyser.requestCount(), 2);
+
+    q.setBusyTimeout(0);
+    analyser.setBusyFor(1500);
+    const Result r = read(1, 0, 4);
+    EXPECT_EQ(r.code, QLerr_busytoolong);
+    EXPECT_EQ(r.text, QStringLiteral("Command 0x5C00 failed due to a BUSY timeout on instrument addr : 0x00"));
+}
+
+TEST_F(OverPty, PausesShorterThanTheReplyLimitAreWaitedOut)
+{
+    analyser.pauseReply(3, 600);
+    ASSERT_EQ(read(1, 0, 16).code, 0);
+    EXPECT_EQ(analyser.requestCount(), 1);
+    EXPECT_EQ(q.LastRcvFrame(), QByteArray(16, '\0'));
+
+    // A pause longer than the limit ends the attempt; the request is sent again.
+    analyser.clearRequests();
+    analyser.pauseReply(3, 1300);
+    ASSERT_EQ(read(1, 0, 16).code, 0);
+    EXPECT_GE(analyser.requestCount(), 2);
+    EXPECT_EQ(q.LastRcvFrame(), QByteArray(16, '\0'));
+}
+
+TEST_F(OverPty, CutLinkTimesOutUntilItIsBack)
+{
+    analyser.cutLinkAfter(5); // the reply breaks off inside its header
+    std::thread mend([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        analyser.restoreLink();
+    });
+    const Result r = read(1, 0, 8);
+    mend.join();
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(analyser.requestCount(), 2);
+}
+
+TEST_F(OverPty, TimedWireCarriesTheSameBytes)
+{
+    analyser.setWireBaud(115200);
+    const QByteArray image = QByteArray::fromHex("000102030405060708090A0B0C0D0E0F");
+    analyser.loadMemory(sim::Calibration, image, 100);
+    ASSERT_EQ(read(0, 100, 16).code, 0);
+    EXPECT_EQ(q.LastRcvFrame(), image);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SimulatedAnalyser, DevicesAreSizedByModel)
+{
+    struct Case {
+        quint8 type;
+        qint64 measures;
+    } cases[] = {{10, 16384}, {11, 16384}, {12, 589823}, {13, 589823}, {14, 65535},
+                 {15, 65536}, {16, 16384}, {19, 16384}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        sim::Analyser a{c.type, 0};
+        EXPECT_EQ(a.deviceSize(sim::Calibration), 2048);
+        EXPECT_EQ(a.deviceSize(sim::Configuration), 2048);
+        EXPECT_EQ(a.deviceSize(sim::Tags), 16384);
+        EXPECT_EQ(a.deviceSize(sim::Measures), c.measures);
+    }
+}
+
+TEST(SimulatedAnalyser, MemoryStartsEmptyAndTakesImages)
+{
+    sim::Analyser a{10, 0};
+    EXPECT_EQ(a.memory(sim::Calibration), QByteArray(2048, '\0'));
+    EXPECT_EQ(a.memory(sim::Tags), QByteArray(16384, '\xFF'));
+    EXPECT_EQ(a.memory(sim::Measures), QByteArray(16384, '\xFF'));
+
+    EXPECT_TRUE(a.loadMemory(sim::Measures, "abc", 16381));
+    EXPECT_FALSE(a.loadMemory(sim::Measures, "abcd", 16381)); // past the end: nothing changes
+    EXPECT_EQ(a.memory(sim::Measures, 16380, 4), QByteArray("\xFF" "abc"));
+
+    // Another model keeps what fits and fills the rest as empty.
+    a.setTypeCode(15);
+    ASSERT_EQ(a.deviceSize(sim::Measures), 65536);
+    EXPECT_EQ(a.memory(sim::Measures, 16381, 4), QByteArray("abc\xFF"));
+    a.setTypeCode(10);
+    EXPECT_EQ(a.deviceSize(sim::Measures), 16384);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/database.h"
+#include "transfer/globals.h"
+#include "transfer/imagebuilder.h"
+#include "transfer/import.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_folder.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+// A program folder with a fresh Gas.mdb open as gDB, scripted dialogs, and
+// the storage phase of a download run on images a builder made.
+class ImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gDB.open(folder.copyFromApp(QStringLiteral("Gas.mdb")));
+        gTrhAux = 0;
+        gLastTask.clear();
+    }
+    void TearDown() override { gDB.close(); }
+
+    // Stores every tag of the images in one transaction, committed when the
+    // import succeeds; returns the refusal notes.
+    QStringList download(const AnalyserImageBuilder &b, const AnalyserSettings &settings = {})
+    {
+        const auto k = KelvraGen::create(b.typeCode());
+        TagImport import(*k, settings, gDB);
+        LastCsvFile csv;
+        Transaction t(gDB);
+        import.storeAll(b.tagImage(), b.measuresAsRead(), csv);
+        t.commit();
+        return import.refusals();
+    }
+
+    static QVariantMap row(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q = gDB.exec(sql, values);
+        QVariantMap map;
+        if (q.next()) {
+            const QSqlRecord r = q.record();
+            for (int i = 0; i < r.count(); ++i)
+                map.insert(r.fieldName(i), q.value(i));
+        }
+        return map;
+    }
+    static QList<QVariantMap> rows(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q = gDB.exec(sql, values);
+        QList<QVariantMap> out;
+        while (q.next()) {
+            QVariantMap map;
+            const QSqlRecord r = q.record();
+            for (int i = 0; i < r.count(); ++i)
+                map.insert(r.fieldName(i), q.value(i));
+            out << map;
+        }
+        return out;
+    }
+    static int count(const char *table)
+    {
+        return gDB.value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
+    }
+
+    // Compares columns of a row; an invalid QVariant stands for Null.
+    static void expectColumns(const QVariantMap &row,
+                              std::initializer_list<std::pair<const char *, QVariant>> expected)
+    {
+        ASSERT_FALSE(row.isEmpty()) << "no such row";
+        for (const auto &[column, value] : expected) {
+            SCOPED_TRACE(column);
+            ASSERT_TRUE(row.contains(QLatin1String(column))) << "no such column";
+            const QVariant got = row.value(QLatin1String(column));
+            if (!value.isValid())
+                EXPECT_TRUE(got.isNull()) << got.toString().toStdString();
+            else if (value.typeId() == QMetaType::QString)
+                EXPECT_EQ(got.toString(), value.toString());
+            else
+                EXPECT_EQ(got.toDouble(), value.toDouble());
+        }
+    }
+
+    static quint32 bitsOf(const QVariant &stored)
+    {
+        const float f = float(stored.toDouble());
+        quint32 b;
+        std::memcpy(&b, &f, 4);
+        return b;
+    }
+
+    static MeasureSpec measureAt(const QDateTime &when)
+    {
+        MeasureSpec m;
+        m.when = when;
+        return m;
+    }
+    static TagSpec tagFor(const QString &plant, const QString &boiler)
+    {
+        TagSpec t;
+        t.plant = plant;
+        t.boiler = boiler;
+        return t;
+    }
+
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+};

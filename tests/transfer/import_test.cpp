@@ -1,0 +1,577 @@
+#include "tests/transfer/import_fixture.h"
+
+#include "core/errors.h"
+#include "platform/error.h"
+#include "transfer/records.h"
+
+#include <QFile>
+
+namespace {
+
+const QDateTime kMarch7(QDate(2024, 3, 7), QTime(9, 5));
+
+TagSpec fullTag()
+{
+    TagSpec t;
+    t.plant = QStringLiteral("P-001");
+    t.boiler = QStringLiteral("Boiler 1");
+    t.shortName = QStringLiteral("Rossi");
+    t.shortAddress = QStringLiteral("Via Roma 1");
+    t.shortCity = QStringLiteral("Torino");
+    t.telephone = QStringLiteral("011 123456");
+    t.operatorName = QStringLiteral("Mario");
+    t.param200 = 1.5f;
+    t.param205to212 = {1, -2, 3, -4, 5, -6, 7, -8};
+    t.leakType = 1;
+    t.leakLength = 2;
+    t.leakDiameter = 3;
+    t.fuel = 4;
+    t.refO2CO = 30;
+    t.refO2Others = -155;
+    t.param201 = 201;
+    t.param202 = -202;
+    t.param203 = 3;
+    t.param204 = 4;
+    t.param213 = 13;
+    t.param214 = 14;
+    t.param215 = 15;
+    t.param216 = 16;
+    t.param217 = 17;
+    t.param218 = -1; // first family: no value
+    t.param219 = 127;
+    t.param220 = 0;
+    t.param221 = 2.25f;
+    return t;
+}
+
+MeasureSpec fullMeasure(const QDateTime &when, int p222)
+{
+    MeasureSpec m;
+    m.when = when;
+    m.gas = {20.5f, 3.25f, 100, 0.5f, 4.5f, 9, 1.5f, 2.5f, 3.5f};
+    m.param223 = 12.75f;
+    m.param222 = p222;
+    m.param253 = 180.5f;
+    m.param252 = 21.25f;
+    m.param80 = -0.5f;
+    m.param60 = 235;
+    m.param61 = -12;
+    return m;
+}
+
+AnalyserSettings someSettings()
+{
+    AnalyserSettings s;
+    s.cellCodes = {1, 2, 3, 4, 5, 6, 5, 6, 5, 6};
+    s.auxUnits = {QStringLiteral("mbar"), QString::fromUtf8("°C")};
+    s.auxDecimals = {2, 3};
+    s.no2Share = 30.0f;
+    return s;
+}
+
+TEST_F(ImportTest, FirstFamilyTagStoresPlantBoilerAnalysisAndItsChainOfMeasures)
+{
+    AnalyserImageBuilder b(11);
+    MeasureSpec m1 = fullMeasure(kMarch7, -1);
+    m1.slot = 2;
+    MeasureSpec m2 = fullMeasure(kMarch7.addSecs(60), -1);
+    m2.slot = 0;
+    MeasureSpec m3 = fullMeasure(kMarch7.addSecs(120), 33);
+    m3.slot = 1;
+    b.addTag(fullTag(), {m1, m2, m3});
+    EXPECT_TRUE(download(b, someSettings()).isEmpty());
+
+    expectColumns(row("SELECT * FROM tabPlants"),
+                  {{"Plant ID", "P-001"}, {"Short Name", "Rossi"}, {"Short Address", "Via Roma 1"},
+                   {"Short City", "Torino"}, {"Telephone", "011 123456"}, {"Name", QVariant()}});
+    expectColumns(row("SELECT * FROM tabGenerators"),
+                  {{"Plant ID", "P-001"}, {"Boiler ID", "Boiler 1"}, {"Leak test - Plant type", 1},
+                   {"Leak test - Length", 2}, {"Leak test - Diameter", 3}, {"Fuel", 4},
+                   {"InstrumentID", 11}, {"Select for download", 0}});
+    const QVariantMap group = row("SELECT * FROM tabGroups");
+    expectColumns(group,
+                  {{"Plant ID", "P-001"}, {"Boiler ID", "Boiler 1"}, {"Operator", "Mario"},
+                   {"Starting date", "2024-03-07T09:05:00"}, {"param:200", 1.5},
+                   {"param:205", 1}, {"param:206", -2}, {"param:211", 7}, {"param:212", -8},
+                   {"Ref O2 for CO", 3.0}, {"Ref O2 for others", -15.5}, {"param:201", 201},
+                   {"param:202", -202}, {"param:203", 3}, {"param:204", 4}, {"param:213", 13},
+                   {"param:214", 14}, {"param:215", 15}, {"param:216", 16}, {"param:217", 17},
+                   {"Cell code 1", 1}, {"Cell code 7", 5}, {"Cell code 10", 6},
+                   {"Auxeng 1", "mbar"}, {"Auxeng 2", QString::fromUtf8("°C")}, {"Auxdec 1", 2},
+                   {"Auxdec 2", 3}, {"Perc NO2 into NOx", 30.0},
+                   // From the first measure:
+                   {"param:218", QVariant()}, {"param:219", 127}, {"param:220", 0},
+                   {"param:221", 2.25},
+                   // Second family only:
+                   {"Aux1_Tipo_ingresso", QVariant()}, {"Zero_aux_1", QVariant()}});
+
+    const QList<QVariantMap> measures = rows(
+        "SELECT * FROM tabMeasures WHERE \"Group ID\" = ? ORDER BY \"param:254\"",
+        {group.value("Group ID")});
+    ASSERT_EQ(measures.size(), 3);
+    // The first measure: its fifth gas place holds the analysis's param:221.
+    expectColumns(measures[0],
+                  {{"param:250", 2}, {"param:254", "2024-03-07T09:05:00"}, {"Gas 1", 20.5},
+                   {"Gas 2", 3.25}, {"Gas 3", 100}, {"Gas 4", 0.5}, {"Gas 5", QVariant()},
+                   {"Gas 6", QVariant()}, {"Gas 7", 1.5}, {"Gas 8", 2.5}, {"Gas 9", 3.5},
+                   {"Gas 10", QVariant()}, {"param:223", 12.75}, {"param:222", QVariant()},
+                   {"param:253", 180.5}, {"param:252", 21.25}, {"param:80", -0.5},
+                   {"param:60", 235}, {"param:61", -12}, {"param:244", QVariant()},
+                   {"param:247", QVariant()}});
+    expectColumns(measures[1], {{"param:250", 0}, {"param:254", "2024-03-07T09:06:00"},
+                                {"Gas 5", 4.5}, {"Gas 6", QVariant()}, {"param:222", -1},
+                                {"param:60", 235}});
+    expectColumns(measures[2], {{"param:250", 1}, {"param:222", 33}});
+}
+
+TEST_F(ImportTest, SecondFamilyTagTakesAnalysisValuesFromTheTagAndAuxiliaryValuesByTheSelector)
+{
+    struct Case {
+        int trhAux;
+        const char *first;
+        const char *second;
+    };
+    const Case cases[] = {{1, "param:244", "param:245"},
+                          {0, "param:253", "param:252"},
+                          {2, "param:224", "param:225"}};
+    const QStringList auxColumns = {"param:244", "param:245", "param:253",
+                                    "param:252", "param:224", "param:225"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.trhAux);
+        gDB.exec("DELETE FROM tabPlants");
+        gTrhAux = quint8(c.trhAux);
+
+        AnalyserImageBuilder b(12);
+        TagSpec tag = fullTag();
+        tag.param218 = 218;
+        tag.param219 = 219;
+        tag.param220 = 220;
+        tag.param221 = 22.5f;
+        MeasureSpec m = fullMeasure(kMarch7, 0);
+        m.param247 = -5;
+        m.param248 = 235;
+        m.param246 = -7;
+        m.aux1 = 123;
+        m.aux2 = -45;
+        b.addTag(tag, {m, m});
+
+        AnalyserSettings s = someSettings();
+        s.aux[0].inputType = 1;
+        s.aux[1].inputType = 2;
+        s.aux[0].scaleStart = -10;
+        s.aux[1].scaleEnd = 250;
+        s.aux[0].unitCode = 7;
+        s.aux[1].zero = 0.5f;
+        s.aux[0].gain = 1.25f;
+        download(b, s);
+
+        const QVariantMap group = row("SELECT * FROM tabGroups");
+        expectColumns(group, {{"param:218", 218}, {"param:219", 219}, {"param:220", 220},
+                              {"param:221", 22.5}, {"Aux1_Tipo_ingresso", 1},
+                              {"Aux2_Tipo_ingresso", 2}, {"Aux1_Inizio_scala", -10},
+                              {"Aux2_Fondo_scala", 250}, {"Aux1_um", 7}, {"Zero_aux_2", 0.5},
+                              {"Gain_aux_1", 1.25}, {"Perc NO2 into NOx", 30.0}});
+        const QList<QVariantMap> measures = rows("SELECT * FROM tabMeasures ORDER BY \"param:250\"");
+        ASSERT_EQ(measures.size(), 2);
+        expectColumns(measures[0],
+                      {{"param:250", 0}, {"Gas 5", 4.5}, {"Gas 6", 9}, {"Gas 9", 3.5},
+                       {"param:247", -5}, {"param:248", 235}, {"param:246", -7},
+                       {"param:80", -0.5}, {"param:60", 235}, {"param:61", -12},
+                       {"param:222", QVariant()}, {"param:223", QVariant()}});
+        for (const QString &column : auxColumns) {
+            SCOPED_TRACE(column.toStdString());
+            const QVariant v = measures[0].value(column);
+            if (column == QLatin1String(c.first))
+                EXPECT_EQ(v.toDouble(), 123);
+            else if (column == QLatin1String(c.second))
+                EXPECT_EQ(v.toDouble(), -45);
+            else
+                EXPECT_TRUE(v.isNull());
+        }
+    }
+}
+
+TEST_F(ImportTest, SecondFamilySecondsByteAddsSecondsUpToSixty)
+{
+    const struct {
+        int seconds;
+        const char *stored;
+    } cases[] = {{255, "2024-03-07T09:05:00"}, {61, "2024-03-07T09:05:00"},
+                 {30, "2024-03-07T09:05:30"}, {60, "2024-03-07T09:06:00"},
+                 {0, "2024-03-07T09:05:00"}};
+    AnalyserImageBuilder b(13);
+    QList<MeasureSpec> measures;
+    for (const auto &c : cases) {
+        MeasureSpec m = measureAt(kMarch7);
+        m.seconds = c.seconds;
+        measures << m;
+    }
+    b.addTag(tagFor("P", "B"), measures);
+    download(b);
+    const QList<QVariantMap> stored = rows("SELECT * FROM tabMeasures ORDER BY \"param:250\"");
+    ASSERT_EQ(stored.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(cases[i].seconds);
+        EXPECT_EQ(stored[i].value("param:254").toString(), QLatin1String(cases[i].stored));
+    }
+    // The analysis starts at the first measure's minute, without seconds.
+    EXPECT_EQ(row("SELECT * FROM tabGroups").value("Starting date").toString(),
+              "2024-03-07T09:05:00");
+}
+
+TEST_F(ImportTest, ErrorCodedValuesAreStoredBitForBit)
+{
+    for (int type : {11, 12}) {
+        SCOPED_TRACE(type);
+        gDB.exec("DELETE FROM tabPlants");
+        AnalyserImageBuilder b{quint8(type)};
+        MeasureSpec m = measureAt(kMarch7);
+        const int codes[9] = {1, 2, 3, 5, 8, 13, 14, 15, 255};
+        for (int i = 0; i < 9; ++i)
+            m.gas[i] = analyserError(codes[i]);
+        m.param80 = analyserError(7);
+        m.param253 = analyserError(9);
+        b.addTag(tagFor("P", "B"), {m, m});
+        download(b);
+        for (const QVariantMap &r : rows("SELECT * FROM tabMeasures")) {
+            for (int i = 0; i < 9; ++i) {
+                if (type == 11 && (i == 5 || (i == 4 && r.value("param:250") == 0)))
+                    continue; // places the first family uses otherwise
+                EXPECT_EQ(bitsOf(r.value(QStringLiteral("Gas %1").arg(i + 1))),
+                          0x6F80FF00u + quint32(codes[i]))
+                    << "Gas " << i + 1;
+            }
+            EXPECT_EQ(bitsOf(r.value("param:80")), 0x6F80FF07u);
+            if (type == 11) {
+                EXPECT_EQ(bitsOf(r.value("param:253")), 0x6F80FF09u);
+            }
+        }
+    }
+}
+
+TEST_F(ImportTest, AwkwardPlantAndBoilerCodesAreStoredAndFoundAgainExactly)
+{
+    const QStringList plants = {
+        QStringLiteral("O'Brien & Sons"),
+        QStringLiteral("say \"hi\""),
+        QString::fromUtf8("Café Müller €"),
+        QStringLiteral("x'); DROP TABLE tabPlants;--"), // kept to 16 characters
+        QStringLiteral("100% [a]_*?"),
+        QStringLiteral("  spaced  "),
+        QStringLiteral("a,b"),
+    };
+    AnalyserImageBuilder b(11);
+    for (int i = 0; i < plants.size(); ++i)
+        b.addTag(tagFor(plants[i], QStringLiteral("B'%1\"").arg(i)),
+                 {measureAt(kMarch7.addDays(i)), measureAt(kMarch7.addDays(i).addSecs(60))});
+    download(b);
+    download(b); // a second download finds every plant, boiler and analysis again
+
+    EXPECT_EQ(count("tabPlants"), plants.size());
+    EXPECT_EQ(count("tabGenerators"), plants.size());
+    EXPECT_EQ(count("tabGroups"), plants.size());
+    EXPECT_EQ(count("tabMeasures"), 2 * plants.size());
+    for (int i = 0; i < plants.size(); ++i) {
+        const QString plant = plants[i].left(16);
+        SCOPED_TRACE(plant.toStdString());
+        EXPECT_EQ(gDB.value("SELECT COUNT(*) FROM tabGroups WHERE \"Plant ID\" = ? AND "
+                            "\"Boiler ID\" = ?",
+                            {plant, QStringLiteral("B'%1\"").arg(i)})
+                      .toInt(),
+                  1);
+    }
+}
+
+TEST_F(ImportTest, KeysFoundInAnotherLetterCaseKeepTheirStoredSpelling)
+{
+    gDB.exec("INSERT INTO tabPlants (\"Plant ID\", \"Name\", \"Short Name\") VALUES (?, ?, ?)",
+             {"ACME Srl", "Acme full name", "old"});
+    gDB.exec("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Description\") "
+             "VALUES (?, ?, ?)",
+             {"ACME Srl", "Caldaia A", "kept"});
+    AnalyserImageBuilder b(11);
+    TagSpec known = tagFor("acme srl", "CALDAIA a");
+    known.shortName = "new";
+    b.addTag(known, {measureAt(kMarch7)});
+    TagSpec newBoiler = tagFor("Acme SRL", "Caldaia B");
+    newBoiler.shortName = "newer"; // the later tag's texts win
+    b.addTag(newBoiler, {measureAt(kMarch7)});
+    download(b);
+
+    const QList<QVariantMap> plants = rows("SELECT * FROM tabPlants");
+    ASSERT_EQ(plants.size(), 1);
+    expectColumns(plants[0],
+                  {{"Plant ID", "ACME Srl"}, {"Name", "Acme full name"}, {"Short Name", "newer"}});
+    const QList<QVariantMap> boilers = rows("SELECT * FROM tabGenerators ORDER BY \"Boiler ID\"");
+    ASSERT_EQ(boilers.size(), 2);
+    expectColumns(boilers[0], {{"Plant ID", "ACME Srl"}, {"Boiler ID", "Caldaia A"},
+                               {"Description", "kept"}, {"InstrumentID", 11}});
+    expectColumns(boilers[1], {{"Plant ID", "ACME Srl"}, {"Boiler ID", "Caldaia B"}});
+    const QList<QVariantMap> groups = rows("SELECT * FROM tabGroups ORDER BY \"Boiler ID\"");
+    ASSERT_EQ(groups.size(), 2);
+    expectColumns(groups[0], {{"Plant ID", "ACME Srl"}, {"Boiler ID", "Caldaia A"}});
+    expectColumns(groups[1], {{"Plant ID", "ACME Srl"}, {"Boiler ID", "Caldaia B"}});
+}
+
+TEST_F(ImportTest, ABoilerBoundToTheOtherFamilyRefusesItsTagAndTheOthersAreImported)
+{
+    struct Case {
+        int boundTo;
+        int analyser;
+        bool accepted;
+    };
+    const Case cases[] = {{12, 11, false}, {10, 13, false}, {13, 12, true},
+                          {10, 11, true},  {0, 13, true},   {0, 10, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.boundTo) + " <- " + std::to_string(c.analyser));
+        gDB.exec("DELETE FROM tabPlants");
+        gDB.exec("INSERT INTO tabPlants (\"Plant ID\") VALUES ('Bound')");
+        gDB.exec("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", "
+                 "\"InstrumentID\") VALUES ('Bound', 'B', 9, ?)",
+                 {c.boundTo});
+        AnalyserImageBuilder b{quint8(c.analyser)};
+        b.addTag(tagFor("Free", "B"), {measureAt(kMarch7)});
+        TagSpec bound = tagFor("Bound", "B");
+        bound.fuel = 2;
+        b.addTag(bound, {measureAt(kMarch7)});
+        b.addTag(tagFor("Bound", "Other"), {measureAt(kMarch7)});
+        if (!c.accepted)
+            dialogs.expectMessage(platform::Answer::Ok,
+                                  "Error during importation of Tag -Bound- .  Tag already exist "
+                                  "and it is used by an incompatible instrument..");
+        download(b);
+
+        EXPECT_EQ(gDB.value("SELECT COUNT(*) FROM tabGroups WHERE \"Plant ID\" = 'Free'").toInt(), 1);
+        EXPECT_EQ(gDB.value("SELECT COUNT(*) FROM tabGroups WHERE \"Boiler ID\" = 'Other'").toInt(), 1);
+        EXPECT_EQ(gDB.value("SELECT COUNT(*) FROM tabGroups WHERE \"Plant ID\" = 'Bound' AND "
+                            "\"Boiler ID\" = 'B'")
+                      .toInt(),
+                  c.accepted ? 1 : 0);
+        expectColumns(row("SELECT * FROM tabGenerators WHERE \"Boiler ID\" = 'B' AND "
+                          "\"Plant ID\" = 'Bound'"),
+                      {{"InstrumentID", c.accepted ? c.analyser : c.boundTo},
+                       {"Fuel", c.accepted ? 2 : 9}});
+    }
+    EXPECT_EQ(dialogs.messages().size(), 2);
+    for (const auto &m : dialogs.messages())
+        EXPECT_EQ(m.icon, platform::Icon::Exclamation);
+}
+
+TEST_F(ImportTest, ASecondImportReplacesTheAnalysisOfTheSameStartingDate)
+{
+    const QDateTime in2031(QDate(2031, 1, 2), QTime(8, 0));
+    AnalyserImageBuilder first(11);
+    MeasureSpec a = measureAt(in2031);
+    a.gas[0] = 1;
+    first.addTag(tagFor("P", "B"), {a, a, a});
+    first.addTag(tagFor("P", "B"), {measureAt(kMarch7)}); // another date: kept
+    download(first);
+    const qint64 oldGroup =
+        gDB.value("SELECT \"Group ID\" FROM tabGroups WHERE \"Starting date\" LIKE '2031%'").toLongLong();
+
+    AnalyserImageBuilder second(11);
+    MeasureSpec b = measureAt(in2031);
+    b.gas[0] = 2;
+    second.addTag(tagFor("p", "b"), {b, b});
+    download(second);
+
+    EXPECT_EQ(count("tabGroups"), 2);
+    const QVariantMap group = row("SELECT * FROM tabGroups WHERE \"Starting date\" = ?",
+                                  {"2031-01-02T08:00:00"});
+    EXPECT_NE(group.value("Group ID").toLongLong(), oldGroup);
+    EXPECT_EQ(gDB.value("SELECT COUNT(*) FROM tabMeasures WHERE \"Group ID\" = ?", {oldGroup}).toInt(), 0);
+    const QList<QVariantMap> measures =
+        rows("SELECT * FROM tabMeasures WHERE \"Group ID\" = ? ORDER BY \"param:250\"",
+             {group.value("Group ID")});
+    ASSERT_EQ(measures.size(), 2);
+    for (const QVariantMap &m : measures)
+        EXPECT_EQ(m.value("Gas 1").toDouble(), 2);
+    EXPECT_EQ(count("tabMeasures"), 3);
+}
+
+TEST_F(ImportTest, TwoTagsOfOneBoilerAndDateInOneDownloadLeaveTheLaterSlot)
+{
+    AnalyserImageBuilder b(11);
+    MeasureSpec early = measureAt(kMarch7);
+    early.gas[0] = 1;
+    MeasureSpec late = measureAt(kMarch7);
+    late.gas[0] = 2;
+    b.addTag(tagFor("P", "B"), {early, early});
+    b.addTag(tagFor("P", "B"), {late});
+    download(b);
+    EXPECT_EQ(count("tabGroups"), 1);
+    const QList<QVariantMap> measures = rows("SELECT * FROM tabMeasures");
+    ASSERT_EQ(measures.size(), 1);
+    EXPECT_EQ(measures[0].value("Gas 1").toDouble(), 2);
+}
+
+TEST_F(ImportTest, FreeSlotsAndTagsWithoutMeasuresAreSkippedSilently)
+{
+    AnalyserImageBuilder b(11);
+    TagSpec empty = tagFor("Empty", "B");
+    empty.slot = 5;
+    b.addTag(empty, {});
+    TagSpec unmarked = tagFor("Unmarked", "B");
+    unmarked.slot = 59;
+    b.addTag(unmarked, {measureAt(kMarch7)});
+    b.poke(KelvraGen::Tags, TagAddress(59), QByteArray(1, char(0x54)));
+    EXPECT_TRUE(download(b).isEmpty());
+    EXPECT_EQ(count("tabPlants"), 0);
+    EXPECT_EQ(count("tabGroups"), 0);
+}
+
+TEST_F(ImportTest, ABrokenOrLoopingChainRefusesItsTagBeforeAnythingIsWritten)
+{
+    AnalyserImageBuilder b(11);
+    QList<MeasureSpec> three = {measureAt(kMarch7), measureAt(kMarch7.addSecs(60)),
+                                measureAt(kMarch7.addSecs(120))};
+    b.addTag(tagFor("Good", "B"), three);           // slots 0-2
+    b.addTag(tagFor("Loop", "B"), three);           // slots 3-5
+    b.setNextMeasure(5, 4);
+    b.addTag(tagFor("Outside", "B"), three);        // slots 6-8
+    b.setNextMeasure(7, 9000);
+    b.addTag(tagFor("Unread", "B"), three);         // slots 9-11
+    b.setNextMeasure(11, 40);                       // beyond the first free slot
+    b.addTag(tagFor("Good too", "B"), three);       // slots 12-14
+    b.setNextMeasure(14, 65535);
+
+    const QStringList refusals = download(b);
+    EXPECT_EQ(refusals,
+              (QStringList{
+                  "Tag 1 (plant Loop, boiler B) not imported, its chain of measures is broken: "
+                  "measure 4 comes again (the chain loops).",
+                  "Tag 2 (plant Outside, boiler B) not imported, its chain of measures is broken: "
+                  "measure 9000 lies outside the measure memory read from the analyser.",
+                  "Tag 3 (plant Unread, boiler B) not imported, its chain of measures is broken: "
+                  "measure 40 lies outside the measure memory read from the analyser.",
+              }));
+    QStringList plants;
+    for (const QVariantMap &r : rows("SELECT \"Plant ID\" FROM tabPlants ORDER BY 1"))
+        plants << r.value("Plant ID").toString();
+    EXPECT_EQ(plants, (QStringList{"Good", "Good too"}));
+    EXPECT_EQ(count("tabMeasures"), 6);
+}
+
+// Every row of every table, in a fixed order, as text.
+QStringList dumpDatabase()
+{
+    QStringList out;
+    QSqlQuery tables = gDB.exec("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    for (const QString &t : names) {
+        QSqlQuery q = gDB.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(sqlName(t)));
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < q.record().count(); ++i)
+                fields << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            out << t + QStringLiteral(": ") + fields.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+TEST_F(ImportTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsItWas)
+{
+    // A first download leaves an analysis that the failing one would replace.
+    AnalyserImageBuilder before(11);
+    before.addTag(tagFor("Kept", "B"), {measureAt(kMarch7), measureAt(kMarch7)});
+    download(before);
+    const QStringList dump = dumpDatabase();
+    ASSERT_FALSE(dump.isEmpty());
+
+    gDB.exec("CREATE TEMP TRIGGER failOnSlot7 BEFORE INSERT ON tabMeasures "
+             "WHEN NEW.\"param:250\" = 7 BEGIN SELECT RAISE(ABORT, 'disk gone'); END");
+    AnalyserImageBuilder b(11);
+    b.addTag(tagFor("Kept", "B"), {measureAt(kMarch7), measureAt(kMarch7)}); // slots 0, 1
+    b.addTag(tagFor("New plant", "B"), {measureAt(kMarch7.addDays(1))});     // slot 2
+    b.addTag(tagFor("Late", "B"), {measureAt(kMarch7.addDays(2)), measureAt(kMarch7),
+                                   measureAt(kMarch7), measureAt(kMarch7),
+                                   measureAt(kMarch7)}); // slots 3-7
+    try {
+        download(b);
+        FAIL() << "the download did not fail";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.number(), kErrDatabase);
+        EXPECT_TRUE(e.description().contains("disk gone"));
+    }
+    EXPECT_TRUE(gLastTask.startsWith("Storing measures 7 in DB.\r\nNUM=7\r\nDATE="))
+        << gLastTask.toStdString();
+    gDB.exec("DROP TRIGGER failOnSlot7");
+    EXPECT_EQ(dumpDatabase(), dump);
+
+    // The trace keeps the lines written before the failure.
+    QFile csv(LastCsvFile::defaultPath());
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll().count("\r\n"), 1 + 2 + 1 + 4);
+}
+
+TEST_F(ImportTest, ATagImageShorterThanTheTagSectorIsAnErrorNotARead)
+{
+    AnalyserImageBuilder b(11);
+    b.addTag(tagFor("P", "B"), {measureAt(kMarch7)});
+    const auto k = KelvraGen::create(11);
+    TagImport import(*k, {}, gDB);
+    LastCsvFile csv;
+    Transaction t(gDB);
+    try {
+        import.storeAll(b.tagImage().left(16000), b.measuresAsRead(), csv);
+        FAIL() << "a short tag image was imported";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.number(), 9);
+        EXPECT_EQ(e.description(), "The tag memory holds 16000 bytes where 16384 were expected");
+    }
+    EXPECT_EQ(count("tabPlants"), 0);
+}
+
+TEST_F(ImportTest, TheLastTaskTraceNamesTheValuesOfTheMeasureBeingStored)
+{
+    AnalyserImageBuilder b(11);
+    b.addTag(tagFor("P", "B"), {fullMeasure(kMarch7, -1), fullMeasure(kMarch7.addSecs(60), 5)});
+    const auto k = KelvraGen::create(11);
+    TagImport import(*k, {}, gDB);
+    Transaction t(gDB);
+    quint16 first;
+    qint32 group;
+    QString plant;
+    ASSERT_TRUE(import.checkmeasuresfortagandstore(0, b.tagImage(), b.measureImage(), first,
+                                                   group, plant));
+    gLastTask = "Storing measures 1 in DB.";
+    QString line;
+    import.StoreTagMeasures(1, b.measureImage(), group, line);
+    const QStringList trace = gLastTask.split("\r\n");
+    EXPECT_EQ(trace.mid(0, 2), (QStringList{"Storing measures 1 in DB.", "NUM=1"}));
+    EXPECT_TRUE(trace[2].startsWith("DATE=")) << trace[2].toStdString();
+    EXPECT_EQ(trace.mid(3),
+              (QStringList{"GAS1=20.5", "GAS2=3.25", "GAS3=100", "GAS4=0.5", "GAS5=4.5",
+                           "[param:223]12.75", "GAS7=1.5", "GAS8=2.5", "GAS9=3.5",
+                           "rsMeasures![param:222]=5", "rsMeasures![param:253]=180.5",
+                           "rsMeasures![param:252]=21.25", "rsMeasures![param:80]=-0.5",
+                           "rsMeasures![param:60]=235", "rsMeasures![param:61]=-12"}));
+
+    // The second family's trace.
+    gDB.exec("DELETE FROM tabPlants");
+    gTrhAux = 1;
+    AnalyserImageBuilder s(12);
+    MeasureSpec m = fullMeasure(kMarch7, 0);
+    m.seconds = 7;
+    m.param247 = -3;
+    m.param248 = 235;
+    m.param246 = 12;
+    m.aux1 = 44;
+    m.aux2 = -1;
+    s.addTag(tagFor("P", "B"), {m});
+    const auto k12 = KelvraGen::create(12);
+    TagImport import12(*k12, {}, gDB);
+    ASSERT_TRUE(import12.checkmeasuresfortagandstore(0, s.tagImage(), s.measureImage(), first,
+                                                     group, plant));
+    gLastTask = "Storing measures in DB.";
+    import12.StoreTagMeasures(0, s.measureImage(), group, line);
+    EXPECT_EQ(gLastTask.split("\r\n"),
+              (QStringList{"Storing measures in DB.", "GAS1=20.5", "GAS2=3.25", "GAS3=100",
+                           "GAS4=0.5", "GAS5=4.5", "GAS6=9", "GAS7=1.5", "GAS8=2.5", "GAS9=3.5",
+                           "[param:247]=-3", "DATE=07/03/2024 09:05:07", "235", "12", "44", "-1"}));
+}
+
+} // namespace

@@ -1,0 +1,6 @@
+#include "transfer/globals.h"
+
+std::shared_ptr<KelvraGen> gInstrument;
+QString gLastTask;
+quint8 gTrhAux = 0;
+LastCsvFile gCsvFile;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+// LastFile.csv: the trace of the last download, one heading line and one
+// line per stored measure (plant code, "," and the measure's line), every
+// line ended by CR LF, numbers with a decimal point whatever the locale. It
+// lies outside the database transaction: a failed download leaves the lines
+// written before the failure.
+class LastCsvFile {
+public:
+    LastCsvFile() = default;
+    ~LastCsvFile() { close(); }
+    LastCsvFile(const LastCsvFile &) = delete;
+    LastCsvFile &operator=(const LastCsvFile &) = delete;
+
+    static QString defaultPath(); // LastFile.csv in the program folder
+    static const QString &heading();
+
+    // Deletes the file (ignoring failures) and opens it anew for appending;
+    // false when it cannot be opened. A file that could not be deleted gets
+    // the new lines after its old content.
+    bool OpenLastCsv(const QString &path = defaultPath());
+    bool isOpen() const { return file_.isOpen(); }
+    // Writes one line and its CR LF. A file that is not open, or a failed
+    // write, raises the platform's file error.
+    void writeLine(const QString &line);
+    void writeHeading() { writeLine(heading()); }
+    // Closing a file that is not open does nothing.
+    void close();
+
+private:
+    QFile file_;
+};
+
+// Deletes a file, ignoring every failure; 0 when it was deleted, else the
+// number of the error.
+int KillFileQuiet(const QString &path);
+
+// The text with every "," replaced by ".".
+QString CsvDecimalPoint(const QString &text);
+
+// Text forms of stored values as the trace file and the last-task trace
+// show them: a single-precision value with up to 7 significant digits, a
+// double with up to 15, large and small magnitudes in exponent form
+// ("7.968E+28"), always with a decimal point.
+QString singleText(float value);
+QString doubleText(double value);
+// A date and time as "m/d/yy h:m:s AM/PM" without leading zeros
+// (3/7/24 9:5:0 PM).
+QString csvDateText(const QDateTime &when);
