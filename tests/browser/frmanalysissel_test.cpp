@@ -290,6 +290,29 @@ TEST_F(Window, ColumnLayoutIsKeptAcrossRequeriesAndWindows)
     }
 }
 
+TEST_F(Window, LayoutIsKeptWhenTheWindowIsUnloadedWithoutAClose)
+{
+    open().plantsGrid()->setColumnWidth(1, 181);
+    window.reset(); // as the frame unloads every window at shutdown
+    EXPECT_EQ(open().plantsGrid()->columnWidth(1), 181);
+}
+
+TEST_F(Window, LinksAreLookedUpAtEveryLoad)
+{
+    bool runtimeThere = false;
+    selectorLinks().resolve = [&](SelectorLinks &links) {
+        links.showRuntime = nullptr;
+        if (runtimeThere)
+            links.showRuntime = [] {};
+    };
+    frmAnalysisSel &w = open();
+    EXPECT_FALSE(w.button("btRuntimeMeasures")->isEnabled());
+    w.close();
+    runtimeThere = true;
+    w.show(); // shown again: loaded again
+    EXPECT_TRUE(w.button("btRuntimeMeasures")->isEnabled());
+}
+
 TEST_F(Window, StackColumnsShownAgainGetAWidth)
 {
     gEmissParShowed = 0;
