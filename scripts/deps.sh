@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6sql6-sqlite qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
-  libsimpleini-dev libsqlite3-dev
+  libsimpleini-dev libsqlite3-dev fonts-dejavu-core
   libgtest-dev libgmock-dev
 )
 missing=()

@@ -1,0 +1,73 @@
+#include "core/linksettings.h"
+#include "core/settings.h"
+#include "core/utils.h"
+
+#include <optional>
+
+namespace {
+
+std::optional<LinkSettings> g_current;
+
+// A whole number written in decimal digits (blanks around it allowed).
+bool wholeNumber(const QString &text, qint64 lowest, qint64 highest, qint64 &out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 9)
+        return false;
+    for (const QChar c : t)
+        if (!c.isDigit() || c.unicode() > 127)
+            return false;
+    const qint64 v = t.toLongLong();
+    if (v < lowest || v > highest)
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+LinkSettings ReadLinkSettings()
+{
+    LinkSettings s;
+    qint64 v = 0;
+    if (wholeNumber(ReadConfig(QStringLiteral("Serial"), QStringLiteral("Serialport"),
+                               QStringLiteral("1")),
+                    1, 9, v))
+        s.serialPort = qint16(v);
+    const QString rate =
+        ReadConfig(QStringLiteral("Serial"), QStringLiteral("Baudrate"), QStringLiteral("9600"));
+    if (wholeNumber(rate, 1, 999999999, v))
+        s.baudRate = rate.trimmed();
+    if (wholeNumber(ReadConfig(QStringLiteral("Serial"), QStringLiteral("Addr"), QStringLiteral("0")),
+                    0, 255, v))
+        s.address = quint8(v);
+    s.infrared = true;
+    return s;
+}
+
+void SaveLinkSettings(const LinkSettings &settings)
+{
+    WriteConfig(QStringLiteral("General"), QStringLiteral("FileVersion"), GetAppVersion());
+    WriteConfig(QStringLiteral("Serial"), QStringLiteral("Serialport"),
+                QString::number(settings.serialPort));
+    WriteConfig(QStringLiteral("Serial"), QStringLiteral("Baudrate"), settings.baudRate);
+    WriteConfig(QStringLiteral("Serial"), QStringLiteral("Addr"), QString::number(settings.address));
+}
+
+void SaveLanguageIndex(int index)
+{
+    WriteConfig(QStringLiteral("General"), QStringLiteral("FileVersion"), GetAppVersion());
+    WriteConfig(QStringLiteral("Language"), QStringLiteral("LanguageIndex"), QString::number(index));
+}
+
+LinkSettings &CurrentLinkSettings()
+{
+    if (!g_current)
+        g_current = ReadLinkSettings();
+    return *g_current;
+}
+
+void ForgetLinkSettings()
+{
+    g_current.reset();
+}

@@ -1,0 +1,214 @@
+#include "core/windows.h"
+
+#include <QHash>
+#include <QMdiSubWindow>
+#include <QMetaObject>
+
+namespace {
+
+struct Entry {
+    WindowKind kind = WindowKind::TopLevel;
+    WindowMaker maker;
+};
+
+QHash<QString, Entry> &registry()
+{
+    static QHash<QString, Entry> r;
+    return r;
+}
+
+QHash<QString, std::function<void()>> &commands()
+{
+    static QHash<QString, std::function<void()>> c;
+    return c;
+}
+
+QList<QPointer<QWidget>> &loadedList()
+{
+    static QList<QPointer<QWidget>> list;
+    return list;
+}
+
+Windows::MdiHost &mdiHost()
+{
+    static Windows::MdiHost host;
+    return host;
+}
+
+void prune()
+{
+    loadedList().removeAll(QPointer<QWidget>());
+}
+
+// The widget that is shown for a window: its MDI frame when it has one.
+QWidget *outer(QWidget *w)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        return sub;
+    return w;
+}
+
+} // namespace
+
+void Windows::registerWindow(const QString &name, WindowKind kind, WindowMaker maker)
+{
+    if (!maker) {
+        registry().remove(name);
+        return;
+    }
+    registry().insert(name, Entry{kind, std::move(maker)});
+}
+
+bool Windows::isRegistered(const QString &name)
+{
+    return registry().contains(name);
+}
+
+void Windows::unregisterAll()
+{
+    registry().clear();
+    commands().clear();
+}
+
+QWidget *Windows::loaded(const QString &name)
+{
+    prune();
+    for (const QPointer<QWidget> &w : loadedList())
+        if (w && w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+QWidget *Windows::load(const QString &name)
+{
+    if (QWidget *w = loaded(name))
+        return w;
+    const auto it = registry().constFind(name);
+    if (it == registry().constEnd())
+        return nullptr;
+    QWidget *w = it->maker();
+    if (!w)
+        return nullptr;
+    if (w->objectName().isEmpty())
+        w->setObjectName(name);
+    if (it->kind == WindowKind::MdiChild && mdiHost())
+        mdiHost()(w);
+    track(w);
+    return w;
+}
+
+QWidget *Windows::show(const QString &name)
+{
+    QWidget *w = load(name);
+    if (!w)
+        return nullptr;
+    QWidget *shown = outer(w);
+    shown->show();
+    w->show();
+    shown->raise();
+    return w;
+}
+
+QWidget *Windows::showMaximized(const QString &name)
+{
+    QWidget *w = load(name);
+    if (!w)
+        return nullptr;
+    w->show();
+    outer(w)->showMaximized();
+    return w;
+}
+
+bool Windows::invoke(const QString &name, const char *operation, QGenericArgument a0,
+                     QGenericArgument a1, QGenericArgument a2)
+{
+    QWidget *w = loaded(name);
+    if (!w)
+        return false;
+    return QMetaObject::invokeMethod(w, operation, Qt::DirectConnection, a0, a1, a2);
+}
+
+bool Windows::loadAndInvoke(const QString &name, const char *operation, QGenericArgument a0,
+                            QGenericArgument a1)
+{
+    QWidget *w = load(name);
+    if (!w)
+        return false;
+    return QMetaObject::invokeMethod(w, operation, Qt::DirectConnection, a0, a1);
+}
+
+bool Windows::isVisible(const QString &name)
+{
+    QWidget *w = loaded(name);
+    return w && w->isVisible();
+}
+
+void Windows::registerCommand(const QString &name, std::function<void()> command)
+{
+    if (!command) {
+        commands().remove(name);
+        return;
+    }
+    commands().insert(name, std::move(command));
+}
+
+bool Windows::hasCommand(const QString &name)
+{
+    return commands().contains(name);
+}
+
+bool Windows::runCommand(const QString &name)
+{
+    const auto it = commands().constFind(name);
+    if (it == commands().constEnd())
+        return false;
+    (*it)();
+    return true;
+}
+
+void Windows::track(QWidget *window)
+{
+    if (!window)
+        return;
+    prune();
+    for (const QPointer<QWidget> &w : loadedList())
+        if (w == window)
+            return;
+    loadedList().append(window);
+}
+
+QList<QWidget *> Windows::loadedWindows()
+{
+    prune();
+    QList<QWidget *> out;
+    for (const QPointer<QWidget> &w : loadedList())
+        out << w.data();
+    return out;
+}
+
+void Windows::unload(QWidget *window)
+{
+    if (!window)
+        return;
+    loadedList().removeAll(QPointer<QWidget>(window));
+    QWidget *frame = outer(window);
+    frame->hide();
+    delete frame;
+}
+
+void Windows::unloadAllExcept(QWidget *keep)
+{
+    prune();
+    const QList<QPointer<QWidget>> windows = loadedList();
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+        // An earlier unload may have taken this one with it.
+        const QPointer<QWidget> &w = windows.at(i);
+        if (w && w != keep)
+            unload(w);
+    }
+}
+
+void Windows::setMdiHost(MdiHost host)
+{
+    mdiHost() = std::move(host);
+}

@@ -1,0 +1,23 @@
+// cindral: the program. Starts as the application core orders it and runs
+// the window event loop until the main frame closes.
+#include "program/registerwindows.h"
+#include "core/startup.h"
+#include "platform/programfolder.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(platform::programTitle());
+    QApplication::setWindowIcon(QIcon(platform::programFile(QStringLiteral("Icone/Cindral.png"))));
+    // The program ends when its main frame closes, not when the language
+    // question or the splash, the only windows before it, go away.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    RegisterProgramWindows();
+    StartupSequence startup(QApplication::arguments());
+    startup.run();
+    return QApplication::exec();
+}
