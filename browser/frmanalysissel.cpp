@@ -211,6 +211,14 @@ frmAnalysisSel::~frmAnalysisSel()
 {
     if (instance_ == this)
         instance_ = nullptr;
+    // Unloaded without a close (the frame unloading every window): the
+    // layout is kept all the same.
+    if (loaded_) {
+        try {
+            saveLayoutNow();
+        } catch (...) {
+        }
+    }
     // The views go before the tree model and the grids that show them.
     for (DataGrid *g : {grdPlants_, GrdGenerators_, GrdGroups_})
         g->setSourceModel(nullptr);
@@ -305,23 +313,26 @@ void frmAnalysisSel::updateViewMeasures()
 
 // ---- loading and closing ---------------------------------------------------
 
-void frmAnalysisSel::showEvent(QShowEvent *event)
+// Showing the window loads it (also while its frame is still hidden).
+void frmAnalysisSel::setVisible(bool visible)
 {
-    QWidget::showEvent(event);
-    if (!loaded_)
+    if (visible && !loaded_)
         load();
+    QWidget::setVisible(visible);
 }
 
 void frmAnalysisSel::load()
 {
     loaded_ = true;
+    SelectorLinks &links = selectorLinks();
+    if (links.resolve)
+        links.resolve(links);
     SetNumberSeparators(this);
     try {
         chain_.open();
     } catch (...) {
         report(QStringLiteral("Private Sub Form_Load()"));
     }
-    const SelectorLinks &links = selectorLinks();
     if (links.enableFrameMenus)
         links.enableFrameMenus(true);
     try {
@@ -336,6 +347,10 @@ void frmAnalysisSel::load()
 
 void frmAnalysisSel::closeEvent(QCloseEvent *event)
 {
+    if (!loaded_) {
+        event->accept();
+        return;
+    }
     try {
         saveLayoutNow();
     } catch (...) {
@@ -344,6 +359,8 @@ void frmAnalysisSel::closeEvent(QCloseEvent *event)
     const SelectorLinks &links = selectorLinks();
     if (links.enableFrameMenus)
         links.enableFrameMenus(false);
+    // Shown again, the window loads again.
+    loaded_ = false;
     event->accept();
 }
 

@@ -27,7 +27,7 @@ public:
 
     // The load sequence: data views opened, frame menus switched on, tree
     // built, unit options loaded, window translated. Runs when the window is
-    // first shown (or when called).
+    // shown (or when called).
     void load();
     bool isLoaded() const { return loaded_; }
 
@@ -77,8 +77,9 @@ public:
     // The double click on the row selector of an analysis row.
     void groupRowSelectorDoubleClick(int row);
 
+    void setVisible(bool visible) override;
+
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -6,13 +6,17 @@
 
 class QWidget;
 
-// What the analysis selector calls in other windows of the program. Each
-// window that exists fills its entries when the program starts (main.cpp, or
-// the window's own registration); the selector looks them up when it loads.
-// A toolbar button whose entry is empty stays disabled, so a window that is
-// not there is never faked. After filling an entry while the selector is
-// open, call frmAnalysisSel::refreshToolbar().
+// What the analysis selector calls in other windows of the program. The
+// program fills the entries from its window registry each time the selector
+// loads (resolve, installed by RegisterBrowserWindows, registerbrowser.h): a
+// window registers under its name and the selector's button for it works
+// from its next load. A toolbar button whose entry is empty stays disabled,
+// so a window that is not there is never faked. After filling an entry while
+// the selector is open, call frmAnalysisSel::refreshToolbar().
 struct SelectorLinks {
+    // Fills the entries below; run by the selector at every load.
+    std::function<void(SelectorLinks &)> resolve;
+
     // The main frame window, handed to the transfer window as its caller.
     std::function<QWidget *()> mainFrame;
 
