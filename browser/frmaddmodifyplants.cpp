@@ -1,5 +1,5 @@
 #include "browser/frmaddmodifyplants.h"
-#include "browser/corestate.h"
+#include "core/appstate.h"
 #include "browser/plantadder.h"
 #include "core/database.h"
 #include "core/errors.h"

@@ -1,5 +1,5 @@
 #include "browser/frmanalysissel.h"
-#include "browser/corestate.h"
+#include "core/appstate.h"
 #include "browser/deletes.h"
 #include "browser/frmaddmodifyplants.h"
 #include "browser/frmimportstatus.h"

@@ -7,9 +7,10 @@
 class QWidget;
 
 // What the analysis selector calls in other windows of the program. The
-// program fills the entries each time the selector loads (resolve): a window
-// that exists gets its entry and the selector's button for it works from its
-// next load. A toolbar button whose entry is empty stays disabled,
+// program fills the entries from its window registry each time the selector
+// loads (resolve, installed by RegisterBrowserWindows, registerbrowser.h): a
+// window registers under its name and the selector's button for it works
+// from its next load. A toolbar button whose entry is empty stays disabled,
 // so a window that is not there is never faked. After filling an entry while
 // the selector is open, call frmAnalysisSel::refreshToolbar().
 struct SelectorLinks {

@@ -1,4 +1,5 @@
 #include "program/registerwindows.h"
+#include "browser/registerbrowser.h"
 #include "core/instrument.h"
 #include "transfer/kelvragen.h"
 
@@ -10,4 +11,5 @@ void RegisterProgramWindows()
 {
     // The analyser-type factory makes the protocol object of the link.
     setInstrumentMaker([](quint8 typeCode) { return InstrumentPtr(KelvraGen::create(typeCode)); });
+    RegisterBrowserWindows();
 }

@@ -1,5 +1,5 @@
 #include "tests/browser/browser_fixture.h"
-#include "browser/corestate.h"
+#include "core/appstate.h"
 #include "browser/handover.h"
 
 void BrowserDb::SetUp()

@@ -1,4 +1,4 @@
-#include "browser/corestate.h"
+#include "core/appstate.h"
 #include "browser/handover.h"
 #include "browser/valuelists.h"
 #include "core/formutils.h"
