@@ -1,6 +1,6 @@
 #include "browser/frmaddmodifyplants.h"
-#include "core/appstate.h"
 #include "browser/plantadder.h"
+#include "core/appstate.h"
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/formutils.h"

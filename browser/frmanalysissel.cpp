@@ -1,5 +1,4 @@
 #include "browser/frmanalysissel.h"
-#include "core/appstate.h"
 #include "browser/deletes.h"
 #include "browser/frmaddmodifyplants.h"
 #include "browser/frmimportstatus.h"
@@ -7,11 +6,13 @@
 #include "browser/plantcsv.h"
 #include "browser/selectorlinks.h"
 #include "browser/valuelists.h"
+#include "core/appstate.h"
 #include "core/database.h"
 #include "core/datagrid.h"
 #include "core/errors.h"
 #include "core/formutils.h"
 #include "core/gridlayout.h"
+#include "core/measures.h"
 #include "core/settings.h"
 #include "core/translate.h"
 #include "core/utils.h"
@@ -52,13 +53,6 @@ bool isAny(const QString &field, std::initializer_list<const char *> names)
         if (is(field, n))
             return true;
     return false;
-}
-
-bool fuelZeroDefined()
-{
-    return gDB.value(QStringLiteral("SELECT COUNT(*) FROM tabFuels WHERE \"Fuel number\" = 0"))
-               .toLongLong()
-           > 0;
 }
 
 // Shows the error in flight through the error record.
@@ -712,7 +706,7 @@ void frmAnalysisSel::openMeasures()
     const SelectorLinks &links = selectorLinks();
     if (!links.showMeasures)
         return;
-    if (!fuelZeroDefined()) {
+    if (!FuelZeroDefined()) {
         platform::showMessage(T(QStringLiteral("nonefuel"), QStringLiteral("None fuel loaded")),
                               platform::Icon::Critical);
         return;

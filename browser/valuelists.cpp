@@ -1,6 +1,7 @@
 #include "browser/valuelists.h"
 #include "core/database.h"
 #include "core/datagrid.h"
+#include "core/measures.h"
 #include "core/translate.h"
 
 #include <QAbstractItemModel>
@@ -247,6 +248,6 @@ void FillShortField(DataGrid *grid, int columnIndex, const QString &longField,
         const QModelIndex cell = model->index(row, c);
         const QVariant current = cell.data(Qt::EditRole);
         if (current.isNull() || current.toString().isEmpty())
-            model->setData(cell, longText.left(16), Qt::EditRole);
+            model->setData(cell, LeftText(longText, 16), Qt::EditRole);
     }
 }

@@ -1,6 +1,6 @@
 #include "tests/browser/browser_fixture.h"
-#include "core/appstate.h"
 #include "browser/handover.h"
+#include "core/appstate.h"
 
 void BrowserDb::SetUp()
 {

@@ -1,6 +1,6 @@
-#include "core/appstate.h"
 #include "browser/handover.h"
 #include "browser/valuelists.h"
+#include "core/appstate.h"
 #include "core/formutils.h"
 #include "core/language.h"
 #include "core/settings.h"
