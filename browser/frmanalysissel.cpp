@@ -468,12 +468,6 @@ void frmAnalysisSel::applyLayout(DataGrid *grid)
     applyingLayout_ = true;
     try {
         LoadGridColumns(settingsIniPath(), grid, 0);
-        // A column stored while hidden has no width; shown again, it gets
-        // the default one.
-        QHeaderView *h = grid->horizontalHeader();
-        for (int c = 0; c < grid->columnCount(); ++c)
-            if (!grid->isColumnHidden(c) && grid->columnWidth(c) <= 0)
-                grid->setColumnWidth(c, h->defaultSectionSize());
     } catch (...) {
         // A layout that cannot be read leaves the grid as it is.
     }
