@@ -59,6 +59,26 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), header_(new GridHeader
     connect(header_, &QAbstractItemModel::columnsInserted, this, resync);
     connect(header_, &QAbstractItemModel::columnsRemoved, this, resync);
     connect(header_, &QAbstractItemModel::layoutChanged, this, resync);
+    // Hiding a column shrinks it to nothing: remember the last real width.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int newSize) {
+                if (newSize > 0)
+                    lastWidths_.insert(column, newSize);
+            });
+}
+
+int DataGrid::storedColumnWidth(int column) const
+{
+    if (!isColumnHidden(column))
+        return columnWidth(column);
+    return lastWidths_.value(column, horizontalHeader()->defaultSectionSize());
+}
+
+void DataGrid::setStoredColumnWidth(int column, int width)
+{
+    if (isColumnHidden(column))
+        lastWidths_.insert(column, width);
+    setColumnWidth(column, width); // kept by the header for when it is shown
 }
 
 void DataGrid::setSourceModel(QAbstractItemModel *model)
@@ -97,6 +117,8 @@ void DataGrid::syncColumns()
         }
     }
     columns_ = next;
+    if (changed)
+        lastWidths_.clear();
     if (changed)
         Q_EMIT columnsReset();
 }

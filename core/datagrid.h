@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QIdentityProxyModel>
 #include <QTableView>
 #include <QVector>
@@ -64,6 +65,11 @@ public:
     bool isLocked(int column) const;
     void setLocked(int column, bool locked);
 
+    // The width of a column; for a hidden one, the width it gets when shown
+    // again (the layout routines keep it through a save and a load).
+    int storedColumnWidth(int column) const;
+    void setStoredColumnWidth(int column, int width);
+
     bool isColumnVisible(int column) const { return !isColumnHidden(column); }
     void setColumnVisible(int column, bool visible) { setColumnHidden(column, !visible); }
     // The position of the column as the user sees it, from 0.
@@ -80,4 +86,5 @@ private:
 
     GridHeaderModel *header_;
     QVector<GridColumn> columns_;
+    QHash<int, int> lastWidths_; // last real width of each column
 };

@@ -19,6 +19,16 @@ class QWidget;
 // with suffixes for tool tips, list items, tabs, buttons and panels; the full
 // table is in langman/README.md.
 
+// Names a control (and gives a control-array member its index); returns it.
+template <typename W>
+W *named(W *w, const char *name, int index = -1)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    if (index >= 0)
+        w->setProperty("ctlIndex", index);
+    return w;
+}
+
 // Translates a window when it loads: the language manager's walk over its
 // controls, then the window's own translate() for the texts the walk cannot
 // reach. A window without translate() raises error 438 (after the walk).

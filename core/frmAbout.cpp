@@ -17,15 +17,6 @@
 
 namespace {
 
-template <typename W>
-W *named(W *w, const char *name, int index = -1)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    if (index >= 0)
-        w->setProperty("ctlIndex", index);
-    return w;
-}
-
 QFrame *line(int index)
 {
     auto *f = named(new QFrame, "Line1", index);

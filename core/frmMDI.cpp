@@ -487,6 +487,10 @@ void frmMDI::mnudeselectall_Click()
 
 void frmMDI::mnuExpandall_Click()
 {
+    // The selector reads every node at once; a tree view alone would read
+    // them node by node.
+    if (Windows::invoke(kSelector, "expandAllTree"))
+        return;
     if (QWidget *w = Windows::loaded(kSelector))
         if (auto *tree = w->findChild<QTreeView *>(QStringLiteral("Tree")))
             tree->expandAll();

@@ -30,15 +30,6 @@ namespace {
 
 qint16 g_mode = 0;
 
-template <typename W>
-W *named(W *w, const char *name, int index = -1)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    if (index >= 0)
-        w->setProperty("ctlIndex", index);
-    return w;
-}
-
 // Runs a command of the dialog under the program's error handling.
 template <typename F>
 bool guarded(const char *procedure, F &&command)

@@ -28,11 +28,11 @@ void loadColumns(const platform::IniFile &ini, DataGrid *grid, int mode)
             const QString key = gridKey(grid, i);
             const double width = leadingNumber(ini.value(
                 QStringLiteral("Settings"), key + QStringLiteral("WDT"),
-                dotNumber(grid->columnWidth(i))));
+                dotNumber(grid->storedColumnWidth(i))));
             orders[i] = int(leadingNumber(ini.value(QStringLiteral("Settings"),
                                                     key + QStringLiteral("ORD"),
                                                     QString::number(grid->columnOrder(i)))));
-            grid->setColumnWidth(i, qRound(width));
+            grid->setStoredColumnWidth(i, qRound(width));
         }
         grid->setColumnOrders(orders);
         return;
@@ -73,7 +73,7 @@ void saveColumns(platform::IniFile &ini, DataGrid *grid, int mode)
         const QString key = gridKey(grid, i);
         if (mode == 0) {
             ini.setValue(QStringLiteral("Settings"), key + QStringLiteral("WDT"),
-                         dotNumber(float(grid->columnWidth(i))));
+                         dotNumber(float(grid->storedColumnWidth(i))));
             ini.setValue(QStringLiteral("Settings"), key + QStringLiteral("ORD"),
                          QString::number(grid->columnOrder(i)));
         } else if (mode == 1) {

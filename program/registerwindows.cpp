@@ -1,5 +1,5 @@
 #include "program/registerwindows.h"
-#include "core/frmMDI.h"
+#include "browser/registerbrowser.h"
 #include "core/instrument.h"
 #include "core/windows.h"
 #include "transfer/frmadvance.h"
@@ -15,14 +15,10 @@ void RegisterProgramWindows()
     setInstrumentMaker([](quint8 typeCode) { return InstrumentPtr(KelvraGen::create(typeCode)); });
 
     // The transfer window. Its operations are called by name with the main
-    // frame as the caller, e.g. the browser's download button:
+    // frame as the caller; the browser's download button calls
     //   Windows::loadAndInvoke("frmadvance", "getresults", Q_ARG(QWidget *, frame));
     Windows::registerWindow(QStringLiteral("frmadvance"), WindowKind::TopLevel,
                             [] { return new frmadvance; });
-    // The download with the main frame as the caller, for windows that hold
-    // no reference to the frame.
-    Windows::registerCommand(QStringLiteral("getresults"), [] {
-        Windows::loadAndInvoke(QStringLiteral("frmadvance"), "getresults",
-                               Q_ARG(QWidget *, frmMDI::instance()));
-    });
+
+    RegisterBrowserWindows();
 }

@@ -106,6 +106,27 @@ INSTANTIATE_TEST_SUITE_P(Texts, StoredVisibility,
                                            VisCase{"0", false}, VisCase{"Yes", false},
                                            VisCase{"", false}));
 
+TEST(GridLayout, HiddenColumnKeepsItsWidthThroughSaveAndLoad)
+{
+    TestFolder folder;
+    {
+        Window w;
+        w.grid->setColumnWidth(1, 140);
+        w.grid->setColumnVisible(1, false);
+        savegridsettings(&w.form, 0);
+        savegridsettings(&w.form, 1);
+    }
+    EXPECT_EQ(platform::readIniString(folder.file("Settings.ini"), "Settings",
+                                      "frmAnalysisSel!grdPlants#1WDT", ""),
+              "140");
+    Window w;
+    loadgridsettings(&w.form, 1);
+    loadgridsettings(&w.form, 0);
+    EXPECT_FALSE(w.grid->isColumnVisible(1));
+    w.grid->setColumnVisible(1, true);
+    EXPECT_EQ(w.grid->columnWidth(1), 140);
+}
+
 TEST(GridLayout, WidthWithAPointIsReadUnderADecimalCommaLocale)
 {
     TestFolder folder;

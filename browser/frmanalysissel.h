@@ -1,0 +1,129 @@
+#pragma once
+
+#include "browser/planttree.h"
+#include "browser/selectionchain.h"
+
+#include <QSqlRecord>
+#include <QTimer>
+#include <QWidget>
+
+class DataGrid;
+class QAction;
+class QLabel;
+class QToolBar;
+class QTreeView;
+
+// The analysis selector: the plant tree beside three linked grids of
+// plants, boilers and analyses, with the toolbar above them. One instance
+// lives in the main frame; other windows reach it through instance().
+class frmAnalysisSel : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmAnalysisSel(QWidget *parent = nullptr);
+    ~frmAnalysisSel() override;
+
+    // The selector that is open, nullptr when none.
+    static frmAnalysisSel *instance();
+
+    // The load sequence: data views opened, frame menus switched on, tree
+    // built, unit options loaded, window translated. Runs when the window is
+    // shown (or when called).
+    void load();
+    bool isLoaded() const { return loaded_; }
+
+    // ---- public operations other windows call ----------------------------
+    // Plants back in table order, every view and the tree read again, the
+    // first plant chosen. A failure reaches the caller.
+    Q_INVOKABLE void resync();
+    Q_INVOKABLE void translate();
+    Q_INVOKABLE void fillTree();
+    // The analyses of the current boiler read again (the main frame's load).
+    Q_INVOKABLE void refreshGroupsView();
+    Q_INVOKABLE void clearTree();
+    // The frame's tree menu.
+    Q_INVOKABLE void expandAllTree();
+    Q_INVOKABLE void collapseAllTree();
+    // Unit suffix of the stack dimensions for a length-unit index.
+    static QString getUMString(int index);
+    // Plant list CSV (the frame's menu entries).
+    Q_INVOKABLE void ImportClients();
+    Q_INVOKABLE void ExportClientToCSV();
+    Q_INVOKABLE void ExportAllClientToCSV();
+    // Enables the toolbar buttons whose windows are linked (selectorlinks.h).
+    Q_INVOKABLE void refreshToolbar();
+
+    // The boiler and analysis rows the measures and live windows read their
+    // settings from (empty records when there is none).
+    Q_INVOKABLE QSqlRecord currentBoilerRecord() const;
+    Q_INVOKABLE QSqlRecord currentGroupRecord() const;
+
+    // A toolbar button by its key ("btGetNewMeasures" ...).
+    void buttonClick(const QString &key);
+    QAction *button(const QString &key) const;
+
+    // Deletes the current row of one of the three grids after the question.
+    void deleteCurrentRow(DataGrid *grid);
+
+    SelectionChain &chain() { return chain_; }
+    DataGrid *plantsGrid() const { return grdPlants_; }
+    DataGrid *boilersGrid() const { return GrdGenerators_; }
+    DataGrid *groupsGrid() const { return GrdGroups_; }
+    QTreeView *tree() const { return Tree_; }
+    PlantTreeModel &treeModel() { return treeModel_; }
+
+    // A click and a double click on a tree node.
+    void nodeClick(const QModelIndex &node);
+    void nodeDoubleClick(const QModelIndex &node);
+    // The double click on the row selector of an analysis row.
+    void groupRowSelectorDoubleClick(int row);
+
+    void setVisible(bool visible) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildToolbar();
+    DataGrid *makeGrid(const char *name, QAbstractItemModel *model);
+    void setGridRow(DataGrid *grid, int row);
+
+    void plantsRequeried();
+    void boilersRequeried();
+    void groupsRequeried();
+    void applyBoilerColumnRules();
+    void applyGroupColumnRules();
+    void applyLayout(DataGrid *grid);
+    void layoutChanged();
+    void saveLayoutNow();
+
+    void plantRowChanged(int row, int previousRow);
+    void plantsEdited(int row, int column);
+    void boilersEdited(int row, int column);
+    void groupsEdited(int row, int column);
+    bool submit(DataView *view, const QString &procedure);
+
+    void openMeasures();
+    void selectNode(const QModelIndex &node);
+    void updateViewMeasures();
+    void sortPlants(int column);
+
+    static frmAnalysisSel *instance_;
+
+    SelectionChain chain_;
+    PlantTreeModel treeModel_;
+    QToolBar *Toolbar1_;
+    QTreeView *Tree_;
+    QWidget *CElastic_;
+    QLabel *lblPlants_;
+    QLabel *lblBoilers_;
+    QLabel *lblGroups_;
+    DataGrid *grdPlants_;
+    DataGrid *GrdGenerators_;
+    DataGrid *GrdGroups_;
+    QTimer layoutTimer_;
+    bool loaded_ = false;
+    bool syncing_ = false;        // grids being moved by the chain
+    bool applyingLayout_ = false; // columns being laid out by the program
+    bool handlingEdit_ = false;
+};

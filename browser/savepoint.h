@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/database.h"
+
+// A unit of work on gDB that is written all or nothing, whether or not a
+// transaction is already open (a savepoint nests inside one). Rolled back
+// unless released.
+class SavePoint {
+public:
+    explicit SavePoint(const char *name);
+    ~SavePoint();
+    SavePoint(const SavePoint &) = delete;
+    SavePoint &operator=(const SavePoint &) = delete;
+    void release();
+
+private:
+    QString name_;
+    bool done_ = false;
+};

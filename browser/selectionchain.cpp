@@ -1,0 +1,191 @@
+#include "browser/selectionchain.h"
+#include "browser/handover.h"
+#include "core/database.h"
+
+namespace {
+
+// Keys compare as the database compares them: letters A to Z without regard
+// to case, every other character exactly.
+bool sameKey(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QChar x = a.at(i);
+        const QChar y = b.at(i);
+        if (x == y)
+            continue;
+        if (x.unicode() >= 128 || y.unicode() >= 128 || x.toLower() != y.toLower())
+            return false;
+    }
+    return true;
+}
+
+int findRow(DataView &view, const QString &field, const QVariant &key, bool asText)
+{
+    const int column = view.fieldIndex(field);
+    if (column < 0 || !key.isValid())
+        return -1;
+    const QString text = key.toString();
+    for (int row = 0;; ++row) {
+        if (row >= view.rowCount()) {
+            if (!view.canFetchMore())
+                return -1;
+            view.fetchMore();
+            if (row >= view.rowCount())
+                return -1;
+        }
+        const QVariant v = view.field(row, column);
+        if (asText ? sameKey(v.toString(), text)
+                   : (!v.isNull() && v.toLongLong() == key.toLongLong()))
+            return row;
+    }
+}
+
+} // namespace
+
+SelectionChain::SelectionChain(QObject *parent)
+    : QObject(parent),
+      plants_(QStringLiteral("tabPlants"), {QStringLiteral("Plant ID")}),
+      boilers_(QStringLiteral("tabGenerators"),
+               {QStringLiteral("Plant ID"), QStringLiteral("Boiler ID")}),
+      groups_(QStringLiteral("tabGroups"), {QStringLiteral("Group ID")})
+{
+    groups_.setDateFields({QStringLiteral("Starting date")});
+}
+
+QString SelectionChain::plantsTableSql()
+{
+    return QStringLiteral("SELECT * FROM tabPlants ORDER BY rowid");
+}
+
+QString SelectionChain::boilersOfPlantSql()
+{
+    return QStringLiteral(
+        "SELECT * FROM tabGenerators WHERE \"Plant ID\" = ? ORDER BY \"Boiler ID\"");
+}
+
+QString SelectionChain::groupsOfBoilerSql()
+{
+    return QStringLiteral("SELECT * FROM tabGroups WHERE \"Plant ID\" = ? AND \"Boiler ID\" = ? "
+                          "ORDER BY \"Group ID\"");
+}
+
+void SelectionChain::open()
+{
+    plants_.setRecordSource(plantsTableSql());
+    plants_.requery();
+    plantRow_ = -1;
+    choosePlant(plants_.rowCount() > 0 ? 0 : -1, true);
+}
+
+void SelectionChain::resync()
+{
+    open();
+}
+
+void SelectionChain::refreshGroups()
+{
+    if (boilerRow_ >= 0)
+        chooseBoiler(boilerRow_, true);
+    else
+        showGroupsOf(QString(), QString());
+}
+
+void SelectionChain::sortPlants(const QString &field)
+{
+    if (plants_.fieldIndex(field) < 0)
+        return;
+    plants_.setRecordSource(QStringLiteral("SELECT * FROM tabPlants ORDER BY %1, rowid")
+                                .arg(sqlName(plants_.fieldName(plants_.fieldIndex(field)))));
+    plants_.requery();
+    plantRow_ = -1;
+    choosePlant(plants_.rowCount() > 0 ? 0 : -1, true);
+}
+
+QString SelectionChain::plantId() const
+{
+    return plants_.field(plantRow_, QStringLiteral("Plant ID")).toString();
+}
+
+QString SelectionChain::boilerId() const
+{
+    return boilers_.field(boilerRow_, QStringLiteral("Boiler ID")).toString();
+}
+
+qint64 SelectionChain::groupId() const
+{
+    const QVariant v = groups_.field(groupRow_, QStringLiteral("Group ID"));
+    return v.isValid() && !v.isNull() ? v.toLongLong() : -1;
+}
+
+void SelectionChain::choosePlant(int row, bool force)
+{
+    if (row < 0 || row >= plants_.rowCount())
+        row = -1;
+    if (row == plantRow_ && !force)
+        return;
+    plantRow_ = row;
+    if (row >= 0)
+        gPlantRow = row;
+    Q_EMIT plantChosen(row);
+    showBoilersOf(row >= 0 ? plantId() : QString());
+}
+
+void SelectionChain::showBoilersOf(const QString &plantId)
+{
+    boilers_.setRecordSource(boilersOfPlantSql(), {plantId});
+    boilerRow_ = -1;
+    boilers_.requery();
+    chooseBoiler(boilers_.rowCount() > 0 ? 0 : -1, true);
+}
+
+void SelectionChain::chooseBoiler(int row, bool force)
+{
+    if (row < 0 || row >= boilers_.rowCount())
+        row = -1;
+    if (row == boilerRow_ && !force)
+        return;
+    boilerRow_ = row;
+    QString plant;
+    QString boiler;
+    if (row >= 0) {
+        plant = boilers_.field(row, QStringLiteral("Plant ID")).toString();
+        boiler = boilerId();
+    }
+    SetHandOverBoiler(plant, boiler);
+    Q_EMIT boilerChosen(row);
+    showGroupsOf(plant, boiler);
+}
+
+void SelectionChain::showGroupsOf(const QString &plantId, const QString &boilerId)
+{
+    groups_.setRecordSource(groupsOfBoilerSql(), {plantId, boilerId});
+    groupRow_ = -1;
+    groups_.requery();
+    chooseGroup(groups_.rowCount() > 0 ? 0 : -1);
+}
+
+void SelectionChain::chooseGroup(int row)
+{
+    if (row < 0 || row >= groups_.rowCount())
+        row = -1;
+    groupRow_ = row;
+    SetHandOverGroup(groupId());
+    Q_EMIT groupChosen(row);
+}
+
+int SelectionChain::findPlant(const QString &plantId)
+{
+    return findRow(plants_, QStringLiteral("Plant ID"), plantId, true);
+}
+
+int SelectionChain::findBoiler(const QString &boilerId)
+{
+    return findRow(boilers_, QStringLiteral("Boiler ID"), boilerId, true);
+}
+
+int SelectionChain::findGroup(qint64 groupId)
+{
+    return findRow(groups_, QStringLiteral("Group ID"), groupId, false);
+}

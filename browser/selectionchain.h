@@ -1,0 +1,79 @@
+#pragma once
+
+#include "browser/dataview.h"
+
+#include <QObject>
+
+// The three linked data views of the analysis selector and the chain that
+// narrows them: the current plant chooses the boilers shown, the current
+// boiler the analyses shown, and the current analysis is handed over to the
+// measures window (handover.h). Every ID enters the views' queries as a bound
+// value.
+//
+// The chain owns which row of each view is current; the window mirrors it in
+// its grids and reports the user's row changes back.
+class SelectionChain : public QObject {
+    Q_OBJECT
+public:
+    explicit SelectionChain(QObject *parent = nullptr);
+
+    DataView *plants() { return &plants_; }
+    DataView *boilers() { return &boilers_; }
+    DataView *groups() { return &groups_; }
+
+    // Opens the three views (plants in table order) and chooses the first
+    // plant, its first boiler and that boiler's first analysis.
+    void open();
+    // Plants back in table order, every view read again, the first plant
+    // chosen.
+    void resync();
+    // The analyses of the current boiler read again (the first one chosen).
+    void refreshGroups();
+    // Plants ordered by one of their fields; the first plant chosen.
+    void sortPlants(const QString &field);
+
+    // Makes a row current and narrows the views below it. A row outside the
+    // view (-1 included) means none. The same row again narrows nothing,
+    // unless forced.
+    void choosePlant(int row, bool force = false);
+    void chooseBoiler(int row, bool force = false);
+    void chooseGroup(int row);
+
+    int plantRow() const { return plantRow_; }
+    int boilerRow() const { return boilerRow_; }
+    int groupRow() const { return groupRow_; }
+
+    // IDs of the current rows ("" / -1 when none).
+    QString plantId() const;
+    QString boilerId() const;
+    qint64 groupId() const;
+
+    // Rows of a view holding the given IDs (letter case ignored, as the
+    // database compares them); -1 when not shown. Reads further rows of the
+    // view as needed.
+    int findPlant(const QString &plantId);
+    int findBoiler(const QString &boilerId);
+    int findGroup(qint64 groupId);
+
+    // Record sources of the views.
+    static QString plantsTableSql();
+    static QString boilersOfPlantSql();
+    static QString groupsOfBoilerSql();
+
+Q_SIGNALS:
+    // A row became current (also -1: none).
+    void plantChosen(int row);
+    void boilerChosen(int row);
+    void groupChosen(int row);
+
+private:
+    void showBoilersOf(const QString &plantId);
+    void showGroupsOf(const QString &plantId, const QString &boilerId);
+
+    DataView plants_;
+    DataView boilers_;
+    DataView groups_;
+    int plantRow_ = -1;
+    int boilerRow_ = -1;
+    int groupRow_ = -1;
+};

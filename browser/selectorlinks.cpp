@@ -1,0 +1,7 @@
+#include "browser/selectorlinks.h"
+
+SelectorLinks &selectorLinks()
+{
+    static SelectorLinks links;
+    return links;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPoint>
+
+#include <functional>
+
+class QWidget;
+
+// What the analysis selector calls in other windows of the program. The
+// program fills the entries from its window registry each time the selector
+// loads (resolve, installed by RegisterBrowserWindows, registerbrowser.h): a
+// window registers under its name and the selector's button for it works
+// from its next load. A toolbar button whose entry is empty stays disabled,
+// so a window that is not there is never faked. After filling an entry while
+// the selector is open, call frmAnalysisSel::refreshToolbar().
+struct SelectorLinks {
+    // Fills the entries below; run by the selector at every load.
+    std::function<void(SelectorLinks &)> resolve;
+
+    // The main frame window, handed to the transfer window as its caller.
+    std::function<QWidget *()> mainFrame;
+
+    // Transfer window: runs the whole download of analyses with the given
+    // caller disabled and returns when it has finished (button "Download").
+    std::function<void(QWidget *caller)> getresults;
+
+    // Measures window: show it (not modal), reload it from the hand-over
+    // (its resync) and bring it to the front ("View Analysis", the double
+    // click on an analysis). measuresVisible/resyncMeasures keep a shown
+    // measures window current after a change of analysis or a delete.
+    std::function<void()> showMeasures;
+    std::function<bool()> measuresVisible;
+    std::function<void()> resyncMeasures;
+
+    // Boilers selected for upload: show not modal and bring to front
+    // ("Show Selected"); its resync after deletes.
+    std::function<void()> showSelected;
+    std::function<void()> resyncSelected;
+
+    // Selection of boilers due for a visit, shown modally ("Select to Do").
+    std::function<void()> selectToDo;
+
+    // Units-of-measure settings, shown not modal and topmost ("Settings").
+    std::function<void()> showUnitSettings;
+
+    // Live acquisition window, shown not modal ("Runtime Measures").
+    std::function<void()> showRuntime;
+
+    // Main frame: switches its plant-list entries and its stack-columns
+    // entry on (selector loaded) and off (selector closed).
+    std::function<void(bool enabled)> enableFrameMenus;
+    // Main frame: pops up its tree menu (expand all, collapse all).
+    std::function<void(const QPoint &globalPos)> popupTreeMenu;
+};
+
+SelectorLinks &selectorLinks();

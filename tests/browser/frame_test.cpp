@@ -1,0 +1,118 @@
+#include "browser/frmanalysissel.h"
+#include "browser/handover.h"
+#include "browser/registerbrowser.h"
+#include "browser/selectorlinks.h"
+#include "core/datagrid.h"
+#include "core/frmMDI.h"
+#include "core/windows.h"
+#include "tests/browser/browser_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTreeView>
+
+namespace {
+
+// A window of another part of the program: records what the selector calls.
+class OtherWindow : public QWidget {
+    Q_OBJECT
+public:
+    OtherWindow(const QString &name, QStringList *calls) : calls_(calls) { setObjectName(name); }
+    Q_INVOKABLE void resync() { *calls_ << objectName() + ".resync " + QString::number(gGroupID); }
+    Q_INVOKABLE void getresults(QWidget *caller)
+    {
+        *calls_ << objectName() + ".getresults " + (caller ? caller->objectName() : QString());
+    }
+
+private:
+    QStringList *calls_;
+};
+
+class InFrame : public BrowserDb {
+protected:
+    void SetUp() override
+    {
+        BrowserDb::SetUp();
+        addPlant("P1", "First");
+        addBoiler("P1", "B1");
+        group = addGroup("P1", "B1", "2023-01-05T10:00:00");
+        addFuel(0, "Natural gas");
+        RegisterBrowserWindows();
+    }
+    void TearDown() override
+    {
+        Windows::unloadAllExcept(nullptr);
+        QApplication::processEvents();
+        Windows::unregisterAll();
+        selectorLinks() = SelectorLinks();
+        BrowserDb::TearDown();
+    }
+    void registerOther(const char *name, WindowKind kind = WindowKind::MdiChild)
+    {
+        const QString n = QString::fromLatin1(name);
+        Windows::registerWindow(n, kind, [this, n] { return new OtherWindow(n, &calls); });
+    }
+    frmAnalysisSel *selector()
+    {
+        return qobject_cast<frmAnalysisSel *>(Windows::loaded("frmAnalysisSel"));
+    }
+    QStringList calls;
+    qint64 group = 0;
+};
+
+TEST_F(InFrame, FrameLoadShowsTheSelectorMaximisedWithItsMenusOn)
+{
+    auto *frame = new frmMDI;
+    frame->show();
+    frmAnalysisSel *w = selector();
+    ASSERT_NE(w, nullptr);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(w->groupsGrid()->model()->rowCount(), 1);
+    const char *entries[] = {"mnuImportClient", "mnuExportClient", "mnuExportSelected",
+                             "mnuShowEmisspar"};
+    for (const char *item : entries)
+        EXPECT_TRUE(frame->menuItem(item)->isEnabled()) << item;
+
+    // The frame's tree menu: shown on a right click, expand all through it.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(50, 50),
+                        Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w->tree()->viewport(), &release);
+    EXPECT_TRUE(frame->menu("mnuTreeView")->isVisible());
+    frame->menu("mnuTreeView")->hide();
+    frame->menuItem("mnuExpandall")->trigger();
+    EXPECT_TRUE(w->tree()->isExpanded(w->treeModel().boilerIndex("P1", "B1")));
+
+    sub->close();
+    for (const char *item : entries)
+        EXPECT_FALSE(frame->menuItem(item)->isEnabled()) << item;
+}
+
+TEST_F(InFrame, ButtonsFollowTheWindowsRegisteredWhenTheSelectorLoads)
+{
+    registerOther("frmMeasures");
+    registerOther("frmadvance", WindowKind::TopLevel);
+    auto *frame = new frmMDI;
+    frame->show();
+    frmAnalysisSel *w = selector();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->button("btViewMeasures")->isEnabled());
+    EXPECT_TRUE(w->button("btGetNewMeasures")->isEnabled());
+    EXPECT_FALSE(w->button("btRuntimeMeasures")->isEnabled());
+    EXPECT_FALSE(w->button("btSettings")->isEnabled());
+
+    w->button("btViewMeasures")->trigger();
+    w->button("btGetNewMeasures")->trigger();
+    // After the download the shown measures window is brought up to date.
+    const QString resync = "frmMeasures.resync " + QString::number(group);
+    EXPECT_EQ(calls, QStringList({resync, "frmadvance.getresults frmMDI", resync}));
+    EXPECT_TRUE(Windows::isVisible("frmMeasures"));
+}
+
+} // namespace
+
+#include "frame_test.moc"

@@ -1,0 +1,382 @@
+#include "browser/handover.h"
+#include "browser/valuelists.h"
+#include "core/appstate.h"
+#include "core/formutils.h"
+#include "core/language.h"
+#include "core/settings.h"
+#include "platform/inifile.h"
+#include "platform/settingsstore.h"
+#include "tests/browser/selector_fixture.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+
+namespace {
+
+class Window : public Selector {
+protected:
+    void SetUp() override
+    {
+        Selector::SetUp();
+        addPlant("P1", "First");
+        addPlant("P2", "Second");
+        addBoiler("P1", "B1", "Kitchen");
+        addBoiler("P2", "B2", "Cellar");
+        addBoiler("P2", "B3", "Roof");
+        g1 = addGroup("P1", "B1", "2023-01-05T10:00:00");
+        g2 = addGroup("P2", "B2", "2023-02-05T10:00:00");
+        g3 = addGroup("P2", "B3", "2023-03-05T10:00:00");
+        g4 = addGroup("P2", "B3", "2023-04-05T10:00:00");
+    }
+    qint64 g1 = 0, g2 = 0, g3 = 0, g4 = 0;
+};
+
+TEST_F(Window, ClickingGridRowsNarrowsTheGridsBelowAndHandsTheAnalysisOver)
+{
+    frmAnalysisSel &w = open();
+    EXPECT_EQ(w.plantsGrid()->currentIndex().row(), 0);
+    EXPECT_EQ(columnValues(w.boilersGrid(), "Boiler ID"), QStringList({"B1"}));
+    EXPECT_EQ(columnValues(w.groupsGrid(), "Group ID"), QStringList({QString::number(g1)}));
+
+    clickRow(w.plantsGrid(), 1);
+    EXPECT_EQ(columnValues(w.boilersGrid(), "Boiler ID"), QStringList({"B2", "B3"}));
+    EXPECT_EQ(w.boilersGrid()->currentIndex().row(), 0);
+    EXPECT_EQ(columnValues(w.groupsGrid(), "Group ID"), QStringList({QString::number(g2)}));
+    EXPECT_EQ(gGroupID, g2);
+
+    clickRow(w.boilersGrid(), 1);
+    EXPECT_EQ(columnValues(w.groupsGrid(), "Group ID"),
+              QStringList({QString::number(g3), QString::number(g4)}));
+    EXPECT_EQ(gBoilerID, "B3");
+    clickRow(w.groupsGrid(), 1);
+    EXPECT_EQ(gGroupID, g4);
+    EXPECT_EQ(w.currentBoilerRecord().value("Description").toString(), "Roof");
+    EXPECT_EQ(w.currentGroupRecord().value("Group ID").toLongLong(), g4);
+}
+
+TEST_F(Window, BoilerColumnRulesHoldAfterEveryRequery)
+{
+    const QStringList alwaysHidden = {"Plant ID", "InstrumentID", "Leak test - Plant type",
+                                      "Leak test - Length", "Leak test - Diameter"};
+    const QStringList stack = {"Tipo_Camino", "Lunghezza_Camino", "Larghezza_Camino",
+                               "Diametro_Camino", "Co2_to_use", "K_Vel", "bws"};
+    for (quint8 flag : {quint8(0), quint8(1)}) {
+        SCOPED_TRACE(int(flag));
+        gEmissParShowed = flag;
+        frmAnalysisSel &w = open();
+        for (int pass = 0; pass < 2; ++pass) {
+            const QStringList shown = shownFields(w.boilersGrid());
+            for (const QString &f : alwaysHidden)
+                EXPECT_FALSE(shown.contains(f)) << f.toStdString();
+            for (const QString &f : stack)
+                EXPECT_EQ(shown.contains(f), flag == 1) << f.toStdString();
+            EXPECT_TRUE(shown.contains("Boiler ID"));
+            EXPECT_TRUE(shown.contains("Fuel"));
+            clickRow(w.plantsGrid(), 1); // the boilers view is requeried
+        }
+    }
+}
+
+TEST_F(Window, AnalysesGridShowsDateOperatorAndNoteOnly)
+{
+    frmAnalysisSel &w = open();
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(shownFields(w.groupsGrid()), QStringList({"Starting date", "Operator", "Note"}));
+        DataGrid *g = w.groupsGrid();
+        EXPECT_TRUE(g->isLocked(g->columnOfField("Starting date")));
+        EXPECT_TRUE(g->isLocked(g->columnOfField("Operator")));
+        EXPECT_FALSE(g->isLocked(g->columnOfField("Note")));
+        clickRow(w.plantsGrid(), 1);
+    }
+}
+
+TEST_F(Window, TranslateSetsCaptionsInClientOrPlantWording)
+{
+    struct Case {
+        quint8 clientType;
+        const char *idCaption;
+        const char *title;
+        const char *addButton;
+    };
+    for (const Case &c : {Case{0, "#ID Client", "Client", "New Client"},
+                          Case{1, "#ID Plant", "Plant", "New Plant"}}) {
+        SCOPED_TRACE(int(c.clientType));
+        gClientType = c.clientType;
+        platform::settings::write("Options", "UMCamino", "1");
+        frmAnalysisSel &w = open();
+        DataGrid *p = w.plantsGrid();
+        EXPECT_EQ(p->caption(p->columnOfField("Plant ID")), c.idCaption);
+        EXPECT_EQ(p->caption(p->columnOfField("Name")), "#Name");
+        EXPECT_EQ(p->caption(p->columnOfField("Short City")), "Short City");
+        EXPECT_EQ(w.findChild<QLabel *>("lblPlants")->text(), c.title);
+        EXPECT_EQ(w.button("btAddNewPlant")->text(), c.addButton);
+        DataGrid *b = w.boilersGrid();
+        EXPECT_EQ(b->caption(b->columnOfField("Boiler ID")), "#Boiler ID");
+        EXPECT_EQ(b->caption(b->columnOfField("bws")), "Water vapour [%]");
+        EXPECT_EQ(b->caption(b->columnOfField("Diametro_Camino")), "Stack diameter [cm]");
+        DataGrid *g = w.groupsGrid();
+        EXPECT_EQ(g->caption(g->columnOfField("Plant ID")), QString(c.idCaption).mid(1));
+        EXPECT_EQ(g->caption(g->columnOfField("Starting date")), "Starting date");
+    }
+}
+
+TEST_F(Window, ValueListsAreRebuiltOnEveryTranslation)
+{
+    addFuel(0, "Natural gas");
+    frmAnalysisSel &w = open();
+    DataGrid *b = w.boilersGrid();
+    const int fuel = b->columnOfField("Fuel");
+    for (const char *field : {"Fuel", "Leak test - Length", "Leak test - Diameter",
+                              "Leak test - Plant type", "Tipo_Camino", "Co2_to_use",
+                              "Select for download"})
+        EXPECT_NE(ColumnValueList(b, b->columnOfField(field)), nullptr) << field;
+    EXPECT_EQ(ColumnValueList(b, fuel)->displayText(0), "Natural gas");
+    const QAbstractItemDelegate *before = b->itemDelegateForColumn(fuel);
+
+    gDB.exec("UPDATE tabFuels SET \"Fuel name\" = 'Methane'");
+    w.translate();
+    EXPECT_NE(b->itemDelegateForColumn(fuel), before);
+    EXPECT_EQ(ColumnValueList(b, fuel)->displayText(0), "Methane");
+}
+
+TEST_F(Window, ChangeOfLanguageTranslatesListsCaptionsAndButtons)
+{
+    frmAnalysisSel &w = open();
+    DataGrid *b = w.boilersGrid();
+    const int plantType = b->columnOfField("Leak test - Plant type");
+    EXPECT_EQ(ColumnValueList(b, plantType)->displayText(0), "Under track");
+    ASSERT_NE(gLM, nullptr);
+    gLM->setLanguageIndex(1);
+    TranslateForm(&w);
+    gLM->setLanguageIndex(0);
+    EXPECT_EQ(ColumnValueList(b, plantType)->displayText(0), "Sotto traccia");
+    EXPECT_EQ(ColumnValueList(b, b->columnOfField("Select for download"))->displayText(1), "Sì");
+    EXPECT_EQ(b->caption(b->columnOfField("Lunghezza_Camino")), "Lunghezza camino [m]");
+    EXPECT_EQ(w.button("btGetNewMeasures")->text(), "Scarica");
+    EXPECT_EQ(w.button("btAddNewPlant")->text(), "Nuovo Cliente");
+    EXPECT_EQ(w.windowTitle(), "Selezione analisi");
+}
+
+TEST_F(Window, ButtonsOfWindowsNotLinkedStayDisabled)
+{
+    frmAnalysisSel &w = open();
+    for (const char *key : {"btShowSelected", "btSelecttoDo", "btGetNewMeasures",
+                            "btViewMeasures", "btSettings", "btRuntimeMeasures"})
+        EXPECT_FALSE(w.button(key)->isEnabled()) << key;
+    EXPECT_TRUE(w.button("btAddNewPlant")->isEnabled());
+    EXPECT_TRUE(w.button("btAddNewGenerator")->isEnabled());
+
+    int shown = 0;
+    selectorLinks().showRuntime = [&] { ++shown; };
+    selectorLinks().showMeasures = [&] {};
+    w.refreshToolbar();
+    EXPECT_TRUE(w.button("btRuntimeMeasures")->isEnabled());
+    EXPECT_TRUE(w.button("btViewMeasures")->isEnabled());
+    w.button("btRuntimeMeasures")->trigger();
+    EXPECT_EQ(shown, 1);
+
+    // View Analysis needs analyses to show.
+    gDB.exec("DELETE FROM tabGroups");
+    w.resync();
+    EXPECT_FALSE(w.button("btViewMeasures")->isEnabled());
+}
+
+TEST_F(Window, DownloadRunsTheTransferThenReadsEverythingAgain)
+{
+    QWidget frame;
+    QWidget *caller = nullptr;
+    selectorLinks().mainFrame = [&] { return &frame; };
+    selectorLinks().getresults = [&](QWidget *c) {
+        caller = c;
+        addPlant("P0", "Downloaded");
+    };
+    frmAnalysisSel &w = open();
+    clickRow(w.plantsGrid(), 1);
+    ASSERT_TRUE(w.button("btGetNewMeasures")->isEnabled());
+    w.button("btGetNewMeasures")->trigger();
+    EXPECT_EQ(caller, &frame);
+    EXPECT_EQ(columnValues(w.plantsGrid(), "Plant ID"), QStringList({"P1", "P2", "P0"}));
+    EXPECT_EQ(w.plantsGrid()->currentIndex().row(), 0);
+    EXPECT_EQ(w.treeModel().rowCount(), 3);
+}
+
+TEST_F(Window, MeasuresOpenOnlyWithFuelZero)
+{
+    int shown = 0;
+    selectorLinks().showMeasures = [&] { ++shown; };
+    frmAnalysisSel &w = open();
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(platform::Answer::Ok, "None fuel loaded");
+        w.button("btViewMeasures")->trigger();
+        dialogs.expectMessage(platform::Answer::Ok, "None fuel loaded");
+        w.groupRowSelectorDoubleClick(0);
+        EXPECT_EQ(dialogs.messages().at(0).icon, platform::Icon::Critical);
+    }
+    EXPECT_EQ(shown, 0);
+    addFuel(0, "Natural gas");
+    clickRow(w.plantsGrid(), 1);
+    clickRow(w.boilersGrid(), 1);
+    w.groupRowSelectorDoubleClick(1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(gGroupID, g4); // the double-clicked row is handed over
+}
+
+TEST_F(Window, ShownMeasuresWindowFollowsTheAnalysis)
+{
+    bool visible = false;
+    QList<qint64> reloaded;
+    selectorLinks().measuresVisible = [&] { return visible; };
+    selectorLinks().resyncMeasures = [&] { reloaded << gGroupID; };
+    frmAnalysisSel &w = open();
+    clickRow(w.plantsGrid(), 1);
+    EXPECT_TRUE(reloaded.isEmpty()); // hidden: not reloaded
+    visible = true;
+    clickRow(w.boilersGrid(), 1);
+    clickRow(w.groupsGrid(), 1);
+    EXPECT_EQ(reloaded, QList<qint64>({g3, g4}));
+}
+
+TEST_F(Window, CellEditsAreWrittenAtOnce)
+{
+    frmAnalysisSel &w = open();
+    editCell(w.boilersGrid(), 0, "Description", "Caldaia d'\"angolo\"; nuova");
+    EXPECT_EQ(gDB.value("SELECT Description FROM tabGenerators WHERE \"Boiler ID\" = 'B1'")
+                  .toString(),
+              "Caldaia d'\"angolo\"; nuova");
+    EXPECT_EQ(w.treeModel().boilerIndex("P1", "B1").data().toString(),
+              "B1 - Caldaia d'\"angolo\"; nuova");
+
+    editCell(w.plantsGrid(), 0, "Address", "Via Giuseppe Garibaldi 1234567");
+    EXPECT_EQ(gDB.value("SELECT \"Short Address\" FROM tabPlants WHERE \"Plant ID\" = 'P1'")
+                  .toString(),
+              "Via Giuseppe Gar");
+    editCell(w.groupsGrid(), 0, "Note", "first\nsecond");
+    EXPECT_EQ(gDB.value("SELECT Note FROM tabGroups WHERE \"Group ID\" = ?", {g1}).toString(),
+              "first\nsecond");
+}
+
+TEST_F(Window, RefusedWriteIsShownAndTheGridShowsTheFileAgain)
+{
+    frmAnalysisSel &w = open();
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(platform::Answer::Ok, "UNIQUE");
+    editCell(w.plantsGrid(), 1, "Plant ID", "P1"); // P2 -> an ID that is taken
+    EXPECT_EQ(dialogs.messages().value(0).icon, platform::Icon::Critical);
+    EXPECT_EQ(columnValues(w.plantsGrid(), "Plant ID"), QStringList({"P1", "P2"}));
+    EXPECT_EQ(count("tabPlants"), 2);
+    EXPECT_FALSE(w.chain().plants()->hasPending());
+}
+
+TEST_F(Window, ColumnLayoutIsKeptAcrossRequeriesAndWindows)
+{
+    {
+        frmAnalysisSel &w = open();
+        w.boilersGrid()->setColumnWidth(w.boilersGrid()->columnOfField("Description"), 222);
+        w.boilersGrid()->horizontalHeader()->moveSection(
+            w.boilersGrid()->columnOrder(w.boilersGrid()->columnOfField("Note")), 0);
+        w.close(); // saves the layout
+        EXPECT_EQ(platform::readIniString(settingsIniPath(), "Settings",
+                                          "frmAnalysisSel!GrdGenerators#2WDT", ""),
+                  "222");
+    }
+    frmAnalysisSel &w = open();
+    DataGrid *b = w.boilersGrid();
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(b->columnWidth(b->columnOfField("Description")), 222);
+        EXPECT_EQ(b->columnOrder(b->columnOfField("Note")), 0);
+        clickRow(w.plantsGrid(), 1); // requery
+    }
+}
+
+TEST_F(Window, LayoutIsKeptWhenTheWindowIsUnloadedWithoutAClose)
+{
+    open().plantsGrid()->setColumnWidth(1, 181);
+    window.reset(); // as the frame unloads every window at shutdown
+    EXPECT_EQ(open().plantsGrid()->columnWidth(1), 181);
+}
+
+TEST_F(Window, LinksAreLookedUpAtEveryLoad)
+{
+    bool runtimeThere = false;
+    selectorLinks().resolve = [&](SelectorLinks &links) {
+        links.showRuntime = nullptr;
+        if (runtimeThere)
+            links.showRuntime = [] {};
+    };
+    frmAnalysisSel &w = open();
+    EXPECT_FALSE(w.button("btRuntimeMeasures")->isEnabled());
+    w.close();
+    runtimeThere = true;
+    w.show(); // shown again: loaded again
+    EXPECT_TRUE(w.button("btRuntimeMeasures")->isEnabled());
+}
+
+TEST_F(Window, StackColumnsShownAgainGetAWidth)
+{
+    gEmissParShowed = 0;
+    {
+        frmAnalysisSel &w = open();
+        w.close(); // hidden columns are stored with no width
+    }
+    gEmissParShowed = 1;
+    frmAnalysisSel &w = open();
+    DataGrid *b = w.boilersGrid();
+    EXPECT_GT(b->columnWidth(b->columnOfField("bws")), 0);
+}
+
+TEST_F(Window, OperationsOtherWindowsCallByName)
+{
+    frmAnalysisSel &w = open();
+    for (const char *op : {"ImportClients()", "ExportClientToCSV()", "ExportAllClientToCSV()",
+                           "expandAllTree()", "collapseAllTree()", "clearTree()", "fillTree()",
+                           "translate()", "refreshToolbar()", "resync()", "refreshGroupsView()"})
+        EXPECT_GE(w.metaObject()->indexOfMethod(op), 0) << op;
+
+    // The frame's load reads the analyses of the current boiler again.
+    const qint64 added = addGroup("P1", "B1", "2023-06-05T10:00:00");
+    ASSERT_TRUE(QMetaObject::invokeMethod(&w, "refreshGroupsView"));
+    EXPECT_EQ(columnValues(w.groupsGrid(), "Group ID"),
+              QStringList({QString::number(g1), QString::number(added)}));
+}
+
+TEST_F(Window, FrameMenusFollowTheWindow)
+{
+    QList<bool> states;
+    selectorLinks().enableFrameMenus = [&](bool on) { states << on; };
+    frmAnalysisSel &w = open();
+    w.close();
+    EXPECT_EQ(states, QList<bool>({true, false}));
+}
+
+TEST_F(Window, AddBoilerWithoutPlantsAsksForAPlantFirst)
+{
+    gDB.exec("DELETE FROM tabPlants");
+    frmAnalysisSel &w = open();
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(platform::Answer::Ok,
+                          "Please add at least one plant\\client before adding boiler.");
+    w.button("btAddNewGenerator")->trigger();
+    EXPECT_EQ(dialogs.messages().value(0).icon, platform::Icon::Critical);
+}
+
+TEST_F(Window, EmptyDatabaseOpensWithEmptyGrids)
+{
+    gDB.exec("DELETE FROM tabPlants");
+    frmAnalysisSel &w = open();
+    EXPECT_EQ(w.plantsGrid()->model()->rowCount(), 0);
+    EXPECT_EQ(w.boilersGrid()->model()->rowCount(), 0);
+    EXPECT_EQ(w.groupsGrid()->model()->rowCount(), 0);
+    EXPECT_EQ(w.treeModel().rowCount(), 0);
+    EXPECT_EQ(gGroupID, -1);
+}
+
+TEST(UnitSuffix, NamesTheFourLengthUnits)
+{
+    const QStringList expected = {"", " [m]", " [cm]", " [feet]", " [inch]", ""};
+    for (int i = -1; i <= 4; ++i)
+        EXPECT_EQ(frmAnalysisSel::getUMString(i), expected.at(i + 1)) << i;
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+#include "browser/frmaddmodifyplants.h"
+#include "browser/plantadder.h"
+#include "core/errors.h"
+#include "tests/browser/selector_fixture.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class AddDialog : public Selector {
+protected:
+    void SetUp() override
+    {
+        Selector::SetUp();
+        addFuel(0, "Natural gas");
+        addFuel(1, "Oil");
+    }
+    void type(const char *field, const QString &text)
+    {
+        auto *e = dialog.findChild<QLineEdit *>(field);
+        ASSERT_NE(e, nullptr) << field;
+        e->setText(text);
+    }
+    QString text(const char *field) { return dialog.findChild<QLineEdit *>(field)->text(); }
+    void clickAdd() { dialog.findChild<QPushButton *>("cmdADD")->click(); }
+    QStringList boilerRow(const QString &plant, const QString &boiler)
+    {
+        QSqlQuery q = gDB.exec("SELECT * FROM tabGenerators WHERE \"Plant ID\" = ? AND "
+                               "\"Boiler ID\" = ?",
+                               {plant, boiler});
+        QStringList out;
+        if (q.next())
+            for (int i = 0; i < 17; ++i)
+                out << q.value(i).toString();
+        return out;
+    }
+    frmAddModifyPlants dialog;
+};
+
+TEST_F(AddDialog, AddsThePlantWithItsFirstBoilerAsTyped)
+{
+    int added = 0;
+    QObject::connect(&dialog, &frmAddModifyPlants::added, [&] { ++added; });
+    dialog.SetModify(0);
+    dialog.load();
+    type("txtIDImpianto", "D'Angelo \"2\"; A");
+    type("txtName", "Caffè dell'Orso");
+    type("txtAdress", "Via Roma 1");
+    type("TxtCAP", "00100");
+    type("txtBoilerID", "B'1");
+    type("txtDescription", "Cucina");
+    dialog.findChild<QComboBox *>("cmbFuel")->setCurrentIndex(1);
+    clickAdd();
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    QSqlQuery p = gDB.exec("SELECT * FROM tabPlants");
+    ASSERT_TRUE(p.next());
+    EXPECT_EQ(p.value("Plant ID").toString(), "D'Angelo \"2\"; A");
+    EXPECT_EQ(p.value("Name").toString(), "Caffè dell'Orso");
+    EXPECT_EQ(p.value("CAP").toString(), "00100");
+    EXPECT_EQ(p.value("Note").toString(), "");
+    EXPECT_FALSE(p.value("Note").isNull());
+    EXPECT_EQ(boilerRow("D'Angelo \"2\"; A", "B'1"),
+              QStringList({"D'Angelo \"2\"; A", "B'1", "Cucina", "1", "0", "0", "0", "0", "0",
+                           "0", "0", "0", "0", "0", "0", "0", ""}));
+}
+
+// The dialog's three refusals: each shows its critical message, writes
+// nothing and leaves the dialog open with the user's input.
+TEST_F(AddDialog, RefusalsShowTheirMessageAndWriteNothing)
+{
+    addPlant("P1");
+    addBoiler("P1", "B1");
+    struct Case {
+        const char *name;
+        quint8 mode;
+        const char *plant;
+        const char *boiler;
+        const char *message;
+    };
+    const QList<Case> cases = {
+        {"empty plant ID", 0, "", "B9", "Insert Plant ID"},
+        {"plant ID taken", 0, "p1", "B9", "Plant ID already exist, please change ID."},
+        {"boiler ID taken", 1, "P1", "b1", "Boiler ID already exist, please change ID."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmAddModifyPlants d;
+        d.SetModify(c.mode);
+        d.SetPlantID(QString::fromUtf8(c.plant));
+        d.load();
+        if (c.mode == 0)
+            d.findChild<QLineEdit *>("txtIDImpianto")->setText(QString::fromUtf8(c.plant));
+        d.findChild<QLineEdit *>("txtBoilerID")->setText(QString::fromUtf8(c.boiler));
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(platform::Answer::Ok, QString::fromUtf8(c.message));
+        d.findChild<QPushButton *>("cmdADD")->click();
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_EQ(dialogs.messages().at(0).text, QString::fromUtf8(c.message));
+        EXPECT_EQ(dialogs.messages().at(0).icon, platform::Icon::Critical);
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(d.findChild<QLineEdit *>("txtBoilerID")->text(), QString::fromUtf8(c.boiler));
+        EXPECT_EQ(count("tabPlants"), 1);
+        EXPECT_EQ(count("tabGenerators"), 1);
+    }
+}
+
+TEST_F(AddDialog, RefusedFirstBoilerLeavesNoPlantBehind)
+{
+    // A file of an older installation may hold a boiler whose plant is gone.
+    gDB.exec("PRAGMA foreign_keys = OFF");
+    addBoiler("GONE", "B1");
+    gDB.exec("PRAGMA foreign_keys = ON");
+    NewPlant plant;
+    plant.id = "GONE";
+    NewBoiler boiler;
+    boiler.boilerId = "B1";
+    EXPECT_EQ(AddPlantWithBoiler(plant, boiler), AddOutcome::DuplicateBoiler);
+    EXPECT_EQ(count("tabPlants"), 0);
+}
+
+TEST_F(AddDialog, BoilerModeShowsThePlantAndAcceptsABoilerIdOfAnotherPlant)
+{
+    gDB.exec("INSERT INTO tabPlants VALUES ('P2', 'Name', 'Addr', 'City', 'Tel', 'Fax', "
+             "'SN', 'SA', 'SC', 'note', 'cap', 'pv')");
+    addPlant("P1");
+    addBoiler("P1", "B1");
+    dialog.SetModify(1);
+    dialog.SetPlantID("P2");
+    dialog.load();
+    EXPECT_EQ(text("txtIDImpianto"), "P2");
+    EXPECT_EQ(text("txtShortAddress"), "SA");
+    EXPECT_EQ(text("txtShortCity"), "SC");
+    EXPECT_FALSE(dialog.findChild<QGroupBox *>("frmPlants")->isEnabled());
+    EXPECT_FALSE(dialog.findChild<QPushButton *>("cmdCreateShort")->isEnabled());
+    EXPECT_EQ(gErr.Number, 0);
+    type("txtBoilerID", "B1");
+    clickAdd();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(boilerRow("P2", "B1").value(3), "0"); // first fuel
+}
+
+TEST_F(AddDialog, BoilerModeForAMissingPlantRecordsTheError)
+{
+    dialog.SetModify(1);
+    dialog.SetPlantID("NOPE");
+    dialog.load();
+    EXPECT_EQ(gErr.Number, 100);
+    EXPECT_EQ(gErr.Description, "err_NoPlantIDSelected");
+    EXPECT_EQ(text("txtIDImpianto"), "");
+    gErr = ErrRecord();
+}
+
+TEST_F(AddDialog, CreateShortNameTakesSixteenCharacters)
+{
+    dialog.SetModify(0);
+    dialog.load();
+    type("txtName", "Ristorante Al Vecchio");
+    type("txtAdress", "Via Po");
+    type("txtCity", "Reggio nell'Emilia");
+    type("txtShortAddress", "old");
+    dialog.findChild<QPushButton *>("cmdCreateShort")->click();
+    EXPECT_EQ(text("txtShortName"), "Ristorante Al Ve");
+    EXPECT_EQ(text("txtShortAddress"), "Via Po");
+    EXPECT_EQ(text("txtShortCity"), "Reggio nell'Emil");
+}
+
+TEST_F(AddDialog, EmptyFuelTableStillOpensAndStoresFuelZero)
+{
+    gDB.exec("DELETE FROM tabFuels");
+    dialog.SetModify(0);
+    dialog.load();
+    EXPECT_EQ(dialog.findChild<QComboBox *>("cmbFuel")->count(), 0);
+    type("txtIDImpianto", "P1");
+    type("txtBoilerID", "B1");
+    clickAdd();
+    EXPECT_EQ(boilerRow("P1", "B1").value(3), "0");
+}
+
+TEST_F(AddDialog, ToolbarAddRefreshesTheSelector)
+{
+    frmAnalysisSel &w = open();
+    whenModal([](QWidget *m) {
+        m->findChild<QLineEdit *>("txtIDImpianto")->setText("NEW");
+        m->findChild<QLineEdit *>("txtBoilerID")->setText("B1");
+        m->findChild<QPushButton *>("cmdADD")->click();
+    });
+    w.button("btAddNewPlant")->trigger();
+    EXPECT_EQ(columnValues(w.plantsGrid(), "Plant ID"), QStringList({"NEW"}));
+    EXPECT_EQ(columnValues(w.boilersGrid(), "Boiler ID"), QStringList({"B1"}));
+    EXPECT_EQ(w.treeModel().rowCount(), 1);
+
+    whenModal([](QWidget *m) {
+        EXPECT_EQ(m->findChild<QLineEdit *>("txtIDImpianto")->text(), "NEW");
+        m->findChild<QLineEdit *>("txtBoilerID")->setText("B2");
+        m->findChild<QPushButton *>("cmdADD")->click();
+    });
+    w.button("btAddNewGenerator")->trigger();
+    EXPECT_EQ(columnValues(w.boilersGrid(), "Boiler ID"), QStringList({"B1", "B2"}));
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+#include "browser/handover.h"
+#include "browser/planttree.h"
+#include "tests/browser/selector_fixture.h"
+
+#include <QHeaderView>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QTreeView>
+
+namespace {
+
+// IDs that once made two nodes share one key: plant "P_1" with boiler "B"
+// against plant "P" with boiler "1_B", and two analyses of one boiler on the
+// same date.
+class Tree : public Selector {
+protected:
+    void SetUp() override
+    {
+        Selector::SetUp();
+        addPlant("P", "Rossi");
+        addPlant("P_1");
+        addPlant("Empty", "No boilers");
+        addBoiler("P", "1_B", "Cellar");
+        addBoiler("P", "A");
+        addBoiler("P_1", "B");
+        late = addGroup("P", "1_B", "2023-05-01T09:00:00");
+        same1 = addGroup("P", "1_B", "2023-04-01T09:00:00");
+        same2 = addGroup("P", "1_B", "2023-04-01T09:00:00");
+        other = addGroup("P_1", "B", "2023-04-01T09:00:00");
+    }
+    static QStringList texts(const QAbstractItemModel &m, const QModelIndex &parent = {})
+    {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(parent); ++r)
+            out << m.index(r, 0, parent).data().toString();
+        return out;
+    }
+    qint64 late = 0, same1 = 0, same2 = 0, other = 0;
+};
+
+TEST_F(Tree, NodesShowIdsWithNamesAndCarryTheirIdentity)
+{
+    PlantTreeModel m;
+    m.rebuild();
+    EXPECT_EQ(texts(m), QStringList({"P - Rossi", "P_1", "Empty - No boilers"}));
+    // Children are read when a node is opened, not before.
+    EXPECT_EQ(m.rowCount(m.index(0, 0)), 0);
+    EXPECT_TRUE(m.hasChildren(m.index(0, 0)));
+    EXPECT_FALSE(m.hasChildren(m.index(2, 0)));
+    ASSERT_TRUE(m.canFetchMore(m.index(0, 0)));
+    m.fetchMore(m.index(0, 0));
+    EXPECT_EQ(texts(m, m.index(0, 0)), QStringList({"1_B - Cellar", "A"}));
+
+    const QModelIndex b = m.boilerIndex("P", "1_B");
+    const QModelIndex b2 = m.boilerIndex("P_1", "B");
+    EXPECT_NE(b, b2);
+    EXPECT_EQ(b2.parent(), m.plantIndex("P_1"));
+    const QString date = QLocale().toString(QDateTime(QDate(2023, 4, 1), QTime(9, 0)),
+                                            QLocale::ShortFormat);
+    m.fetchMore(b);
+    EXPECT_EQ(texts(m, b).mid(0, 2), QStringList({date, date}));
+    // Two analyses of one date are two nodes, each with its own analysis.
+    const QModelIndex a1 = m.analysisIndex("P", "1_B", same1);
+    const QModelIndex a2 = m.analysisIndex("P", "1_B", same2);
+    ASSERT_TRUE(a1.isValid() && a2.isValid());
+    EXPECT_NE(a1, a2);
+    EXPECT_EQ(a1.data(PlantTreeModel::GroupIdRole).toLongLong(), same1);
+    EXPECT_EQ(a2.data(PlantTreeModel::GroupIdRole).toLongLong(), same2);
+    EXPECT_EQ(a2.data(PlantTreeModel::KindRole).toInt(), PlantTreeModel::AnalysisNode);
+    EXPECT_EQ(a2.data(PlantTreeModel::BoilerIdRole).toString(), "1_B");
+    EXPECT_EQ(m.analysisIndex("P", "1_B", late).row(), 2); // ordered by date
+}
+
+TEST_F(Tree, ReadingEverythingGivesTheSameTree)
+{
+    PlantTreeModel lazy;
+    lazy.rebuild();
+    PlantTreeModel full;
+    full.rebuild();
+    full.fetchEverything();
+    for (int p = 0; p < lazy.rowCount(); ++p) {
+        const QModelIndex lp = lazy.index(p, 0);
+        lazy.fetchMore(lp);
+        const QModelIndex fp = full.index(p, 0);
+        EXPECT_FALSE(full.canFetchMore(fp));
+        ASSERT_EQ(texts(lazy, lp), texts(full, fp));
+        for (int b = 0; b < lazy.rowCount(lp); ++b) {
+            lazy.fetchMore(lazy.index(b, 0, lp));
+            EXPECT_EQ(texts(lazy, lazy.index(b, 0, lp)), texts(full, full.index(b, 0, fp)));
+        }
+    }
+}
+
+TEST_F(Tree, NoPlantsEmptiesTheTreeAtOnce)
+{
+    frmAnalysisSel &w = open();
+    EXPECT_EQ(w.treeModel().rowCount(), 3);
+    gDB.exec("DELETE FROM tabPlants");
+    w.resync();
+    EXPECT_EQ(w.treeModel().rowCount(), 0);
+    addPlant("X");
+    w.fillTree();
+    EXPECT_EQ(w.treeModel().rowCount(), 1);
+    w.clearTree();
+    EXPECT_EQ(w.treeModel().rowCount(), 0);
+}
+
+TEST_F(Tree, ClickingANodeMovesTheGridsToItsOwnRows)
+{
+    frmAnalysisSel &w = open();
+    PlantTreeModel &m = w.treeModel();
+    struct Case {
+        const char *name;
+        QModelIndex node;
+        QString plant, boiler;
+        qint64 group;
+    };
+    const QList<Case> cases = {
+        {"boiler B of P_1", m.boilerIndex("P_1", "B"), "P_1", "B", other},
+        {"boiler 1_B of P", m.boilerIndex("P", "1_B"), "P", "1_B", late},
+        {"second analysis of a date", m.analysisIndex("P", "1_B", same2), "P", "1_B", same2},
+        {"first analysis of that date", m.analysisIndex("P", "1_B", same1), "P", "1_B", same1},
+        {"plant P_1", m.plantIndex("P_1"), "P_1", "B", other},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.node.isValid());
+        w.nodeClick(c.node);
+        const int plant = w.plantsGrid()->currentIndex().row();
+        EXPECT_EQ(w.chain().plants()->field(plant, "Plant ID").toString(), c.plant);
+        const int boiler = w.boilersGrid()->currentIndex().row();
+        EXPECT_EQ(w.chain().boilers()->field(boiler, "Boiler ID").toString(), c.boiler);
+        const int group = w.groupsGrid()->currentIndex().row();
+        EXPECT_EQ(w.chain().groups()->field(group, "Group ID").toLongLong(), c.group);
+        EXPECT_EQ(gGroupID, c.group);
+    }
+}
+
+TEST_F(Tree, ClickStillReachesItsPlantAfterTheGridWasSorted)
+{
+    frmAnalysisSel &w = open();
+    w.plantsGrid()->horizontalHeader()->sectionClicked(
+        w.plantsGrid()->columnOfField("Plant ID")); // "Empty", "P", "P_1"
+    ASSERT_EQ(columnValues(w.plantsGrid(), "Plant ID"), QStringList({"Empty", "P", "P_1"}));
+    w.nodeClick(w.treeModel().plantIndex("P_1"));
+    EXPECT_EQ(w.plantsGrid()->currentIndex().row(), 2);
+    EXPECT_EQ(gPlantID, "P_1");
+}
+
+TEST_F(Tree, DoubleClickOnADateOpensItsAnalysis)
+{
+    addFuel(0, "Natural gas");
+    QList<qint64> opened;
+    selectorLinks().showMeasures = [&] { opened << gGroupID; };
+    frmAnalysisSel &w = open();
+    w.nodeDoubleClick(w.treeModel().boilerIndex("P", "1_B")); // not a date: nothing
+    w.nodeDoubleClick(w.treeModel().analysisIndex("P", "1_B", same2));
+    EXPECT_EQ(opened, QList<qint64>({same2}));
+}
+
+TEST_F(Tree, ExpandAllShowsEveryNodeAndRightClickAsksTheFrameForItsMenu)
+{
+    QList<QPoint> popups;
+    selectorLinks().popupTreeMenu = [&](const QPoint &at) { popups << at; };
+    frmAnalysisSel &w = open();
+    w.expandAllTree();
+    EXPECT_TRUE(w.tree()->isExpanded(w.treeModel().boilerIndex("P", "1_B")));
+    EXPECT_EQ(w.treeModel().rowCount(w.treeModel().boilerIndex("P", "1_B")), 3);
+    w.collapseAllTree();
+    EXPECT_FALSE(w.tree()->isExpanded(w.treeModel().plantIndex("P")));
+
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(105, 205),
+                        Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.tree()->viewport(), &release);
+    EXPECT_EQ(popups, QList<QPoint>({QPoint(105, 205)}));
+}
+
+TEST_F(Tree, TreeViewsOwnExpandAllReadsTheNodesItOpens)
+{
+    frmAnalysisSel &w = open();
+    w.tree()->expandAll();
+    EXPECT_TRUE(w.tree()->isExpanded(w.treeModel().plantIndex("P")));
+    EXPECT_EQ(w.treeModel().rowCount(w.treeModel().plantIndex("P")), 2);
+    EXPECT_TRUE(w.tree()->isExpanded(w.treeModel().boilerIndex("P", "1_B")));
+    EXPECT_EQ(w.treeModel().rowCount(w.treeModel().boilerIndex("P", "1_B")), 3);
+}
+
+} // namespace

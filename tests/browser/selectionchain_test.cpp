@@ -1,0 +1,220 @@
+#include "browser/handover.h"
+#include "browser/selectionchain.h"
+#include "platform/error.h"
+#include "tests/browser/browser_fixture.h"
+
+namespace {
+
+class Chain : public BrowserDb {
+protected:
+    QStringList column(DataView *view, const char *field)
+    {
+        view->fetchAll();
+        QStringList out;
+        for (int r = 0; r < view->rowCount(); ++r)
+            out << view->field(r, QString::fromLatin1(field)).toString();
+        return out;
+    }
+    SelectionChain chain;
+};
+
+TEST_F(Chain, PlantNarrowsBoilersAndBoilerNarrowsAnalyses)
+{
+    addPlant("P1", "First");
+    addPlant("P2", "Second");
+    addBoiler("P1", "B2");
+    addBoiler("P1", "B1");
+    addBoiler("P2", "B1");
+    const qint64 g1 = addGroup("P1", "B1", "2023-01-05T10:00:00");
+    addGroup("P1", "B2", "2023-02-05T10:00:00");
+    const qint64 g3 = addGroup("P2", "B1", "2023-03-05T10:00:00");
+    const qint64 g4 = addGroup("P2", "B1", "2023-04-05T10:00:00");
+
+    chain.open();
+    // The first plant, its first boiler by Boiler ID, that boiler's first analysis.
+    EXPECT_EQ(chain.plantRow(), 0);
+    EXPECT_EQ(column(chain.boilers(), "Boiler ID"), QStringList({"B1", "B2"}));
+    EXPECT_EQ(column(chain.groups(), "Group ID"), QStringList({QString::number(g1)}));
+    EXPECT_EQ(gPlantID, "P1");
+    EXPECT_EQ(gBoilerID, "B1");
+    EXPECT_EQ(gGroupID, g1);
+
+    chain.choosePlant(1);
+    EXPECT_EQ(column(chain.boilers(), "Plant ID"), QStringList({"P2"}));
+    EXPECT_EQ(column(chain.groups(), "Group ID"),
+              QStringList({QString::number(g3), QString::number(g4)}));
+    chain.chooseGroup(1);
+    EXPECT_EQ(gPlantID, "P2");
+    EXPECT_EQ(gGroupID, g4);
+}
+
+TEST_F(Chain, HandOverQueriesBindTheGroupAndOpenItsRows)
+{
+    addPlant("P1");
+    addBoiler("P1", "B1");
+    const qint64 g = addGroup("P1", "B1", "2023-01-05T10:00:00");
+    addMeasure(g, 2);
+    addMeasure(g, 1);
+    chain.open();
+
+    EXPECT_FALSE(gMeasuresSQL.sql.contains(QString::number(g)));
+    EXPECT_EQ(gMeasuresSQL.values, QVariantList({g}));
+    QSqlQuery measures = OpenHandOver(gMeasuresSQL);
+    QList<int> numbers;
+    while (measures.next())
+        numbers << measures.value("param:250").toInt();
+    EXPECT_EQ(numbers, QList<int>({1, 2}));
+    QSqlQuery group = OpenHandOver(gGroupSQL);
+    ASSERT_TRUE(group.next());
+    EXPECT_EQ(group.value("Group ID").toLongLong(), g);
+    EXPECT_FALSE(group.next());
+}
+
+TEST_F(Chain, GroupIdKeepsKeysBeyondSinglePrecision)
+{
+    addPlant("P1");
+    addBoiler("P1", "B1");
+    const qint64 big = (qint64(1) << 33) + 1; // not representable as a 32-bit float
+    addGroup("P1", "B1", "2023-01-05T10:00:00", big);
+    chain.open();
+    EXPECT_EQ(gGroupID, big);
+    EXPECT_EQ(gGroupSQL.values, QVariantList({big}));
+    QSqlQuery group = OpenHandOver(gGroupSQL);
+    ASSERT_TRUE(group.next());
+    EXPECT_EQ(group.value(0).toLongLong(), big);
+}
+
+TEST_F(Chain, PlantWithoutBoilersEmptiesTheViewsBelowIt)
+{
+    addPlant("P1");
+    addPlant("P2");
+    addBoiler("P1", "B1");
+    addGroup("P1", "B1", "2023-01-05T10:00:00");
+    chain.open();
+    ASSERT_EQ(chain.groups()->rowCount(), 1);
+
+    chain.choosePlant(1);
+    EXPECT_EQ(chain.boilers()->rowCount(), 0);
+    EXPECT_EQ(chain.groups()->rowCount(), 0);
+    EXPECT_EQ(gGroupID, -1);
+    EXPECT_EQ(gMeasuresSQL.values, QVariantList({qint64(-1)}));
+    EXPECT_FALSE(OpenHandOver(gMeasuresSQL).next());
+    EXPECT_EQ(gPlantID, "");
+}
+
+TEST_F(Chain, EmptyDatabaseOpensWithThreeEmptyViews)
+{
+    chain.open();
+    EXPECT_EQ(chain.plants()->rowCount(), 0);
+    EXPECT_EQ(chain.boilers()->rowCount(), 0);
+    EXPECT_EQ(chain.groups()->rowCount(), 0);
+    EXPECT_EQ(chain.plantRow(), -1);
+    EXPECT_EQ(gGroupID, -1);
+}
+
+// IDs holding characters that once broke the queries select exactly their
+// own rows, beside a plant whose ID differs by that character only.
+TEST_F(Chain, AwkwardIdsSelectExactlyTheirOwnRows)
+{
+    const QStringList ids = {"D'Amico", "Say \"hi\"", "A;B", "Café", "Two\nlines", "x' OR '1'='1",
+                             "P_1"};
+    addPlant("P");
+    addBoiler("P", "decoy");
+    for (const QString &id : ids) {
+        addPlant(id);
+        addBoiler(id, id + "-boiler");
+        addGroup(id, id + "-boiler", "2023-01-05T10:00:00");
+    }
+    chain.open();
+    for (const QString &id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        const int row = chain.findPlant(id);
+        ASSERT_GE(row, 0);
+        chain.choosePlant(row);
+        EXPECT_EQ(column(chain.boilers(), "Boiler ID"), QStringList({id + "-boiler"}));
+        EXPECT_EQ(column(chain.groups(), "Boiler ID"), QStringList({id + "-boiler"}));
+        EXPECT_EQ(gPlantID, id);
+    }
+}
+
+TEST_F(Chain, SortOrdersPlantsAndResyncReturnsToTableOrder)
+{
+    addPlant("P3", "a");
+    addPlant("P1", "c");
+    addPlant("P2", "b");
+    addBoiler("P2", "B1");
+    chain.open();
+    EXPECT_EQ(column(chain.plants(), "Plant ID"), QStringList({"P3", "P1", "P2"}));
+    chain.sortPlants("Name");
+    EXPECT_EQ(column(chain.plants(), "Plant ID"), QStringList({"P3", "P2", "P1"}));
+    chain.sortPlants("Plant ID");
+    EXPECT_EQ(column(chain.plants(), "Plant ID"), QStringList({"P1", "P2", "P3"}));
+    // The first plant of the new order is chosen.
+    EXPECT_EQ(chain.plantId(), "P1");
+    EXPECT_EQ(chain.boilers()->rowCount(), 0);
+    chain.resync();
+    EXPECT_EQ(column(chain.plants(), "Plant ID"), QStringList({"P3", "P1", "P2"}));
+}
+
+TEST_F(Chain, FindReadsFurtherRowsOfALazyView)
+{
+    gDB.begin();
+    for (int i = 0; i < 1000; ++i)
+        addPlant(QString("P%1").arg(i, 4, 10, QChar('0')));
+    gDB.commit();
+    chain.open();
+    EXPECT_LT(chain.plants()->rowCount(), 1000); // not everything read at once
+    EXPECT_EQ(chain.findPlant("p0999"), 999);    // letter case as the database compares
+    EXPECT_EQ(chain.findPlant("P1000"), -1);
+}
+
+// ---- the data view's writes ---------------------------------------------
+
+class View : public BrowserDb {};
+
+TEST_F(View, PendingEditsAreWrittenAsOneBatch)
+{
+    addPlant("P1", "old");
+    addPlant("P2", "old");
+    DataView view("tabPlants", {"Plant ID"});
+    view.setRecordSource("SELECT * FROM tabPlants ORDER BY rowid");
+    view.requery();
+    const int name = view.fieldIndex("name");
+    ASSERT_GE(name, 0);
+    view.setData(view.index(0, name), "new 1");
+    view.setData(view.index(1, name), "l'ancien \"nom\"; ok");
+    EXPECT_TRUE(view.hasPending());
+    EXPECT_EQ(view.field(1, "Name").toString(), "l'ancien \"nom\"; ok");
+    EXPECT_EQ(gDB.value("SELECT Name FROM tabPlants WHERE \"Plant ID\" = 'P1'").toString(), "old");
+
+    view.submitAll();
+    EXPECT_FALSE(view.hasPending());
+    EXPECT_EQ(gDB.value("SELECT Name FROM tabPlants WHERE \"Plant ID\" = 'P1'").toString(), "new 1");
+    EXPECT_EQ(gDB.value("SELECT Name FROM tabPlants WHERE \"Plant ID\" = 'P2'").toString(),
+              "l'ancien \"nom\"; ok");
+    // A key changed by an earlier write is found again by its new value.
+    view.setData(view.index(0, view.fieldIndex("Plant ID")), "P9");
+    view.submitAll();
+    view.setData(view.index(0, name), "again");
+    view.submitAll();
+    EXPECT_EQ(gDB.value("SELECT Name FROM tabPlants WHERE \"Plant ID\" = 'P9'").toString(), "again");
+}
+
+TEST_F(View, RefusedBatchWritesNothingAndKeepsTheEdits)
+{
+    addPlant("P1", "one");
+    addPlant("P2", "two");
+    DataView view("tabPlants", {"Plant ID"});
+    view.setRecordSource("SELECT * FROM tabPlants ORDER BY rowid");
+    view.requery();
+    view.setData(view.index(0, view.fieldIndex("Name")), "changed");
+    view.setData(view.index(1, view.fieldIndex("Plant ID")), "P1"); // taken
+    EXPECT_THROW(view.submitAll(), platform::Error);
+    EXPECT_TRUE(view.hasPending());
+    EXPECT_EQ(gDB.value("SELECT Name FROM tabPlants WHERE \"Plant ID\" = 'P1'").toString(), "one");
+    view.revertAll();
+    EXPECT_FALSE(view.hasPending());
+    EXPECT_EQ(view.field(1, "Plant ID").toString(), "P2");
+}
+
+} // namespace
