@@ -53,12 +53,6 @@ struct Text {
     QString operator()() const { return T(QLatin1String(key), QString::fromLatin1(english)); }
 };
 
-template <typename W> W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 } // namespace
 
 // What one transfer adds to the shared frame.
