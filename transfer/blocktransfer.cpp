@@ -53,10 +53,10 @@ void BlockTransfer::ReadMeasureBlock(quint8 addr, QByteArray &image, qint64 posi
 void BlockTransfer::WriteTagBlock(quint8 addr, const QByteArray &image, qint64 position,
                                   qint16 count)
 {
-    const QByteArray piece =
+    const QByteArray block =
         KelvraGen::Getfrombuffer(image, dtbytearray, position, count).toByteArray();
     if (count == 0)
         return;
-    instrument_.WritetoRelativeDevice(addr, KelvraGen::Tags, position, piece);
+    instrument_.WritetoRelativeDevice(addr, KelvraGen::Tags, position, block);
     progress_.AddProgress(count);
 }

@@ -6,9 +6,9 @@
 class KelvraGen;
 class TransferProgress;
 
-// The block routines of the transfer window: pieces of the analyser's
+// The block routines of the transfer window: blocks of the analyser's
 // memory sectors read into, or written from, a whole image of the sector,
-// each piece one request through the protocol object, the progress bar
+// each block one request through the protocol object, the progress bar
 // advanced by the bytes moved.
 class BlockTransfer {
 public:

@@ -13,16 +13,16 @@ AnalyserImageBuilder tagsWithMeasures(quint8 type, int tags, int measuresEach)
 {
     AnalyserImageBuilder b(type);
     for (int t = 0; t < tags; ++t) {
-        TagSpec spec;
-        spec.plant = QStringLiteral("P%1").arg(t);
-        spec.boiler = QStringLiteral("B");
+        TagSpec tag;
+        tag.plant = QStringLiteral("P%1").arg(t);
+        tag.boiler = QStringLiteral("B");
         QList<MeasureSpec> ms;
         for (int m = 0; m < measuresEach; ++m) {
             MeasureSpec one;
             one.when = kMarch7.addSecs(60 * m);
             ms << one;
         }
-        b.addTag(spec, ms);
+        b.addTag(tag, ms);
     }
     return b;
 }
