@@ -2,6 +2,7 @@
 #include "core/errors.h"
 #include "core/utils.h"
 #include "platform/error.h"
+#include "tests/support/db_helpers.h"
 #include "tests/support/test_folder.h"
 
 #include <QFile>
@@ -38,10 +39,6 @@ protected:
         gDB.exec("INSERT INTO tabMeasures (\"Group ID\", \"param:250\") VALUES (?, ?)",
                  {group, number});
     }
-    int count(const char *table)
-    {
-        return gDB.value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
-    }
 
     TestFolder folder;
 };
@@ -74,14 +71,14 @@ TEST_F(GasDb, DeletingAPlantCascadesToBoilersAnalysesAndMeasures)
     addMeasure(g2, 0);
 
     gDB.exec("DELETE FROM tabPlants WHERE \"Plant ID\" = ?", {"p1"}); // any letter case
-    EXPECT_EQ(count("tabPlants"), 1);
-    EXPECT_EQ(count("tabGenerators"), 1);
-    EXPECT_EQ(count("tabGroups"), 1);
-    EXPECT_EQ(count("tabMeasures"), 1);
+    EXPECT_EQ(tableCount("tabPlants"), 1);
+    EXPECT_EQ(tableCount("tabGenerators"), 1);
+    EXPECT_EQ(tableCount("tabGroups"), 1);
+    EXPECT_EQ(tableCount("tabMeasures"), 1);
 
     gDB.exec("DELETE FROM tabPlants");
     for (const char *t : {"tabPlants", "tabGenerators", "tabGroups", "tabMeasures"})
-        EXPECT_EQ(count(t), 0) << t;
+        EXPECT_EQ(tableCount(t), 0) << t;
 }
 
 TEST_F(GasDb, RowsNeedTheirParents)
@@ -194,13 +191,13 @@ TEST_F(GasDb, TransactionRollsBackUnlessCommitted)
         Transaction t(gDB);
         addPlant("gone");
     }
-    EXPECT_EQ(count("tabPlants"), 0);
+    EXPECT_EQ(tableCount("tabPlants"), 0);
     {
         Transaction t(gDB);
         addPlant("kept");
         t.commit();
     }
-    EXPECT_EQ(count("tabPlants"), 1);
+    EXPECT_EQ(tableCount("tabPlants"), 1);
 }
 
 TEST(DatabaseOpen, NeverCreatesAFileAndRefusesOtherFiles)

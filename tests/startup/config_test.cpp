@@ -11,6 +11,7 @@
 #include "platform/inifile.h"
 #include "platform/settingsstore.h"
 #include "tests/startup/fixture.h"
+#include "tests/support/db_helpers.h"
 #include "tests/support/key_audit.h"
 
 #include <QAction>
@@ -245,8 +246,8 @@ TEST_F(Options, ClearAllAnsweredNoDeletesNothing)
     dialogs.expectMessage(platform::Answer::No, "This action will delete all records");
     RunClearAllCommand(ClearAllCommand::Options);
     EXPECT_EQ(dialogs.messages().value(0).defaultAnswer, platform::Answer::No);
-    EXPECT_EQ(count("tabPlants"), 1);
-    EXPECT_EQ(count("tabOperators"), 1);
+    EXPECT_EQ(tableCount("tabPlants"), 1);
+    EXPECT_EQ(tableCount("tabOperators"), 1);
 }
 
 TEST_F(Options, ClearAllEmptiesTheDataAndRefreshesTheWindows)
@@ -283,8 +284,8 @@ TEST_F(Options, ClearAllEmptiesTheDataAndRefreshesTheWindows)
         RunClearAllCommand(c.command);
         for (const char *t : {"tabPlants", "tabGenerators", "tabGroups", "tabMeasures",
                               "tabOperators"})
-            EXPECT_EQ(count(t), 0) << t;
-        EXPECT_EQ(count("tabFuels"), c.fuelsLeft);
+            EXPECT_EQ(tableCount(t), 0) << t;
+        EXPECT_EQ(tableCount("tabFuels"), c.fuelsLeft);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(dialogs.messages().value(1).icon, platform::Icon::Information);
         dialogs.clear();
@@ -304,9 +305,9 @@ TEST_F(Options, ClearAllIsOneTransaction)
     dialogs.expectMessage(platform::Answer::Ok, "fuels are locked");
     dialog.cmdclearall_Click();
     EXPECT_EQ(dialogs.messages().value(1).icon, platform::Icon::Critical);
-    EXPECT_EQ(count("tabPlants"), 1);
-    EXPECT_EQ(count("tabMeasures"), 1);
-    EXPECT_EQ(count("tabOperators"), 1);
+    EXPECT_EQ(tableCount("tabPlants"), 1);
+    EXPECT_EQ(tableCount("tabMeasures"), 1);
+    EXPECT_EQ(tableCount("tabOperators"), 1);
     EXPECT_EQ(gErr.Number, 0);
 }
 

@@ -6,6 +6,7 @@
 #include "core/instancelock.h"
 #include "core/linksettings.h"
 #include "core/windows.h"
+#include "tests/support/db_helpers.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"
 
@@ -44,11 +45,6 @@ protected:
     }
 
     QString gasPath() const { return folder.file(QStringLiteral("Gas.mdb")); }
-
-    int count(const char *table) const
-    {
-        return gDB.value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
-    }
 
     TestFolder folder;
     ScriptedDialogs dialogs;

@@ -4,6 +4,7 @@
 #include "transfer/globals.h"
 #include "transfer/imagebuilder.h"
 #include "transfer/import.h"
+#include "tests/support/db_helpers.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"
 
@@ -37,35 +38,6 @@ protected:
         import.storeAll(b.tagImage(), b.measuresAsRead(), csv);
         t.commit();
         return import.refusals();
-    }
-
-    static QVariantMap row(const QString &sql, const QVariantList &values = {})
-    {
-        QSqlQuery q = gDB.exec(sql, values);
-        QVariantMap map;
-        if (q.next()) {
-            const QSqlRecord r = q.record();
-            for (int i = 0; i < r.count(); ++i)
-                map.insert(r.fieldName(i), q.value(i));
-        }
-        return map;
-    }
-    static QList<QVariantMap> rows(const QString &sql, const QVariantList &values = {})
-    {
-        QSqlQuery q = gDB.exec(sql, values);
-        QList<QVariantMap> out;
-        while (q.next()) {
-            QVariantMap map;
-            const QSqlRecord r = q.record();
-            for (int i = 0; i < r.count(); ++i)
-                map.insert(r.fieldName(i), q.value(i));
-            out << map;
-        }
-        return out;
-    }
-    static int count(const char *table)
-    {
-        return gDB.value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
     }
 
     // Compares columns of a row; an invalid QVariant stands for Null.

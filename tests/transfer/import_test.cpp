@@ -81,14 +81,14 @@ TEST_F(ImportTest, FirstFamilyTagStoresPlantBoilerAnalysisAndItsChainOfMeasures)
     b.addTag(fullTag(), {m1, m2, m3});
     EXPECT_TRUE(download(b, someSettings()).isEmpty());
 
-    expectColumns(row("SELECT * FROM tabPlants"),
+    expectColumns(dbRow("SELECT * FROM tabPlants"),
                   {{"Plant ID", "P-001"}, {"Short Name", "Rossi"}, {"Short Address", "Via Roma 1"},
                    {"Short City", "Torino"}, {"Telephone", "011 123456"}, {"Name", QVariant()}});
-    expectColumns(row("SELECT * FROM tabGenerators"),
+    expectColumns(dbRow("SELECT * FROM tabGenerators"),
                   {{"Plant ID", "P-001"}, {"Boiler ID", "Boiler 1"}, {"Leak test - Plant type", 1},
                    {"Leak test - Length", 2}, {"Leak test - Diameter", 3}, {"Fuel", 4},
                    {"InstrumentID", 11}, {"Select for download", 0}});
-    const QVariantMap group = row("SELECT * FROM tabGroups");
+    const QVariantMap group = dbRow("SELECT * FROM tabGroups");
     expectColumns(group,
                   {{"Plant ID", "P-001"}, {"Boiler ID", "Boiler 1"}, {"Operator", "Mario"},
                    {"Starting date", "2024-03-07T09:05:00"}, {"param:200", 1.5},
@@ -105,7 +105,7 @@ TEST_F(ImportTest, FirstFamilyTagStoresPlantBoilerAnalysisAndItsChainOfMeasures)
                    // Second family only:
                    {"Aux1_Tipo_ingresso", QVariant()}, {"Zero_aux_1", QVariant()}});
 
-    const QList<QVariantMap> measures = rows(
+    const QList<QVariantMap> measures = dbRows(
         "SELECT * FROM tabMeasures WHERE \"Group ID\" = ? ORDER BY \"param:254\"",
         {group.value("Group ID")});
     ASSERT_EQ(measures.size(), 3);
@@ -165,13 +165,13 @@ TEST_F(ImportTest, SecondFamilyTagTakesAnalysisValuesFromTheTagAndAuxiliaryValue
         s.aux[0].gain = 1.25f;
         download(b, s);
 
-        const QVariantMap group = row("SELECT * FROM tabGroups");
+        const QVariantMap group = dbRow("SELECT * FROM tabGroups");
         expectColumns(group, {{"param:218", 218}, {"param:219", 219}, {"param:220", 220},
                               {"param:221", 22.5}, {"Aux1_Tipo_ingresso", 1},
                               {"Aux2_Tipo_ingresso", 2}, {"Aux1_Inizio_scala", -10},
                               {"Aux2_Fondo_scala", 250}, {"Aux1_um", 7}, {"Zero_aux_2", 0.5},
                               {"Gain_aux_1", 1.25}, {"Perc NO2 into NOx", 30.0}});
-        const QList<QVariantMap> measures = rows("SELECT * FROM tabMeasures ORDER BY \"param:250\"");
+        const QList<QVariantMap> measures = dbRows("SELECT * FROM tabMeasures ORDER BY \"param:250\"");
         ASSERT_EQ(measures.size(), 2);
         expectColumns(measures[0],
                       {{"param:250", 0}, {"Gas 5", 4.5}, {"Gas 6", 9}, {"Gas 9", 3.5},
@@ -208,14 +208,14 @@ TEST_F(ImportTest, SecondFamilySecondsByteAddsSecondsUpToSixty)
     }
     b.addTag(tagFor("P", "B"), measures);
     download(b);
-    const QList<QVariantMap> stored = rows("SELECT * FROM tabMeasures ORDER BY \"param:250\"");
+    const QList<QVariantMap> stored = dbRows("SELECT * FROM tabMeasures ORDER BY \"param:250\"");
     ASSERT_EQ(stored.size(), qsizetype(std::size(cases)));
     for (qsizetype i = 0; i < stored.size(); ++i) {
         SCOPED_TRACE(cases[i].seconds);
         EXPECT_EQ(stored[i].value("param:254").toString(), QLatin1String(cases[i].stored));
     }
     // The analysis starts at the first measure's minute, without seconds.
-    EXPECT_EQ(row("SELECT * FROM tabGroups").value("Starting date").toString(),
+    EXPECT_EQ(dbRow("SELECT * FROM tabGroups").value("Starting date").toString(),
               "2024-03-07T09:05:00");
 }
 
@@ -233,7 +233,7 @@ TEST_F(ImportTest, ErrorCodedValuesAreStoredBitForBit)
         m.param253 = analyserError(9);
         b.addTag(tagFor("P", "B"), {m, m});
         download(b);
-        for (const QVariantMap &r : rows("SELECT * FROM tabMeasures")) {
+        for (const QVariantMap &r : dbRows("SELECT * FROM tabMeasures")) {
             for (int i = 0; i < 9; ++i) {
                 if (type == 11 && (i == 5 || (i == 4 && r.value("param:250") == 0)))
                     continue; // places the first family uses otherwise
@@ -267,10 +267,10 @@ TEST_F(ImportTest, AwkwardPlantAndBoilerCodesAreStoredAndFoundAgainExactly)
     download(b);
     download(b); // a second download finds every plant, boiler and analysis again
 
-    EXPECT_EQ(count("tabPlants"), plants.size());
-    EXPECT_EQ(count("tabGenerators"), plants.size());
-    EXPECT_EQ(count("tabGroups"), plants.size());
-    EXPECT_EQ(count("tabMeasures"), 2 * plants.size());
+    EXPECT_EQ(tableCount("tabPlants"), plants.size());
+    EXPECT_EQ(tableCount("tabGenerators"), plants.size());
+    EXPECT_EQ(tableCount("tabGroups"), plants.size());
+    EXPECT_EQ(tableCount("tabMeasures"), 2 * plants.size());
     for (int i = 0; i < plants.size(); ++i) {
         const QString plant = plants[i].left(16);
         SCOPED_TRACE(plant.toStdString());
@@ -298,16 +298,16 @@ TEST_F(ImportTest, KeysFoundInAnotherLetterCaseKeepTheirStoredSpelling)
     b.addTag(newBoiler, {measureAt(kMarch7)});
     download(b);
 
-    const QList<QVariantMap> plants = rows("SELECT * FROM tabPlants");
+    const QList<QVariantMap> plants = dbRows("SELECT * FROM tabPlants");
     ASSERT_EQ(plants.size(), 1);
     expectColumns(plants[0],
                   {{"Plant ID", "ACME Srl"}, {"Name", "Acme full name"}, {"Short Name", "newer"}});
-    const QList<QVariantMap> boilers = rows("SELECT * FROM tabGenerators ORDER BY \"Boiler ID\"");
+    const QList<QVariantMap> boilers = dbRows("SELECT * FROM tabGenerators ORDER BY \"Boiler ID\"");
     ASSERT_EQ(boilers.size(), 2);
     expectColumns(boilers[0], {{"Plant ID", "ACME Srl"}, {"Boiler ID", "Caldaia A"},
                                {"Description", "kept"}, {"InstrumentID", 11}});
     expectColumns(boilers[1], {{"Plant ID", "ACME Srl"}, {"Boiler ID", "Caldaia B"}});
-    const QList<QVariantMap> groups = rows("SELECT * FROM tabGroups ORDER BY \"Boiler ID\"");
+    const QList<QVariantMap> groups = dbRows("SELECT * FROM tabGroups ORDER BY \"Boiler ID\"");
     ASSERT_EQ(groups.size(), 2);
     expectColumns(groups[0], {{"Plant ID", "ACME Srl"}, {"Boiler ID", "Caldaia A"}});
     expectColumns(groups[1], {{"Plant ID", "ACME Srl"}, {"Boiler ID", "Caldaia B"}});
@@ -347,7 +347,7 @@ TEST_F(ImportTest, ABoilerBoundToTheOtherFamilyRefusesItsTagAndTheOthersAreImpor
                             "\"Boiler ID\" = 'B'")
                       .toInt(),
                   c.accepted ? 1 : 0);
-        expectColumns(row("SELECT * FROM tabGenerators WHERE \"Boiler ID\" = 'B' AND "
+        expectColumns(dbRow("SELECT * FROM tabGenerators WHERE \"Boiler ID\" = 'B' AND "
                           "\"Plant ID\" = 'Bound'"),
                       {{"InstrumentID", c.accepted ? c.analyser : c.boundTo},
                        {"Fuel", c.accepted ? 2 : 9}});
@@ -375,18 +375,18 @@ TEST_F(ImportTest, ASecondImportReplacesTheAnalysisOfTheSameStartingDate)
     second.addTag(tagFor("p", "b"), {b, b});
     download(second);
 
-    EXPECT_EQ(count("tabGroups"), 2);
-    const QVariantMap group = row("SELECT * FROM tabGroups WHERE \"Starting date\" = ?",
+    EXPECT_EQ(tableCount("tabGroups"), 2);
+    const QVariantMap group = dbRow("SELECT * FROM tabGroups WHERE \"Starting date\" = ?",
                                   {"2031-01-02T08:00:00"});
     EXPECT_NE(group.value("Group ID").toLongLong(), oldGroup);
     EXPECT_EQ(gDB.value("SELECT COUNT(*) FROM tabMeasures WHERE \"Group ID\" = ?", {oldGroup}).toInt(), 0);
     const QList<QVariantMap> measures =
-        rows("SELECT * FROM tabMeasures WHERE \"Group ID\" = ? ORDER BY \"param:250\"",
+        dbRows("SELECT * FROM tabMeasures WHERE \"Group ID\" = ? ORDER BY \"param:250\"",
              {group.value("Group ID")});
     ASSERT_EQ(measures.size(), 2);
     for (const QVariantMap &m : measures)
         EXPECT_EQ(m.value("Gas 1").toDouble(), 2);
-    EXPECT_EQ(count("tabMeasures"), 3);
+    EXPECT_EQ(tableCount("tabMeasures"), 3);
 }
 
 TEST_F(ImportTest, TwoTagsOfOneBoilerAndDateInOneDownloadLeaveTheLaterSlot)
@@ -399,8 +399,8 @@ TEST_F(ImportTest, TwoTagsOfOneBoilerAndDateInOneDownloadLeaveTheLaterSlot)
     b.addTag(tagFor("P", "B"), {early, early});
     b.addTag(tagFor("P", "B"), {late});
     download(b);
-    EXPECT_EQ(count("tabGroups"), 1);
-    const QList<QVariantMap> measures = rows("SELECT * FROM tabMeasures");
+    EXPECT_EQ(tableCount("tabGroups"), 1);
+    const QList<QVariantMap> measures = dbRows("SELECT * FROM tabMeasures");
     ASSERT_EQ(measures.size(), 1);
     EXPECT_EQ(measures[0].value("Gas 1").toDouble(), 2);
 }
@@ -416,8 +416,8 @@ TEST_F(ImportTest, FreeSlotsAndTagsWithoutMeasuresAreSkippedSilently)
     b.addTag(unmarked, {measureAt(kMarch7)});
     b.poke(KelvraGen::Tags, TagAddress(59), QByteArray(1, char(0x54)));
     EXPECT_TRUE(download(b).isEmpty());
-    EXPECT_EQ(count("tabPlants"), 0);
-    EXPECT_EQ(count("tabGroups"), 0);
+    EXPECT_EQ(tableCount("tabPlants"), 0);
+    EXPECT_EQ(tableCount("tabGroups"), 0);
 }
 
 TEST_F(ImportTest, ABrokenOrLoopingChainRefusesItsTagBeforeAnythingIsWritten)
@@ -446,10 +446,10 @@ TEST_F(ImportTest, ABrokenOrLoopingChainRefusesItsTagBeforeAnythingIsWritten)
                   "measure 40 lies outside the measure memory read from the analyser.",
               }));
     QStringList plants;
-    for (const QVariantMap &r : rows("SELECT \"Plant ID\" FROM tabPlants ORDER BY 1"))
+    for (const QVariantMap &r : dbRows("SELECT \"Plant ID\" FROM tabPlants ORDER BY 1"))
         plants << r.value("Plant ID").toString();
     EXPECT_EQ(plants, (QStringList{"Good", "Good too"}));
-    EXPECT_EQ(count("tabMeasures"), 6);
+    EXPECT_EQ(tableCount("tabMeasures"), 6);
 }
 
 // Every row of every table, in a fixed order, as text.
@@ -522,7 +522,7 @@ TEST_F(ImportTest, ATagImageShorterThanTheTagSectorIsAnErrorNotARead)
         EXPECT_EQ(e.number(), 9);
         EXPECT_EQ(e.description(), "The tag memory holds 16000 bytes where 16384 were expected");
     }
-    EXPECT_EQ(count("tabPlants"), 0);
+    EXPECT_EQ(tableCount("tabPlants"), 0);
 }
 
 TEST_F(ImportTest, TheLastTaskTraceNamesTheValuesOfTheMeasureBeingStored)

@@ -114,7 +114,7 @@ TEST_F(ImportTest, ATraceFileThatCannotBeOpenedFailsTheDownloadBeforeAnyTag)
         EXPECT_EQ(e.number(), 52);
     }
     EXPECT_EQ(gLastTask, "Create Last.csv file and write Heading.");
-    EXPECT_EQ(count("tabPlants"), 0);
+    EXPECT_EQ(tableCount("tabPlants"), 0);
 }
 
 TEST(LastCsvTexts, NumbersUseAPointAndTheGeneralForm)

@@ -7,6 +7,7 @@
 #include "core/params.h"
 #include "core/windows.h"
 #include "platform/error.h"
+#include "tests/support/db_helpers.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"
 #include "tools/sim/analysersim.h"
@@ -148,23 +149,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    static int count(const char *table)
-    {
-        return gDB.value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
-    }
-    static QList<QVariantMap> rows(const QString &sql, const QVariantList &values = {})
-    {
-        QSqlQuery q = gDB.exec(sql, values);
-        QList<QVariantMap> out;
-        while (q.next()) {
-            QVariantMap map;
-            const QSqlRecord r = q.record();
-            for (int i = 0; i < r.count(); ++i)
-                map.insert(r.fieldName(i), q.value(i));
-            out << map;
-        }
-        return out;
-    }
 
     // Requests of one command the analyser received, in order.
     QList<sim::Request> requestsOf(quint16 command) const

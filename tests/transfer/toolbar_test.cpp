@@ -63,7 +63,7 @@ TEST_F(FromTheToolbar, TheDownloadButtonRunsTheDownloadWithTheFrameAsCaller)
 
     ASSERT_NE(window(), nullptr);
     EXPECT_EQ(status(), QStringLiteral("Receiving...Done")) << window()->detailsText().toStdString();
-    EXPECT_EQ(count("tabMeasures"), 2);
+    EXPECT_EQ(tableCount("tabMeasures"), 2);
     // The browser shows the new plant; the frame waits for the transfer
     // window to close.
     EXPECT_EQ(selector->plantsGrid()->model()->rowCount(), 1);

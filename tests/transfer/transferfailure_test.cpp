@@ -117,7 +117,7 @@ TEST_F(OverTheLink, AfterAFailureTheAnalyserIsPutBackInLocalModeOnce)
     EXPECT_FALSE(analyser.isRemote());
     EXPECT_EQ(analyser.requests().last().command(), 0x5A03); // its write status, then nothing
     EXPECT_TRUE(calls.isEmpty()); // nothing to refresh
-    EXPECT_EQ(count("tabPlants"), 0);
+    EXPECT_EQ(tableCount("tabPlants"), 0);
 }
 
 TEST_F(OverTheLink, APortThatNeverOpensIsTriedTenTimes)
@@ -151,7 +151,7 @@ TEST_F(OverTheLink, APortThatOpensAtTheTenthTryServesTheDownload)
 
     EXPECT_EQ(pauses, QList<qint64>(10, 1000));
     EXPECT_EQ(status(), QStringLiteral("Receiving...Done")) << window()->detailsText().toStdString();
-    EXPECT_EQ(count("tabMeasures"), 1);
+    EXPECT_EQ(tableCount("tabMeasures"), 1);
 }
 
 TEST_F(OverTheLink, AnAnalyserThatDoesNotAnswerIsNotIdentified)
@@ -237,8 +237,8 @@ TEST_F(OverTheLink, ACommitThatFailsIsAFailedDownload)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("reader"));
     EXPECT_FALSE(gDB.inTransaction());
-    EXPECT_EQ(count("tabPlants"), 0);
-    EXPECT_EQ(count("tabMeasures"), 0);
+    EXPECT_EQ(tableCount("tabPlants"), 0);
+    EXPECT_EQ(tableCount("tabMeasures"), 0);
 }
 
 TEST_F(OverTheLink, AFailureAfterTheCommitIsReportedAsItselfAndTheAnalysesStay)
@@ -254,7 +254,7 @@ TEST_F(OverTheLink, AFailureAfterTheCommitIsReportedAsItselfAndTheAnalysesStay)
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.messages()[0].icon, platform::Icon::Critical);
     EXPECT_TRUE(dialogs.messages()[0].text.contains(QStringLiteral("Public Sub getresults()")));
-    EXPECT_EQ(count("tabMeasures"), 2);
+    EXPECT_EQ(tableCount("tabMeasures"), 2);
     EXPECT_FALSE(gDB.inTransaction());
     // A hidden measures window is left alone.
     EXPECT_EQ(calls, QStringList{"frmAnalysisSel.resync"});

@@ -66,7 +66,7 @@ TEST_F(OverTheLink, AnEmptyAnalyserDownloadsNothingAndTheFrameWaitsForTheClose)
     EXPECT_EQ(window()->detailsText(), QString());
     EXPECT_EQ(pauses, QList<qint64>{1000}); // after the opening that succeeded
     for (const char *table : {"tabPlants", "tabGenerators", "tabGroups", "tabMeasures"})
-        EXPECT_EQ(count(table), 0) << table;
+        EXPECT_EQ(tableCount(table), 0) << table;
     EXPECT_EQ(lastFile(), heading());
 
     // Identification, remote, the whole tag sector, the measure sector up to
@@ -139,10 +139,10 @@ TEST_P(OneTagOfEachFamily, TagChainAndConfigurationReachTheDatabase)
     download();
     ASSERT_EQ(status(), QStringLiteral("Receiving...Done")) << window()->detailsText().toStdString();
 
-    const QList<QVariantMap> boilers = rows(QStringLiteral("SELECT * FROM tabGenerators"));
+    const QList<QVariantMap> boilers = dbRows(QStringLiteral("SELECT * FROM tabGenerators"));
     ASSERT_EQ(boilers.size(), 1);
     EXPECT_EQ(boilers[0].value(QStringLiteral("InstrumentID")).toInt(), type);
-    const QList<QVariantMap> groups = rows(QStringLiteral("SELECT * FROM tabGroups"));
+    const QList<QVariantMap> groups = dbRows(QStringLiteral("SELECT * FROM tabGroups"));
     ASSERT_EQ(groups.size(), 1);
     const QVariantMap &g = groups[0];
     EXPECT_EQ(g.value(QStringLiteral("Plant ID")).toString(), QStringLiteral("P-1"));
@@ -169,7 +169,7 @@ TEST_P(OneTagOfEachFamily, TagChainAndConfigurationReachTheDatabase)
         EXPECT_EQ(g.value(QStringLiteral("Auxeng 2")).toString(), QString::fromUtf8("°C"));
     }
 
-    const QList<QVariantMap> measures = rows(
+    const QList<QVariantMap> measures = dbRows(
         QStringLiteral("SELECT * FROM tabMeasures ORDER BY \"param:254\""));
     ASSERT_EQ(measures.size(), 3);
     QList<int> numbers;
@@ -210,17 +210,17 @@ TEST_F(OverTheLink, PlantCodesWithApostrophesQuotesAndAccentsArriveExactly)
     ASSERT_EQ(status(), QStringLiteral("Receiving...Done")) << window()->detailsText().toStdString();
 
     QStringList stored;
-    for (const QVariantMap &r : rows(QStringLiteral("SELECT \"Plant ID\" FROM tabPlants")))
+    for (const QVariantMap &r : dbRows(QStringLiteral("SELECT \"Plant ID\" FROM tabPlants")))
         stored << r.value(QStringLiteral("Plant ID")).toString();
     stored.sort();
     QStringList expected = plants;
     expected.sort();
     EXPECT_EQ(stored, expected);
-    EXPECT_EQ(count("tabGenerators"), plants.size());
-    EXPECT_EQ(count("tabGroups"), plants.size());
+    EXPECT_EQ(tableCount("tabGenerators"), plants.size());
+    EXPECT_EQ(tableCount("tabGroups"), plants.size());
     for (const QString &p : plants) {
         SCOPED_TRACE(p.toStdString());
-        EXPECT_EQ(rows(QStringLiteral("SELECT * FROM tabGroups WHERE \"Plant ID\" = ? AND \"Boiler ID\" = ?"),
+        EXPECT_EQ(dbRows(QStringLiteral("SELECT * FROM tabGroups WHERE \"Plant ID\" = ? AND \"Boiler ID\" = ?"),
                        {p, p.left(8) + QStringLiteral("'b")})
                       .size(),
                   1);
@@ -246,12 +246,12 @@ TEST_F(OverTheLink, RefusedTagsAreReportedAndTheOtherTagsImported)
     download();
 
     EXPECT_EQ(status(), QStringLiteral("Receiving...Done"));
-    EXPECT_EQ(rows(QStringLiteral("SELECT \"Plant ID\" FROM tabGroups")),
+    EXPECT_EQ(dbRows(QStringLiteral("SELECT \"Plant ID\" FROM tabGroups")),
               (QList<QVariantMap>{{{QStringLiteral("Plant ID"), QStringLiteral("P2")}}}));
     EXPECT_EQ(gDB.value(QStringLiteral("SELECT InstrumentID FROM tabGenerators WHERE \"Plant ID\" = 'P1'"))
                   .toInt(),
               12);
-    EXPECT_EQ(count("tabPlants"), 2); // P1 as it was, P2
+    EXPECT_EQ(tableCount("tabPlants"), 2); // P1 as it was, P2
     // The broken chain is named in the details, which open by themselves.
     EXPECT_EQ(window()->detailsText(),
               QStringLiteral("Tag 2 (plant P3, boiler B3) not imported, its chain of measures is "
@@ -277,10 +277,10 @@ TEST_F(OverTheLink, ASecondDownloadReplacesTheAnalysisOfTheSameDate)
     download();
     ASSERT_EQ(status(), QStringLiteral("Receiving...Done"));
 
-    const QList<QVariantMap> groups = rows(QStringLiteral("SELECT \"Group ID\" FROM tabGroups"));
+    const QList<QVariantMap> groups = dbRows(QStringLiteral("SELECT \"Group ID\" FROM tabGroups"));
     ASSERT_EQ(groups.size(), 1);
     EXPECT_NE(groups[0].value(QStringLiteral("Group ID")).toInt(), firstGroup);
-    const QList<QVariantMap> measures = rows(QStringLiteral("SELECT * FROM tabMeasures"));
+    const QList<QVariantMap> measures = dbRows(QStringLiteral("SELECT * FROM tabMeasures"));
     ASSERT_EQ(measures.size(), 1);
     EXPECT_DOUBLE_EQ(measures[0].value(QStringLiteral("Gas 1")).toDouble(), 7.5);
     EXPECT_EQ(measures[0].value(QStringLiteral("Group ID")), groups[0].value(QStringLiteral("Group ID")));
