@@ -133,3 +133,20 @@ void LoadOptions()
     const bool timeScale = truthValue(option("XTimeScale", "True"), &ok);
     gXTimeScale = ok ? timeScale : true;
 }
+
+UnitOptions CurrentUnitOptions()
+{
+    UnitOptions o;
+    o.unitCO = gUnitCO;
+    o.unitOth = gUnitOth;
+    o.fuel = gFuels;
+    o.unitTemp = gUnitTemp;
+    o.unitPress = gUnitPress;
+    o.unitEmessi = gUnitEmessi;
+    o.umCamino = gUMCamino;
+    o.decimals = gDecimal;
+    o.refO2[0] = gRefO2[0];
+    o.refO2[1] = gRefO2[1];
+    o.xTimeScale = gXTimeScale;
+    return o;
+}

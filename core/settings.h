@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/unitoptions.h"
+
 #include <QString>
 
 // ---- INI files of the program folder --------------------------------------
@@ -34,6 +36,9 @@ extern bool gXTimeScale;
 // a number (or not a truth value), or lies outside its list, gives that
 // option its default.
 void LoadOptions();
+
+// The options last read by LoadOptions, as one value.
+UnitOptions CurrentUnitOptions();
 
 // ---- conversions of stored texts -------------------------------------------
 
