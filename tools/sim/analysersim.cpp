@@ -418,6 +418,12 @@ double Analyser::meanTurnaroundUs() const
     return d->turnaroundCount ? d->turnaroundSumUs / double(d->turnaroundCount) : 0.0;
 }
 
+QByteArray Analyser::answer(const Request &request)
+{
+    std::lock_guard<std::mutex> l(d->m);
+    return d->answer(request);
+}
+
 // ---------------------------------------------------------- the analyser
 
 void Analyser::State::run()
