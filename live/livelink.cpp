@@ -49,7 +49,7 @@ void LiveLink::setPortOpen(bool open)
     try {
         held_.clear();
         if (!open) {
-            port_->close();
+            port_->close(); // (and the claim of the port is given back here)
             return;
         }
         const LinkSettings &link = CurrentLinkSettings();

@@ -33,7 +33,6 @@ struct Package {
 
     // The data count the header announces.
     int dataCount() const { return countHigh * 256 + countLow; }
-    quint16 command() const { return quint16(cmdh << 8 | cmdl); }
 };
 
 // The number of data bytes of a frame, 0 when it has none.
