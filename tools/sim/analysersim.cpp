@@ -1,76 +1,26 @@
 #include "tools/sim/analysersim.h"
+#include "tools/sim/simline.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
-#include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace sim {
 
 namespace {
 
-constexpr quint8 STX = 0x02;
+constexpr quint8 STX = kSTX;
 constexpr quint8 ENQ = 0x05;
 constexpr quint8 ACK = 0x06;
 constexpr quint8 NAK = 0x15;
 constexpr quint8 CAN = 0x18;
 // A request whose bytes stop for this long is dropped.
 constexpr qint64 kFrameGapUs = 500000;
-
-using Clock = std::chrono::steady_clock;
-
-qint64 nowUs()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
-        .count();
-}
-
-void sleepUntilUs(qint64 us)
-{
-    timespec ts;
-    ts.tv_sec = us / 1000000;
-    ts.tv_nsec = (us % 1000000) * 1000;
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
-}
-
-// The analyser's own frame code, kept apart from the program's.
-quint16 frameChecksum(const QByteArray &bytes)
-{
-    quint32 sum = 0;
-    for (const char c : bytes)
-        sum += quint8(c);
-    return quint16(~sum & 0xFFFF);
-}
-
-QByteArray dataFrame(quint8 address, quint8 typeId, quint8 cmdh, quint8 cmdl,
-                     const QByteArray &data)
-{
-    QByteArray f;
-    f.append(char(STX));
-    f.append(char(address));
-    f.append(char(typeId));
-    f.append(char(cmdl));
-    f.append(char(cmdh));
-    f.append(char(data.size() & 0xFF));
-    f.append(char((data.size() >> 8) & 0xFF));
-    f.append(data);
-    const quint16 sum = frameChecksum(f);
-    f.append(char(sum & 0xFF));
-    f.append(char(sum >> 8));
-    return f;
-}
 
 QByteArray enq(quint8 code)
 {
@@ -152,15 +102,13 @@ struct Analyser::State {
     double turnaroundSumUs = 0;
     qint64 turnaroundCount = 0;
     // link
-    int master = -1;
-    int slave = -1;
-    QString path;
+    Pty pty;
     std::thread thread;
     std::atomic<bool> stopping{false};
     qint64 startUs = 0;
 
     // receiving (thread only)
-    QByteArray rx;
+    FrameCollector rx;
     qint64 rxLastUs = 0;
     qint64 rxFreeUs = 0; // when the last byte received ends on the wire
 
@@ -201,36 +149,8 @@ bool Analyser::start(QString *error)
 {
     if (isRunning())
         return true;
-    auto fail = [&](const char *what) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(QLatin1String(what),
-                                                  QString::fromLocal8Bit(strerror(errno)));
-        if (d->master >= 0)
-            ::close(d->master);
-        d->master = -1;
+    if (!d->pty.open(error))
         return false;
-    };
-    d->master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (d->master < 0)
-        return fail("posix_openpt");
-    if (grantpt(d->master) != 0 || unlockpt(d->master) != 0)
-        return fail("grantpt/unlockpt");
-    char name[256];
-    if (ptsname_r(d->master, name, sizeof name) != 0)
-        return fail("ptsname");
-    d->path = QString::fromLocal8Bit(name);
-    // The analyser keeps the slave side open too, so that the line stays up
-    // while the program closes and opens its port; raw, so that nothing is
-    // echoed or translated before the program sets the line up.
-    d->slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (d->slave < 0)
-        return fail("open slave");
-    termios t{};
-    if (tcgetattr(d->slave, &t) == 0) {
-        cfmakeraw(&t);
-        tcsetattr(d->slave, TCSANOW, &t);
-    }
-    fcntl(d->master, F_SETFL, fcntl(d->master, F_GETFL) | O_NONBLOCK);
     d->stopping = false;
     d->startUs = nowUs();
     d->thread = std::thread([this] { d->run(); });
@@ -243,11 +163,7 @@ void Analyser::stop()
         d->stopping = true;
         d->thread.join();
     }
-    if (d->slave >= 0)
-        ::close(d->slave);
-    if (d->master >= 0)
-        ::close(d->master);
-    d->slave = d->master = -1;
+    d->pty.close();
 }
 
 bool Analyser::isRunning() const
@@ -257,7 +173,7 @@ bool Analyser::isRunning() const
 
 QString Analyser::portPath() const
 {
-    return d->path;
+    return d->pty.path();
 }
 
 // ----------------------------------------------------------------- identity
@@ -502,6 +418,12 @@ double Analyser::meanTurnaroundUs() const
     return d->turnaroundCount ? d->turnaroundSumUs / double(d->turnaroundCount) : 0.0;
 }
 
+QByteArray Analyser::answer(const Request &request)
+{
+    std::lock_guard<std::mutex> l(d->m);
+    return d->answer(request);
+}
+
 // ---------------------------------------------------------- the analyser
 
 void Analyser::State::run()
@@ -510,11 +432,11 @@ void Analyser::State::run()
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     char buf[4096];
     while (!stopping) {
-        pollfd p{master, POLLIN, 0};
+        pollfd p{pty.master(), POLLIN, 0};
         const int r = ::poll(&p, 1, 20);
         if (r <= 0)
             continue;
-        const ssize_t n = ::read(master, buf, sizeof buf);
+        const ssize_t n = ::read(pty.master(), buf, sizeof buf);
         if (n <= 0)
             continue;
         if (linkCut())
@@ -531,23 +453,14 @@ void Analyser::State::feed(const char *bytes, int n)
         std::lock_guard<std::mutex> l(m);
         bt = byteUs();
     }
-    if (!rx.isEmpty() && now - rxLastUs > kFrameGapUs)
-        rx.clear(); // the rest of that request never came
+    if (rx.isCollecting() && now - rxLastUs > kFrameGapUs)
+        rx.drop(); // the rest of that request never came
     rxLastUs = now;
     for (int i = 0; i < n; ++i) {
         // On a timed wire a byte has arrived only once its time is over.
         rxFreeUs = std::max(rxFreeUs, now) + bt;
-        if (rx.isEmpty() && quint8(bytes[i]) != STX)
-            continue; // whatever comes between requests is not listened to
-        rx.append(bytes[i]);
-        if (rx.size() >= 7) {
-            const int count = quint8(rx[5]) | quint8(rx[6]) << 8;
-            if (rx.size() == 7 + count + 2) {
-                const QByteArray frame = rx;
-                rx.clear();
-                handle(frame, rxFreeUs);
-            }
-        }
+        if (rx.take(bytes[i]))
+            handle(rx.frame(), rxFreeUs);
     }
 }
 
@@ -784,46 +697,7 @@ void Analyser::State::send(const QByteArray &bytes, qint64 completeUs, int pause
         turnaroundSumUs += double(turnaround);
         ++turnaroundCount;
     }
-    // On a timed wire byte k has arrived at the far end (k + 1) byte times
-    // after the reply began; none goes before its time, every byte that is
-    // due goes at once.
-    qint64 t0 = nowUs();
-    int sent = 0;
-    qint64 stuckSinceUs = -1;
-    while (sent < out.size() && !stopping) {
-        if (pauseAfterBytes >= 0 && sent == pauseAfterBytes) {
-            const qint64 until = nowUs() + pauseForMs * 1000;
-            while (nowUs() < until && !stopping)
-                sleepUntilUs(std::min(until, nowUs() + 50000));
-            pauseAfterBytes = -1;
-            t0 = nowUs() - sent * bt;
-        }
-        int due = int(out.size()) - sent;
-        if (bt > 0) {
-            const qint64 next = t0 + (sent + 1) * bt;
-            if (next > nowUs())
-                sleepUntilUs(next);
-            due = int(std::min<qint64>(due, (nowUs() - t0) / bt - sent));
-            due = std::max(due, 1);
-        }
-        if (pauseAfterBytes >= 0)
-            due = std::min(due, pauseAfterBytes - sent);
-        const ssize_t w = ::write(master, out.constData() + sent, size_t(due));
-        if (w > 0) {
-            sent += int(w);
-            stuckSinceUs = -1;
-        } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
-            return;
-        } else {
-            // Nobody reads the line: give up on this reply after a while.
-            if (stuckSinceUs < 0)
-                stuckSinceUs = nowUs();
-            else if (nowUs() - stuckSinceUs > 2000000)
-                return;
-            pollfd p{master, POLLOUT, 0};
-            ::poll(&p, 1, 10);
-        }
-    }
+    writeTimed(pty.master(), out, bt, pauseAfterBytes, pauseForMs, stopping);
 }
 
 } // namespace sim

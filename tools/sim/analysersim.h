@@ -151,6 +151,11 @@ public:
     qint64 lastTurnaroundUs() const;
     double meanTurnaroundUs() const;
 
+    // --- without a line of its own: the reply to one request (any address),
+    // faults included, as the analyser would send it. For a simulator that
+    // speaks another protocol on its line and hands these requests on.
+    QByteArray answer(const Request &request);
+
 private:
     struct State;
     std::unique_ptr<State> d;

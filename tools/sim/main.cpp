@@ -2,6 +2,7 @@
 // program without an instrument. It prints the device to put into the port
 // table of Config.ini and answers until it is stopped with Ctrl-C.
 #include "tools/sim/analysersim.h"
+#include "tools/sim/livemain.h"
 #include "tools/sim/simimages.h"
 #include "transfer/imagebuilder.h"
 
@@ -32,7 +33,8 @@ void usage()
         "  --wire-baud RATE   send and receive no faster than a line at RATE\n"
         "  --com NUMBER       COM number shown in the Config.ini lines (default 1)\n"
         "  --sample           store three analyses, so that a download brings something\n"
-        "  --verbose          print every request received\n");
+        "  --verbose          print every request received\n"
+        "%s", sim::liveUsage());
 }
 
 bool number(const QString &text, int min, int max, int *out)
@@ -87,6 +89,8 @@ AnalyserImageBuilder sampleImages(quint8 type)
 
 int main(int argc, char **argv)
 {
+    if (sim::wantsLiveSim(argc, argv))
+        return sim::runLiveSim(argc, argv);
     int type = 10, address = 0, baud = 0, com = 1;
     bool verbose = false;
     bool sample = false;
