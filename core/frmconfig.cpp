@@ -106,9 +106,7 @@ frmconfig::frmconfig(QWidget *parent) : QDialog(parent)
     serial->addWidget(lstport_, 1, 0, 3, 1);
     serial->addWidget(named(new QLabel(QStringLiteral("Baud rate")), "lblbaudrate"), 0, 1);
     cbobaud_ = named(new QComboBox, "cbobaud");
-    cbobaud_->addItems({QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"),
-                        QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
-                        QStringLiteral("57600"), QStringLiteral("115200")});
+    cbobaud_->addItems(LinkBaudRates());
     serial->addWidget(cbobaud_, 1, 1);
     TDBnumaddress_ = named(new NumberField, "TDBnumaddress");
     TDBnumaddress_->setProperty("ctlKind", QStringLiteral("TDBNumber"));
