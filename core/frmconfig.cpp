@@ -8,6 +8,7 @@
 #include "core/language.h"
 #include "core/linksettings.h"
 #include "core/measures.h"
+#include "core/qttranslations.h"
 #include "core/numberfield.h"
 #include "core/settings.h"
 #include "core/windows.h"
@@ -226,6 +227,7 @@ void frmconfig::cmdOK_Click()
             if (gLM && lstlang_->currentRow() >= 0)
                 gLM->setLanguageIndex(lstlang_->currentRow());
             gClientType = optClientType_[0]->isChecked() ? 0 : 1;
+            InstallQtTranslations();
             TranslateAllForms();
             platform::settings::write(QStringLiteral("Options"), QStringLiteral("ClientType"),
                                       QString::number(gClientType));

@@ -17,9 +17,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace {
@@ -212,6 +214,8 @@ TEST_F(Options, LanguagePageOkStoresWordingAndSwitchesGroupViewsOff)
     EXPECT_EQ(config("Language", "LanguageIndex"), "2");
     EXPECT_EQ(gLM->LanguageIndex(), 2);
     EXPECT_EQ(frame->menuItem("mnuconfigure")->text(), "&Param\u00e8tres"); // every window again
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel); // and Qt's own texts
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "Annuler");
     EXPECT_EQ(config("General", "FileVersion"), GetAppVersion());
     // Industry: the groups grid goes; a language other than Italian: the Italian grid too.
     EXPECT_EQ(gGroupsXShowed, 0);

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/instancelock.h"
 #include "core/language.h"
+#include "core/qttranslations.h"
 #include "core/linksettings.h"
 #include "core/windows.h"
 #include "tests/support/db_helpers.h"
@@ -48,6 +49,7 @@ protected:
         reinstateAuditLanguageManager(); // start-up replaced it
         if (gLM && gLM->LanguageIndex() != languageAtStart_)
             gLM->setLanguageIndex(languageAtStart_);
+        InstallQtTranslations();
     }
 
     QString gasPath() const { return folder.file(QStringLiteral("Gas.mdb")); }
