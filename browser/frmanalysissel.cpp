@@ -896,7 +896,7 @@ void frmAnalysisSel::ImportClients()
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             raiseError(53, QStringLiteral("File not found: %1").arg(path));
-        const PlantImport result = ImportPlantRecords(ParseCsvRecords(DecodeCsvText(file.readAll())));
+        const PlantImport result = ImportPlantFile(file.readAll());
         file.close();
         if (result.added > 0)
             resync();

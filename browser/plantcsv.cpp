@@ -8,6 +8,8 @@
 #include <QSqlRecord>
 #include <QStringDecoder>
 
+#include <optional>
+
 namespace {
 
 const QString kBlanks = QStringLiteral("     ");
@@ -56,94 +58,182 @@ QString CsvLine(const QVariantList &values)
     return fields.join(QLatin1Char(';'));
 }
 
-QString DecodeCsvText(const QByteArray &bytes)
+namespace {
+
+// The line (from 1) of the first byte that is not UTF-8; 0 when all are.
+// A line break is a single byte in UTF-8, so no sequence spans two lines.
+int firstInvalidUtf8Line(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder cp1252("windows-1252");
-        text = cp1252.isValid() ? QString(cp1252.decode(bytes)) : QString::fromLatin1(bytes);
+    int line = 1;
+    qsizetype from = 0;
+    while (from <= bytes.size()) {
+        qsizetype to = bytes.indexOf('\n', from);
+        if (to < 0)
+            to = bytes.size();
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        (void)QString(utf8.decode(QByteArrayView(bytes).sliced(from, to - from)));
+        if (utf8.hasError())
+            return line;
+        from = to + 1;
+        ++line;
     }
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    return 0;
+}
+
+bool isLineBreak(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+// The position just after the line break that ends the line holding `at`.
+qsizetype nextLineStart(const QString &text, qsizetype at)
+{
+    const qsizetype n = text.size();
+    while (at < n && !isLineBreak(text.at(at)))
+        ++at;
+    if (at < n && text.at(at) == QLatin1Char('\r') && at + 1 < n && text.at(at + 1) == QLatin1Char('\n'))
+        return at + 2;
+    return at < n ? at + 1 : n;
+}
+
+bool hasControlCharacter(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
+// The first field as the log shows it: on one line, nothing unprintable.
+QString printable(QString text)
+{
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
     return text;
 }
 
-QList<QStringList> ParseCsvRecords(const QString &text)
+// Reads one record from `at` (at a non-empty line); returns it and moves
+// `at` past it.
+CsvRecord readRecord(const QString &text, qsizetype &at)
 {
-    QList<QStringList> records;
-    QStringList fields;
-    QString field;
-    bool lineHasText = false; // anything on the current line, separators included
-    bool quoted = false;      // inside a quoted field
-    bool fieldStart = true;
     const qsizetype n = text.size();
-
-    auto endRecord = [&] {
-        if (lineHasText) {
-            fields << field;
-            records << fields;
-        }
-        fields.clear();
-        field.clear();
-        lineHasText = false;
-        fieldStart = true;
-    };
-
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
+    const qsizetype recordStart = at;
+    CsvRecord record;
+    qsizetype i = at;
+    for (;;) {
+        QString field;
+        if (i < n && text.at(i) == QLatin1Char('"')) {
+            bool closed = false;
+            for (++i; i < n; ++i) {
+                const QChar c = text.at(i);
+                if (c != QLatin1Char('"')) {
+                    field += c;
+                    continue;
+                }
                 if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
                     field += c;
                     ++i;
-                } else {
-                    quoted = false;
+                    continue;
                 }
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                closed = i + 1 == n || text.at(i + 1) == QLatin1Char(';') || isLineBreak(text.at(i + 1));
                 ++i;
-            endRecord();
+                break;
+            }
+            if (!closed) {
+                if (record.fields.isEmpty()) {
+                    const qsizetype lineEnd = nextLineStart(text, recordStart);
+                    const QString firstLine = text.mid(recordStart, lineEnd - recordStart).trimmed();
+                    record.fields << firstLine.section(QLatin1Char(';'), 0, 0);
+                }
+                record.brokenQuote = true;
+                at = nextLineStart(text, recordStart);
+                return record;
+            }
+        } else {
+            while (i < n && text.at(i) != QLatin1Char(';') && !isLineBreak(text.at(i)))
+                field += text.at(i++);
+        }
+        record.fields << field;
+        if (i < n && text.at(i) == QLatin1Char(';')) {
+            ++i;
             continue;
         }
-        lineHasText = true;
-        if (c == QLatin1Char(';')) {
-            fields << field;
-            field.clear();
-            fieldStart = true;
-            continue;
-        }
-        if (c == QLatin1Char('"') && fieldStart) {
-            quoted = true;
-            fieldStart = false;
-            continue;
-        }
-        fieldStart = false;
-        field += c;
+        at = i < n ? nextLineStart(text, i) : n;
+        return record;
     }
-    endRecord();
+}
+
+QString readAsLine(const CsvText &decoded)
+{
+    if (decoded.firstInvalidLine > 0)
+        return T(QStringLiteral("msg_ImportNotUtf8"),
+                 QStringLiteral("The file is not valid UTF-8 (line %1%): it is read as Windows-1252."),
+                 {decoded.firstInvalidLine});
+    return T(QStringLiteral("msg_ImportReadAs"), QStringLiteral("The file is read as %1%."),
+             {decoded.encoding});
+}
+
+} // namespace
+
+CsvText DecodeCsvText(const QByteArray &bytes)
+{
+    CsvText out;
+    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*marked);
+        out.text = decoder.decode(bytes);
+        const QString name = QString::fromLatin1(QStringConverter::nameForEncoding(*marked));
+        out.encoding = name.left(6); // "UTF-16LE" and "UTF-16BE" are both UTF-16 to the user
+        return out;
+    }
+    out.firstInvalidLine = firstInvalidUtf8Line(bytes);
+    if (out.firstInvalidLine == 0) {
+        out.text = QString::fromUtf8(bytes);
+        out.encoding = QStringLiteral("UTF-8");
+        return out;
+    }
+    QStringDecoder cp1252("windows-1252");
+    out.text = cp1252.isValid() ? QString(cp1252.decode(bytes)) : QString::fromLatin1(bytes);
+    out.encoding = QStringLiteral("Windows-1252");
+    return out;
+}
+
+QList<CsvRecord> ParseCsvRecords(const QString &text)
+{
+    QList<CsvRecord> records;
+    qsizetype at = 0;
+    const qsizetype n = text.size();
+    while (at < n) {
+        if (isLineBreak(text.at(at))) {
+            ++at; // empty lines give no record
+            continue;
+        }
+        records << readRecord(text, at);
+    }
     return records;
 }
 
-PlantImport ImportPlantRecords(const QList<QStringList> &records)
+PlantImport ImportPlantRecords(const QList<CsvRecord> &records)
 {
     PlantImport result;
     const QString sql = insertSql();
     SavePoint transaction("browser_import");
-    for (const QStringList &fields : records) {
+    for (const CsvRecord &record : records) {
+        const QStringList &fields = record.fields;
         const QString id = fields.value(0);
         QString reason;
-        if (fields.size() != kPlantFieldCount) {
+        if (record.brokenQuote) {
+            reason = T(QStringLiteral("msg_ImportOpenQuote"),
+                       QStringLiteral("A quoted field is not closed"));
+        } else if (fields.size() != kPlantFieldCount) {
             reason = T(QStringLiteral("msg_ImportFieldCount"),
                        QStringLiteral("%1% fields instead of %2%"),
                        {int(fields.size()), kPlantFieldCount});
-        } else if (id.isEmpty()) {
+        } else if (id.trimmed().isEmpty()) {
             reason = T(QStringLiteral("msg_ImportEmptyID"), QStringLiteral("The ID is empty"));
+        } else if (hasControlCharacter(id)) {
+            reason = T(QStringLiteral("msg_ImportControlID"),
+                       QStringLiteral("The ID holds a control character"));
         } else {
             try {
                 if (gDB.value(QStringLiteral("SELECT COUNT(*) FROM tabPlants WHERE \"Plant ID\" = ?"),
@@ -162,7 +252,7 @@ PlantImport ImportPlantRecords(const QList<QStringList> &records)
                 reason = e.description();
             }
         }
-        result.log += id + kBlanks;
+        result.log += printable(id) + kBlanks;
         if (reason.isEmpty()) {
             ++result.added;
             result.log += QStringLiteral("ok");
@@ -173,6 +263,14 @@ PlantImport ImportPlantRecords(const QList<QStringList> &records)
         result.log += QStringLiteral("\r\n");
     }
     transaction.release();
+    return result;
+}
+
+PlantImport ImportPlantFile(const QByteArray &bytes)
+{
+    const CsvText decoded = DecodeCsvText(bytes);
+    PlantImport result = ImportPlantRecords(ParseCsvRecords(decoded.text));
+    result.log.prepend(readAsLine(decoded) + QStringLiteral("\r\n"));
     return result;
 }
 

@@ -442,8 +442,8 @@ void frmMDI::mnuwindarrange_Click()
 
 void frmMDI::OpenManuals_Click()
 {
-    OpenDocument(AddBackslash(platform::programFolder())
-                 + T(QStringLiteral("path_manual"), QStringLiteral("Cindral_manual_eng.pdf")));
+    OpenManual(AddBackslash(platform::programFolder())
+               + T(QStringLiteral("path_manual"), QStringLiteral("Cindral_manual_eng.pdf")));
 }
 
 void frmMDI::mnuTestComm_Click()

@@ -8,6 +8,7 @@
 #include "core/language.h"
 #include "core/linksettings.h"
 #include "core/measures.h"
+#include "core/qttranslations.h"
 #include "core/numberfield.h"
 #include "core/settings.h"
 #include "core/windows.h"
@@ -106,9 +107,7 @@ frmconfig::frmconfig(QWidget *parent) : QDialog(parent)
     serial->addWidget(lstport_, 1, 0, 3, 1);
     serial->addWidget(named(new QLabel(QStringLiteral("Baud rate")), "lblbaudrate"), 0, 1);
     cbobaud_ = named(new QComboBox, "cbobaud");
-    cbobaud_->addItems({QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"),
-                        QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
-                        QStringLiteral("57600"), QStringLiteral("115200")});
+    cbobaud_->addItems(LinkBaudRates());
     serial->addWidget(cbobaud_, 1, 1);
     TDBnumaddress_ = named(new NumberField, "TDBnumaddress");
     TDBnumaddress_->setProperty("ctlKind", QStringLiteral("TDBNumber"));
@@ -228,6 +227,7 @@ void frmconfig::cmdOK_Click()
             if (gLM && lstlang_->currentRow() >= 0)
                 gLM->setLanguageIndex(lstlang_->currentRow());
             gClientType = optClientType_[0]->isChecked() ? 0 : 1;
+            InstallQtTranslations();
             TranslateAllForms();
             platform::settings::write(QStringLiteral("Options"), QStringLiteral("ClientType"),
                                       QString::number(gClientType));

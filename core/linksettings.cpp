@@ -26,6 +26,16 @@ bool wholeNumber(const QString &text, qint64 lowest, qint64 highest, qint64 &out
 
 } // namespace
 
+const QStringList &LinkBaudRates()
+{
+    static const QStringList rates = {
+        QStringLiteral("1200"),  QStringLiteral("2400"),  QStringLiteral("4800"),
+        QStringLiteral("9600"),  QStringLiteral("19200"), QStringLiteral("38400"),
+        QStringLiteral("57600"), QStringLiteral("115200"),
+    };
+    return rates;
+}
+
 LinkSettings ReadLinkSettings()
 {
     LinkSettings s;
@@ -34,10 +44,13 @@ LinkSettings ReadLinkSettings()
                                QStringLiteral("1")),
                     1, 9, v))
         s.serialPort = qint16(v);
+    // Only a rate the dialog offers: any other one cannot be programmed into
+    // the infrared adapter, and every try of the port would fail.
     const QString rate =
-        ReadConfig(QStringLiteral("Serial"), QStringLiteral("Baudrate"), QStringLiteral("9600"));
-    if (wholeNumber(rate, 1, 999999999, v))
-        s.baudRate = rate.trimmed();
+        ReadConfig(QStringLiteral("Serial"), QStringLiteral("Baudrate"), QStringLiteral("9600"))
+            .trimmed();
+    if (LinkBaudRates().contains(rate))
+        s.baudRate = rate;
     if (wholeNumber(ReadConfig(QStringLiteral("Serial"), QStringLiteral("Addr"), QStringLiteral("0")),
                     0, 255, v))
         s.address = quint8(v);

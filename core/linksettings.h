@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The link to the analyser as the options dialog keeps it for the run:
 // read from Config.ini section "Serial" when first used, changed only by OK
@@ -13,9 +14,14 @@ struct LinkSettings {
     bool infrared = true;
 };
 
+// The line rates the link offers (the settings dialog lists them), slowest
+// first.
+const QStringList &LinkBaudRates();
+
 // Reads [Serial] "Serialport", "Baudrate" and "Addr" of Config.ini. A value
 // that is not a whole number in its range (port 1 to 9, as the dialog offers
-// them; address 0 to 255; a rate of digits above 0) gives its default.
+// them; address 0 to 255), and a rate the dialog does not list, gives its
+// default.
 LinkSettings ReadLinkSettings();
 
 // Writes [General] "FileVersion" and then the three [Serial] keys.

@@ -7,6 +7,7 @@
 #include "core/frmMDI.h"
 #include "core/frmSplash.h"
 #include "core/frmconfig.h"
+#include "core/qttranslations.h"
 #include "core/instancelock.h"
 #include "core/instrument.h"
 #include "core/language.h"
@@ -119,11 +120,10 @@ int ChooseLanguage()
         if (!readLanguageIndex(QStringLiteral("0"), index) || index < 0)
             index = 0;
     }
-    if (gLM) {
+    if (gLM)
         gLM->setLanguageIndex(index);
-        return gLM->LanguageIndex();
-    }
-    return index;
+    InstallQtTranslations();
+    return gLM ? gLM->LanguageIndex() : index;
 }
 
 StartupSequence::StartupSequence(QStringList arguments) : arguments_(std::move(arguments)) {}

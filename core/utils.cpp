@@ -215,6 +215,24 @@ bool OpenDocument(const QString &path)
     return false;
 }
 
+void OpenManual(const QString &path)
+{
+    switch (platform::documents().open(path)) {
+    case platform::OpenOutcome::Opened:
+        return;
+    case platform::OpenOutcome::NoAssociatedProgram:
+        ShowInfoMsg(T(QStringLiteral("msg_NoPdfViewer"),
+                      QStringLiteral("No program to show PDF files is installed. The manual is "
+                                     "the file %1%."),
+                      {path}));
+        return;
+    case platform::OpenOutcome::Failed:
+        ShowErrorMsg(T(QStringLiteral("msg_ManualNotOpened"),
+                       QStringLiteral("The manual %1% could not be opened."), {path}));
+        return;
+    }
+}
+
 void ShowOpenWith(const QString &path)
 {
     platform::documents().openWith(path);

@@ -75,6 +75,10 @@ void PrepareFileDialog(platform::FileRequest &dialog, const QString &initialFold
 bool OpenDocument(const QString &path);
 void ShowOpenWith(const QString &path);
 
+// Opens the user manual with the desktop's PDF viewer. When there is none,
+// or the file cannot be opened, a message says so and names the file.
+void OpenManual(const QString &path);
+
 // ---- waits ----------------------------------------------------------------
 
 // Waits the given time while window events run; Delay ends one tick later.

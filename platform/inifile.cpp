@@ -106,9 +106,32 @@ bool writeIniString(const QString &path, const QString &section, const QString &
 
 QStringList readIniSection(const QString &path, const QString &section)
 {
+    // Read from the text itself: the entry reader drops a line without "=",
+    // and a caller of a whole section must see it to refuse it.
     QStringList lines;
-    for (const auto &[key, value] : IniFile(path).section(section))
-        lines << key + QLatin1Char('=') + value;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    bool inside = false;
+    for (const QString &raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            const qsizetype close = line.indexOf(QLatin1Char(']'));
+            const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
+            inside = name.compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inside)
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        lines << (eq < 0 ? line
+                         : line.left(eq).trimmed() + QLatin1Char('=') + line.mid(eq + 1).trimmed());
+    }
     return lines;
 }
 

@@ -44,7 +44,9 @@ QString readIniString(const QString &path, const QString &section, const QString
                       const QString &defaultValue);
 bool writeIniString(const QString &path, const QString &section, const QString &key,
                     const QString &value);
-// The entries of a section as "key=value" texts, in file order.
+// The lines of a section (of every section of that name) in file order:
+// entries as "key=value" texts, key and value trimmed; a line without "="
+// as it stands, trimmed. Blank lines and comments (";" or "#") are left out.
 QStringList readIniSection(const QString &path, const QString &section);
 
 } // namespace platform

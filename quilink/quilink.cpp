@@ -38,6 +38,15 @@ qint64 leadingNumber(const QString &text)
 }
 
 constexpr qint64 kReplyLimitMs = 1000; // longest pause inside a reply
+// Besides the limit on each pause, a reply must keep pace with the line:
+// its k-th byte (the request's bytes counted first: on a plain line their
+// sending counts against the wait) is due within two reply limits (one for
+// the analyser to start answering, one for the pauses inside) and twice the
+// line time of k bytes, from the moment the wait began. A reply of any
+// length is taken at any rate, while a line that trickles bytes, or a
+// header that announces more than comes, fails the attempt in seconds.
+constexpr qint64 kPaceSlackMs = 2 * kReplyLimitMs;
+constexpr qint64 kPaceFactor = 2;
 constexpr qint64 kDsrLimitMs = 1000;   // longest wait for the adapter's DSR to drop
 constexpr int kAttempts = 4;
 constexpr qint32 kErrOverflow = 6;
@@ -234,7 +243,7 @@ void Quilink::engine(quint8 addr, const QByteArray &frame)
 
         Outcome outcome = sendBytes(frame);
         if (outcome == Outcome::Ready)
-            outcome = receive(reply, failCode);
+            outcome = receive(reply, failCode, int(frame.size()));
 
         if (outcome == Outcome::Busy)
             attempts = port_->nowMs() - start > qint64(busyTimeout_) * 1000 ? kAttempts : 0;
@@ -289,19 +298,21 @@ Quilink::Outcome Quilink::sendBytes(const QByteArray &frame)
     return Outcome::Ready;
 }
 
-Quilink::Outcome Quilink::receive(QByteArray &reply, quint8 &failCode)
+Quilink::Outcome Quilink::receive(QByteArray &reply, quint8 &failCode, int requestSize)
 {
     enum class Phase { FirstByte, FailureCode, Header, Body };
     reply.clear();
     Phase phase = Phase::FirstByte;
     int wanted = 1;
+    const Pace pace{port_->nowMs(), requestSize, lineBaud()};
     // Bytes that are no reply are collected until the line is silent, and
     // for no longer than the reply limit after the first of them, so that a
     // stream of noise cannot hold the request.
     qint64 noiseDeadline = -1;
     for (;;) {
-        const Outcome waited =
-            byteWait(wanted, kReplyLimitMs, phase == Phase::FirstByte ? noiseDeadline : -1);
+        const Outcome waited = byteWait(wanted, kReplyLimitMs,
+                                        phase == Phase::FirstByte ? noiseDeadline : -1,
+                                        pace, reply.size());
         if (waited != Outcome::Ready)
             return waited;
         const QByteArray taken = port_->read(phase == Phase::FirstByte ? 1 : 0);
@@ -366,7 +377,13 @@ Quilink::Outcome Quilink::pollFlags()
     return Outcome::Ready;
 }
 
-Quilink::Outcome Quilink::byteWait(int n, qint64 limitMs, qint64 deadline)
+qint64 Quilink::Pace::dueMs(qint64 bytes) const
+{
+    return startMs + kPaceSlackMs + kPaceFactor * (requestBytes + bytes) * 10 * 1000 / baud;
+}
+
+Quilink::Outcome Quilink::byteWait(int n, qint64 limitMs, qint64 deadline, const Pace &pace,
+                                   qint64 replyBytes)
 {
     if (n <= 0)
         return Outcome::Ready;
@@ -383,12 +400,14 @@ Quilink::Outcome Quilink::byteWait(int n, qint64 limitMs, qint64 deadline)
         const Outcome flags = pollFlags();
         if (flags != Outcome::Ready)
             return flags;
-        const qint64 now = port_->nowMs();
-        if (now - mark > limitMs || (deadline >= 0 && now > deadline))
-            return Outcome::Timeout;
-        qint64 wait = limitMs - (now - mark) + 1;
+        // The next byte is due by the pace, and by the caller's deadline.
+        qint64 end = pace.dueMs(replyBytes + buffered + 1);
         if (deadline >= 0)
-            wait = std::min(wait, deadline - now + 1);
+            end = std::min(end, deadline);
+        const qint64 now = port_->nowMs();
+        if (now - mark > limitMs || now > end)
+            return Outcome::Timeout;
+        qint64 wait = std::min(limitMs - (now - mark) + 1, end - now + 1);
         if (permitsEvents_)
             wait = std::min<qint64>(wait, 10);
         port_->waitForInput(wait);
@@ -495,17 +514,21 @@ void Quilink::programAdapter(const QString &rate)
     pause(20);
 }
 
+qint64 Quilink::lineBaud() const
+{
+    platform::SerialSettings s;
+    if (!platform::parseSerialSettings(port_->settings(), &s) || s.baud < 1)
+        return 9600;
+    return s.baud;
+}
+
 void Quilink::drainOutput()
 {
     // However long the bytes still queued take at the present rate, and a
     // second more; a port that cannot send them (an adapter pulled out) is
     // a line that is not ready.
-    platform::SerialSettings s;
-    if (!platform::parseSerialSettings(port_->settings(), &s))
-        s.baud = 9600;
-    const qint64 queued = port_->bytesToWrite();
-    const qint64 limit = 1000 + queued * 10 * 1000 / std::max<qint64>(s.baud, 1);
-    if (!port_->waitForDrain(limit))
+    // Ten bits a byte: start, eight data bits, stop.
+    if (!port_->waitForDrain(1000 + port_->bytesToWrite() * 10 * 1000 / lineBaud()))
         raise(QLerr_DSRerror);
 }
 

@@ -147,8 +147,19 @@ private:
     void transaction(quint8 addr, quint8 cmdh, quint8 cmdl, const QByteArray &data);
     void engine(quint8 addr, const QByteArray &frame);
     Outcome sendBytes(const QByteArray &frame);
-    Outcome receive(QByteArray &reply, quint8 &failCode);
-    Outcome byteWait(int n, qint64 limitMs, qint64 deadline);
+    Outcome receive(QByteArray &reply, quint8 &failCode, int requestSize);
+    // When the bytes of a reply are due (see the pace in quilink.cpp).
+    struct Pace {
+        qint64 startMs;      // the wait for the reply began
+        qint64 requestBytes; // the request's bytes, counted before the reply's
+        qint64 baud;
+        // The time by which the reply's first `bytes` bytes are due.
+        qint64 dueMs(qint64 bytes) const;
+    };
+    // Waits for n bytes in the receive buffer: time-out after a pause of
+    // limitMs, after the deadline (when not negative), or when the next
+    // byte (after replyBytes already taken) is behind the pace.
+    Outcome byteWait(int n, qint64 limitMs, qint64 deadline, const Pace &pace, qint64 replyBytes);
     Outcome dsrWait(qint64 limitMs, bool withCancel);
     Outcome pollFlags();
 
@@ -156,6 +167,8 @@ private:
     void powerUpAdapter();
     void programAdapter(const QString &rate);
     void drainOutput();
+    // The port's present line rate.
+    qint64 lineBaud() const;
     void pause(qint64 ms);
 
     bool raiseErrors_ = true;

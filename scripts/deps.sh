@@ -6,7 +6,9 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6sql6-sqlite qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libsimpleini-dev libsqlite3-dev fonts-dejavu-core
+  qt6-translations-l10n
   libgtest-dev libgmock-dev
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

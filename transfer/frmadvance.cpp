@@ -241,7 +241,8 @@ void frmadvance::runOperation(QWidget *caller, const Operation &op)
             platform::showMessage(T(QStringLiteral("err_CommPortOpen"),
                                     QStringLiteral("Error Opening commport")),
                                   platform::Icon::None, platform::Buttons::Ok);
-            fail(0, QString(), QString());
+            // The details name what the last try ran into.
+            fail(openError_.number(), openError_.description(), openError_.source());
         } else {
             addr = frmconfig::addr();
             quint8 id = 0;
@@ -367,7 +368,8 @@ bool frmadvance::OpenComm()
     try {
         Qlk_->OpenCom();
         return true;
-    } catch (const platform::Error &) {
+    } catch (const platform::Error &e) {
+        openError_ = e;
         return false;
     }
 }

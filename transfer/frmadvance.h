@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/error.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -46,7 +48,8 @@ public:
     // `id` receives its type code (left as it came in when it did not answer).
     void getidfrominstrument(quint8 addr, quint8 &id);
     Q_INVOKABLE void SetdetailsText(const QString &text);
-    // Opens the port of the control: false when the opening failed.
+    // Opens the port of the control: false when the opening failed (the
+    // failure is kept for the details of the transfer).
     bool OpenComm();
     // Closes the port, ignoring any failure; always false.
     bool CloseComm();
@@ -98,5 +101,6 @@ private:
     std::function<void(qint64)> portPause_;
     QPointer<QWidget> caller_;
     QString details_;
+    platform::Error openError_{0, QString()};
     int heightTwips_ = 0;
 };

@@ -39,9 +39,10 @@ int fixedWidth(qint32 type)
 }
 
 // The bytes of a value of the given type, or an empty array for an unknown
-// type. Integers are rounded half to even; a negative value of a type other
-// than dtbyte gets 2^(8 x width) added; what then does not fit the width is
-// an overflow.
+// type. Integers are rounded half to even. A signed type takes the values of
+// its two's complement range; an unsigned type other than dtbyte also takes
+// a negative value down to -2^(8 x width), written as that value plus
+// 2^(8 x width). Anything else is an overflow.
 QByteArray encode(const QVariant &value, qint32 type)
 {
     if (type == dtstring)
@@ -71,6 +72,9 @@ QByteArray encode(const QVariant &value, qint32 type)
         overflow();
     double v = std::nearbyint(d); // the default rounding mode: half to even
     const double span = std::ldexp(1.0, 8 * width);
+    const bool isSigned = type == dtchar || type == dtint || type == dtlong;
+    if (isSigned && (v < -span / 2 || v >= span / 2))
+        overflow();
     if (v < 0 && type != dtbyte)
         v += span;
     if (v < 0 || v >= span)

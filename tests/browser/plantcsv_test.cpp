@@ -3,6 +3,7 @@
 #include "tests/browser/selector_fixture.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 namespace {
 
@@ -31,35 +32,83 @@ TEST(CsvFormat, FieldsAreQuotedOnlyWhenTheyMustBe)
     EXPECT_EQ(CsvLine({"P1", QVariant(), "x;y", 5}), "P1;;\"x;y\";5");
 }
 
+// A record as one text: its fields joined by "|", "BROKEN " before a record
+// whose quote is not closed.
+QStringList shown(const QList<CsvRecord> &records)
+{
+    QStringList out;
+    for (const CsvRecord &r : records)
+        out << (r.brokenQuote ? QStringLiteral("BROKEN ") : QString()) + r.fields.join(QLatin1Char('|'));
+    return out;
+}
+
 TEST(CsvFormat, RecordsSplitAtSeparatorsOutsideQuotes)
 {
     struct Case {
         const char *name;
         QString text;
-        QList<QStringList> records;
+        QStringList records;
     };
     const QList<Case> cases = {
-        {"plain lines, CR LF and LF", "a;b\r\nc;d\n", {{"a", "b"}, {"c", "d"}}},
-        {"empty fields and a trailing separator", "a;;b;\r\n", {{"a", "", "b", ""}}},
-        {"empty lines are skipped", "\r\n\r\na\r\n\n\nb", {{"a"}, {"b"}}},
+        {"plain lines, CR LF and LF", "a;b\r\nc;d\n", {"a|b", "c|d"}},
+        {"empty fields and a trailing separator", "a;;b;\r\n", {"a||b|"}},
+        {"empty lines are skipped", "\r\n\r\na\r\n\n\nb", {"a", "b"}},
         {"quoted separator, quote and line break",
          "\"x;y\";\"say \"\"hi\"\"\";\"one\r\ntwo\"\r\nnext",
-         {{"x;y", "say \"hi\"", "one\r\ntwo"}, {"next"}}},
-        {"quotes inside an unquoted field stay as they are", "12\" pipe;a\"b", {{"12\" pipe", "a\"b"}}},
-        {"a line of separators only", ";;", {{"", "", ""}}},
-        {"an unclosed quote takes the rest", "\"open;end", {{"open;end"}}},
+         {"x;y|say \"hi\"|one\r\ntwo", "next"}},
+        {"quotes inside an unquoted field stay as they are", "12\" pipe;a\"b", {"12\" pipe|a\"b"}},
+        {"a line of separators only", ";;", {"||"}},
+        {"a quoted last field at the end of the text", "a;\"b\"", {"a|b"}},
+        // A quote that never closes breaks its record only: reading goes on
+        // with the next line.
+        {"an unclosed quote at the end", "a;b\r\nc;\"open;end", {"a|b", "BROKEN c"}},
+        {"an unclosed quote before good lines", "P1;\"Bar;x\r\nP2;y\r\nP3;z\r\n",
+         {"BROKEN P1", "P2|y", "P3|z"}},
+        {"a quote closed by a later line's quote", "P1;\"Bar;x\r\nP2;\"y\";z\r\n",
+         {"BROKEN P1", "P2|y|z"}},
+        {"text after a closing quote", "\"Da Mario\" Trattoria;x\r\nP2;y",
+         {"BROKEN \"Da Mario\" Trattoria", "P2|y"}},
+        {"a broken first field keeps its text", "\"open\r\nP2", {"BROKEN \"open", "P2"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ParseCsvRecords(c.text), c.records);
+        EXPECT_EQ(shown(ParseCsvRecords(c.text)), c.records);
     }
 }
 
-TEST(CsvFormat, TextIsUtf8OrWindows1252)
+TEST(CsvFormat, TextIsReadByItsMarkElseAsUtf8ElseAsWindows1252)
 {
-    EXPECT_EQ(DecodeCsvText(QByteArray("\xEF\xBB\xBF") + QString("Città €").toUtf8()), "Città €");
-    // "Città;€ 5;œ" in the Windows code page.
-    EXPECT_EQ(DecodeCsvText(QByteArray("Citt\xE0;\x80 5;\x9C")), "Città;€ 5;œ");
+    auto utf16 = [](const QString &text, bool bigEndian) {
+        QStringEncoder enc(bigEndian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
+                           QStringEncoder::Flag::WriteBom);
+        return QByteArray(enc.encode(text));
+    };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString text;
+        QString encoding;
+        int firstInvalidLine;
+    };
+    const QList<Case> cases = {
+        {"UTF-8", QString("P1;Città €\r\n").toUtf8(), "P1;Città €\r\n", "UTF-8", 0},
+        {"UTF-8 with its mark", QByteArray("\xEF\xBB\xBF") + QString("Città").toUtf8(), "Città",
+         "UTF-8", 0},
+        {"UTF-16 little-endian", utf16("P1;Città\r\n", false), "P1;Città\r\n", "UTF-16", 0},
+        {"UTF-16 big-endian", utf16("P1;Città\r\n", true), "P1;Città\r\n", "UTF-16", 0},
+        // "Città;€ 5;œ" in the Windows code page.
+        {"Windows-1252", QByteArray("Citt\xE0;\x80 5;\x9C"), "Città;€ 5;œ", "Windows-1252", 1},
+        // One line in the code page makes the whole file the code page's.
+        {"mixed", QString("A;Città\r\n").toUtf8() + QByteArray("B;Forl\xEC\r\n"),
+         QString::fromUtf8("A;Citt\xC3\x83\xC2\xA0\r\nB;Forlì\r\n"), "Windows-1252", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CsvText decoded = DecodeCsvText(c.bytes);
+        EXPECT_EQ(decoded.text, c.text);
+        EXPECT_EQ(decoded.encoding, c.encoding);
+        EXPECT_EQ(decoded.firstInvalidLine, c.firstInvalidLine);
+    }
 }
 
 class PlantCsv : public Selector {
@@ -116,7 +165,7 @@ TEST_F(PlantCsv, ExportAllThenImportRecreatesAwkwardPlantsFieldForField)
 
     gDB.exec("DELETE FROM tabPlants");
     const QString log = importFile(w, file);
-    EXPECT_EQ(log, "D'Amico; \"Bar\"     ok\r\nP2     ok\r\n");
+    EXPECT_EQ(log, "The file is read as UTF-8.\r\nD'Amico; \"Bar\"     ok\r\nP2     ok\r\n");
     EXPECT_EQ(plantRows(), before);
     // The selector shows the imported plants.
     EXPECT_EQ(w.plantsGrid()->model()->rowCount(), 2);
@@ -137,33 +186,85 @@ TEST_F(PlantCsv, BadLinesFailWithTheirReasonAndTheOthersGoIn)
                              "\r\n"
                              "LONG;a;b;c;d;e;f;g;h;i;j;k;l\r\n"
                              ";no id;;;;;;;;;;\r\n"
+                             "   ;blank id;;;;;;;;;;\r\n"
+                             "P\t1;tab in the id;;;;;;;;;;\r\n"
                              "TAKEN;again;;;;;;;;;;\r\n"
-                             "GOOD2;Bianchi;;;;;;;;;;\r\n")
+                             "OPEN;\"Bar Sport;;;;;;;;;;\r\n"
+                             "GOOD2;Bianchi;;;;;;;;;;\r\n"
+                             "MULTI;\"Via Roma 1\r\nScala B\";;;;;;;;;;\r\n"
+                             "GOOD3;\"Verdi\";;;;;;;;;;\r\n"
+                             "LAST;\"never closed;;;;;;;;;;\r\n")
                          .toUtf8());
     frmAnalysisSel &w = open();
     const QStringList log = importFile(w, file).split("\r\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(log.size(), 6);
-    EXPECT_EQ(log.at(0), "GOOD1     ok");
-    EXPECT_EQ(log.at(1), "SHORT     failed     2 fields instead of 12");
-    EXPECT_EQ(log.at(2), "LONG     failed     13 fields instead of 12");
-    EXPECT_EQ(log.at(3), "     failed     The ID is empty");
-    EXPECT_EQ(log.at(4), "TAKEN     failed     The ID is already in the database");
-    EXPECT_EQ(log.at(5), "GOOD2     ok");
+    const QStringList expected = {
+        "The file is read as UTF-8.",
+        "GOOD1     ok",
+        "SHORT     failed     2 fields instead of 12",
+        "LONG     failed     13 fields instead of 12",
+        "     failed     The ID is empty",
+        "        failed     The ID is empty",
+        "P\uFFFD1     failed     The ID holds a control character",
+        "TAKEN     failed     The ID is already in the database",
+        "OPEN     failed     A quoted field is not closed",
+        "GOOD2     ok",
+        "MULTI     ok",
+        "GOOD3     ok",
+        "LAST     failed     A quoted field is not closed",
+    };
+    EXPECT_EQ(log, expected);
     EXPECT_EQ(gDB.value("SELECT group_concat(id, ',') FROM (SELECT \"Plant ID\" AS id "
                         "FROM tabPlants ORDER BY rowid)")
                   .toString(),
-              "TAKEN,GOOD1,GOOD2");
+              "TAKEN,GOOD1,GOOD2,MULTI,GOOD3");
     EXPECT_EQ(gDB.value("SELECT Name FROM tabPlants WHERE \"Plant ID\" = 'TAKEN'").toString(), "");
+    EXPECT_EQ(gDB.value("SELECT Name FROM tabPlants WHERE \"Plant ID\" = 'MULTI'").toString(),
+              "Via Roma 1\r\nScala B");
 }
 
-TEST_F(PlantCsv, FileOfAnOlderInstallationInTheWindowsCodePage)
+TEST_F(PlantCsv, TheLogSaysHowTheFileWasRead)
 {
-    const QString file =
-        folder.write("old.csv", QByteArray("P\xC8;Caff\xE8 \x80;;Forl\xEC;;;;;;;;\r\n"));
-    frmAnalysisSel &w = open();
-    EXPECT_EQ(importFile(w, file), "PÈ     ok\r\n");
-    EXPECT_EQ(gDB.value("SELECT City FROM tabPlants WHERE \"Plant ID\" = 'PÈ'").toString(), "Forlì");
-    EXPECT_EQ(gDB.value("SELECT Name FROM tabPlants").toString(), "Caffè €");
+    auto utf16 = [](const QString &text, bool bigEndian, bool mark) {
+        QStringEncoder enc(bigEndian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
+                           mark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        return QByteArray(enc.encode(text));
+    };
+    const QString plant = QStringLiteral("P1;Caffè €;;Forlì;;;;;;;;\r\n");
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString log;
+        QString storedName; // empty: nothing stored
+    };
+    const QList<Case> cases = {
+        {"UTF-8", plant.toUtf8(), "The file is read as UTF-8.\r\nP1     ok\r\n", "Caffè €"},
+        {"UTF-16 with its mark", utf16(plant, false, true),
+         "The file is read as UTF-16.\r\nP1     ok\r\n", "Caffè €"},
+        {"UTF-16 big-endian with its mark", utf16(plant, true, true),
+         "The file is read as UTF-16.\r\nP1     ok\r\n", "Caffè €"},
+        {"an older installation's code page", QByteArray("P1;Caff\xE8 \x80;;Forl\xEC;;;;;;;;\r\n"),
+         "The file is not valid UTF-8 (line 1): it is read as Windows-1252.\r\nP1     ok\r\n",
+         "Caffè €"},
+        // The first line is UTF-8, the second is not: the file is the code
+        // page's, and the log says so and where.
+        {"one line in the code page", QString("P1;Città;;;;;;;;;;\r\n").toUtf8()
+                                          + QByteArray("P2;Forl\xEC;;;;;;;;;;\r\n"),
+         "The file is not valid UTF-8 (line 2): it is read as Windows-1252.\r\nP1     ok\r\n"
+         "P2     ok\r\n",
+         QString::fromUtf8("Citt\xC3\x83\xC2\xA0")},
+        // Without its mark UTF-16 reads as text with NULs: no such ID goes in.
+        {"UTF-16 without its mark", utf16(QStringLiteral("P1;Rossi;;;;;;;;;;"), false, false),
+         "The file is read as UTF-8.\r\nP\uFFFD1\uFFFD     failed     The ID holds a control "
+         "character\r\n",
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gDB.exec("DELETE FROM tabPlants");
+        frmAnalysisSel &w = open();
+        EXPECT_EQ(importFile(w, folder.write("file.csv", c.bytes)), c.log);
+        EXPECT_EQ(gDB.value("SELECT Name FROM tabPlants ORDER BY rowid").toString(), c.storedName);
+    }
 }
 
 TEST_F(PlantCsv, SelectedExportWritesTheCurrentPlantOnly)

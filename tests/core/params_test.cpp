@@ -134,6 +134,9 @@ TEST_F(ParamsTest, MissingOrEmptyFilesLeaveTheTablesAsTheyWere)
     folder.write("Meas.ini", "[Parameters]\nO2=1,G,%,1,0\nCO=2,G,,1.25,0\n");
     EXPECT_FALSE(LoadMeasParameters()); // a broken entry refuses the file
 
+    folder.write("Meas.ini", "[Parameters]\nO2=1,G,%,1,0\nCO 2,G,G,1.25,0\n");
+    EXPECT_FALSE(LoadMeasParameters()); // so does a line without "="
+
     ASSERT_EQ(gMeasParams.size(), 2);
     EXPECT_EQ(gMeasParams[0].Name, "old");
     EXPECT_EQ(gMeasParamCount, 1);
@@ -307,7 +310,7 @@ TEST_F(ParamsTest, ShippedFilesHoldEveryCodeTheProgramReads)
 {
     TestFolder folder;
     const QSet<int> measureCodes = {60, 61, 80, 249, 250, 252, 253, 254,
-                                    1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15, 22, 23, 24};
+                                    1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15, 22, 23, 24, 25};
     const QSet<int> calculated = {128, 129, 130, 131, 132, 133, 134, 135, 136, 137,
                                   138, 139, 140, 141, 142, 143, 144, 145, 146, 147,
                                   148, 149, 150, 152};
@@ -334,6 +337,10 @@ TEST_F(ParamsTest, ShippedFilesHoldEveryCodeTheProgramReads)
             EXPECT_GE(ParamIndexOf(quint8(code), gMeasParams), 0) << "measure code " << code;
         for (int code : groupCodes)
             EXPECT_GE(ParamIndexOf(quint8(code), gGroupParams), 0) << "group code " << code;
+        // Gas 25 is shown in percent (with three decimals, by its code).
+        const ParamDef &gas25 = gMeasParams[FindParamIndex(25, gMeasParams)];
+        EXPECT_EQ(gas25.Kind, "G");
+        EXPECT_EQ(gas25.Unit, "%");
         // The chart range editor reads at most 2147 characters of a section.
         const QStringList lines = platform::readIniSection(folder.file(f.meas), "Parameters");
         EXPECT_LT(lines.join(QChar(0)).size() + 2, 2147);

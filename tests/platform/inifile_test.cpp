@@ -17,6 +17,7 @@ const QByteArray kSample = "; a comment line\r\n"
                            "; not an entry\r\n"
                            "CO=99,G,ppm,1,1\r\n"
                            "Tgas=10,D,T,1,0\r\n"
+                           "  CO2 without a separator  \r\n"
                            "Quoted=\"a b\"\r\n"
                            "Escaped=a\\nb;c\r\n";
 
@@ -67,11 +68,10 @@ TEST(IniFile, SectionKeepsFileOrderAndSkipsComments)
     TestFolder folder;
     const QString path = folder.write(QStringLiteral("Meas.ini"), kSample);
     const QStringList lines = platform::readIniSection(path, QStringLiteral("parameters"));
-    ASSERT_EQ(lines.size(), 6);
-    EXPECT_EQ(lines[0], "O2=1,G,%,1,0");
-    EXPECT_EQ(lines[1], "CO=2,G,ppm,1.25,1");
-    EXPECT_EQ(lines[2], "CO=99,G,ppm,1,1");
-    EXPECT_EQ(lines[3], "Tgas=10,D,T,1,0");
+    // A line without "=" is in the section too, for its reader to refuse.
+    EXPECT_EQ(lines, QStringList({"O2=1,G,%,1,0", "CO=2,G,ppm,1.25,1", "CO=99,G,ppm,1,1",
+                                  "Tgas=10,D,T,1,0", "CO2 without a separator",
+                                  "Quoted=\"a b\"", "Escaped=a\\nb;c"}));
 }
 
 TEST(IniFile, WriteCreatesFileSectionAndKeyAndKeepsTheRest)

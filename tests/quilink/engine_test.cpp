@@ -201,19 +201,59 @@ TEST_F(Engine, EachAttemptDiscardsStaleInputFirst)
 
 // ------------------------------------------------- replies in chunks
 
-TEST_F(Engine, ReplyInChunksWithShortPausesIsTakenHoweverLong)
+TEST_F(Engine, AReplyMustKeepPaceWithTheLineRate)
 {
-    const QByteArray data = QByteArray(32, '\x5A');
-    const QByteArray frame = dataReply(data);
-    Reply slow;
-    for (int i = 0; i < frame.size(); i += 4)
-        slow.chunks.append({900, frame.mid(i, 4)});
-    peer->queue(slow);
-    const Result r = read();
-    EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(q->LastRcvFrame(), data);
-    EXPECT_EQ(peer->requests(), 1);
-    EXPECT_GT(port->nowMs(), 9000); // eleven chunks, 0.9 s apart
+    // Each reply comes in chunks: the first `firstMs` after the request,
+    // each further one `gapMs` after the one before, never a pause of a
+    // second. Whether it is taken depends on whether its bytes keep pace
+    // with the port's rate, not on its length.
+    struct Case {
+        const char *name;
+        const char *rate;
+        int dataBytes;
+        int chunkBytes;
+        qint64 firstMs;
+        qint64 gapMs;
+        qint32 code; // 0: the reply is taken at the first attempt
+    };
+    const Case cases[] = {
+        {"a short reply with two long pauses", "9600", 32, 21, 900, 900, 0},
+        {"a long reply at a low rate, at the pace of the line", "1200", 1000, 16, 5, 133, 0},
+        // Cut off once behind the pace; the rest of the cut reply runs into
+        // the next attempts, so the last one ends on a bad checksum.
+        {"the same pace on a fast line", "115200", 1000, 16, 5, 133, QLerr_checksumerror},
+        {"a 200-byte reply, a byte every 0.5 s", "9600", 191, 1, 5, 500, QLerr_timeouterror},
+        {"a block, a byte every 0.9 s", "9600", 32, 1, 5, 900, QLerr_timeouterror},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSerialPort *p = nullptr;
+        {
+            auto owned = std::make_unique<FakeSerialPort>();
+            p = owned.get();
+            q = std::make_unique<Quilink>(std::move(owned));
+        }
+        FakePeer scripted(*p);
+        const QByteArray data(c.dataBytes, '\x5A');
+        const QByteArray frame = dataReply(data);
+        Reply slow;
+        for (int i = 0; i < frame.size(); i += c.chunkBytes)
+            slow.chunks.append({i == 0 ? c.firstMs : c.gapMs, frame.mid(i, c.chunkBytes)});
+        scripted.setFallback(slow);
+        q->setBaudRate(QString::fromLatin1(c.rate));
+        ASSERT_EQ(q->OpenCom(), 0);
+        q->Defineflow(3, 0x0B);
+        const qint64 start = p->nowMs();
+        const Result r = read();
+        EXPECT_EQ(r.code, c.code) << r.text.toStdString();
+        if (c.code == 0) {
+            EXPECT_EQ(q->LastRcvFrame(), data);
+            EXPECT_EQ(scripted.requests(), 1);
+        } else {
+            EXPECT_EQ(scripted.requests(), 4);
+            EXPECT_LT(p->nowMs() - start, 12000); // seconds, not minutes
+        }
+    }
 }
 
 TEST_F(Engine, ReplyInOneBurstIsTakenWithoutFurtherWaiting)

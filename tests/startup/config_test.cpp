@@ -17,9 +17,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace {
@@ -83,7 +85,11 @@ TEST_F(Options, LinkSettingsComeFromConfigIniWithCheckedValues)
         {"0", "fast", "256", 1, "9600", 0},        // out of range or no number: defaults
         {"10", "-9600", "-1", 1, "9600", 0},
         {"2x", "96 00", "1.5", 1, "9600", 0},
-        {"4", "14400", "7", 4, "14400", 7},        // a rate the list lacks is kept
+        // Only the rates the dialog lists.
+        {"4", "14400", "7", 4, "9600", 7},
+        {"5", "1", "7", 5, "9600", 7},
+        {"6", "999999999", "7", 6, "9600", 7},
+        {"7", " 2400 ", "7", 7, "2400", 7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.port ? c.port : "none");
@@ -113,7 +119,8 @@ TEST_F(Options, SerialPageShowsTheSettingsAndOkStoresThem)
     EXPECT_FALSE(control<QGroupBox>(&dialog, "fraconf", 1)->isVisibleTo(&dialog));
     EXPECT_FALSE(control<QCheckBox>(&dialog, "chkinfrared")->isVisibleTo(&dialog)); // no "debug"
     EXPECT_EQ(control<QListWidget>(&dialog, "lstport")->currentRow(), 1);
-    EXPECT_EQ(control<QComboBox>(&dialog, "cbobaud")->currentIndex(), -1); // 14400 is not listed
+    // 14400 is not listed: the run uses the default.
+    EXPECT_EQ(control<QComboBox>(&dialog, "cbobaud")->currentText(), "9600");
     EXPECT_EQ(control<NumberField>(&dialog, "TDBnumaddress")->value(), 5);
 
     control<QListWidget>(&dialog, "lstport")->setCurrentRow(5);
@@ -121,11 +128,11 @@ TEST_F(Options, SerialPageShowsTheSettingsAndOkStoresThem)
     dialog.cmdOK_Click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(frmconfig::Serialport(), 6);
-    EXPECT_EQ(frmconfig::BaudRate(), "14400"); // no rate chosen: the run's rate stays
+    EXPECT_EQ(frmconfig::BaudRate(), "9600");
     EXPECT_EQ(frmconfig::addr(), 255);
     EXPECT_EQ(config("General", "FileVersion"), GetAppVersion());
     EXPECT_EQ(config("Serial", "Serialport"), "6");
-    EXPECT_EQ(config("Serial", "Baudrate"), "14400");
+    EXPECT_EQ(config("Serial", "Baudrate"), "9600");
     EXPECT_EQ(config("Serial", "Addr"), "255");
 }
 
@@ -207,6 +214,8 @@ TEST_F(Options, LanguagePageOkStoresWordingAndSwitchesGroupViewsOff)
     EXPECT_EQ(config("Language", "LanguageIndex"), "2");
     EXPECT_EQ(gLM->LanguageIndex(), 2);
     EXPECT_EQ(frame->menuItem("mnuconfigure")->text(), "&Param\u00e8tres"); // every window again
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel); // and Qt's own texts
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "Annuler");
     EXPECT_EQ(config("General", "FileVersion"), GetAppVersion());
     // Industry: the groups grid goes; a language other than Italian: the Italian grid too.
     EXPECT_EQ(gGroupsXShowed, 0);

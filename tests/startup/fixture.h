@@ -4,9 +4,12 @@
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/instancelock.h"
+#include "core/language.h"
+#include "core/qttranslations.h"
 #include "core/linksettings.h"
 #include "core/windows.h"
 #include "tests/support/db_helpers.h"
+#include "tests/support/key_audit.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"
 
@@ -30,6 +33,7 @@ protected:
         // A language chosen already: tests of the first run remove it.
         folder.write("Config.ini", "[Language]\nLanguageIndex=0\n");
         ForgetLinkSettings();
+        languageAtStart_ = gLM ? gLM->LanguageIndex() : 0;
     }
 
     void TearDown() override
@@ -42,12 +46,19 @@ protected:
         ProgramInstanceLock().release();
         ForgetLinkSettings();
         setEndProgramHandler(nullptr);
+        reinstateAuditLanguageManager(); // start-up replaced it
+        if (gLM && gLM->LanguageIndex() != languageAtStart_)
+            gLM->setLanguageIndex(languageAtStart_);
+        InstallQtTranslations();
     }
 
     QString gasPath() const { return folder.file(QStringLiteral("Gas.mdb")); }
 
     TestFolder folder;
     ScriptedDialogs dialogs;
+
+private:
+    int languageAtStart_ = 0;
 };
 
 // A stand-in for a window of another subsystem: records the operations the

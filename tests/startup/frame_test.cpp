@@ -262,6 +262,29 @@ TEST_F(Frame, ManualOpensTheTranslatedFileOfTheProgramFolder)
     open();
     item("OpenManuals")->trigger();
     EXPECT_EQ(documents.opened, QStringList{folder.file("Cindral_manual_eng.pdf")});
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(Frame, AManualThatCannotBeShownIsExplained)
+{
+    const struct {
+        platform::OpenOutcome outcome;
+        const char *says;
+    } cases[] = {
+        {platform::OpenOutcome::NoAssociatedProgram, "No program to show PDF files is installed"},
+        {platform::OpenOutcome::Failed, "could not be opened"},
+    };
+    open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.says);
+        RecordingDocuments documents;
+        documents.outcome = c.outcome;
+        dialogs.expectMessage(platform::Answer::Ok, c.says);
+        item("OpenManuals")->trigger();
+        ASSERT_FALSE(dialogs.messages().isEmpty());
+        EXPECT_TRUE(dialogs.messages().last().text.contains(folder.file("Cindral_manual_eng.pdf")));
+    }
+    EXPECT_EQ(dialogs.messages().size(), 2);
 }
 
 TEST_F(Frame, ChartMarksStopAtEightAndDeselectAllClearsThem)

@@ -12,12 +12,14 @@
 #include "tests/startup/fixture.h"
 #include "tests/support/language_db.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -272,6 +274,9 @@ TEST_F(Startup, StoredLanguageIsTakenWithoutAQuestion)
     EXPECT_FALSE(runEnds());
     EXPECT_EQ(gLM->LanguageIndex(), 1);
     EXPECT_FALSE(gLM->MakeDB()); // key collecting is off for the run
+    // Qt's own texts speak the language too.
+    QDialogButtonBox buttons(QDialogButtonBox::Yes);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Yes)->text(), QString::fromUtf8("&Sì"));
 }
 
 TEST_F(Startup, SplashTickShowsTheMainFrameAndClosesTheSplash)

@@ -60,8 +60,27 @@ public:
     QString saveFileName(const platform::FileRequest &) override { return QString(); }
 };
 
+class KeyAudit;
+KeyAudit *g_audit = nullptr;
+
 class KeyAudit : public ::testing::Environment {
 public:
+    KeyAudit() { g_audit = this; }
+    ~KeyAudit() override { g_audit = nullptr; }
+
+    // Installs the audit's manager as gLM again when a test replaced it.
+    void reinstate()
+    {
+        if (copy_.isEmpty() || (manager_ && gLM == manager_))
+            return;
+        ReleaseLanguageManager(); // the test's own manager
+        if (manager_) {
+            gLM = manager_;
+            return;
+        }
+        openManager();
+    }
+
     void SetUp() override
     {
         const QString shipped = builtAppDir() + QStringLiteral("/Language.mdb");
@@ -77,14 +96,7 @@ public:
         }
         copy_ = copy;
         QFile::setPermissions(copy_, QFile::permissions(copy_) | QFileDevice::WriteOwner);
-        NoDialogs guard;
-        platform::setDialogs(&guard);
-        std::unique_ptr<LanguageManagerHandler> factory(vqlm_create_handler());
-        std::unique_ptr<LanguageManager> manager = factory->CreateLanguageManager(copy_);
-        platform::setDialogs(nullptr);
-        manager->setMakeDB(true);
-        manager_ = manager.release();
-        gLM = manager_;
+        openManager();
     }
 
     void TearDown() override
@@ -100,6 +112,18 @@ public:
     }
 
 private:
+    void openManager()
+    {
+        NoDialogs guard;
+        platform::setDialogs(&guard);
+        std::unique_ptr<LanguageManagerHandler> factory(vqlm_create_handler());
+        std::unique_ptr<LanguageManager> manager = factory->CreateLanguageManager(copy_);
+        platform::setDialogs(nullptr);
+        manager->setMakeDB(true);
+        manager_ = manager.release();
+        gLM = manager_;
+    }
+
     // Keys of the copy without an Italian or a French text: those the run
     // added (the shipped file has all three languages for every key).
     void report()
@@ -140,6 +164,12 @@ private:
 };
 
 } // namespace
+
+void reinstateAuditLanguageManager()
+{
+    if (g_audit)
+        g_audit->reinstate();
+}
 
 void installKeyAudit()
 {

@@ -42,5 +42,11 @@ private:
     std::unique_ptr<LanguageManager> owned_;
 };
 
+// Start-up replaces gLM with a manager of its own and releases the one before
+// (the audit's). A fixture of tests that run it calls this afterwards: the
+// audit's manager is made anew on its copy and installed as gLM, so that the
+// tests after it find the language manager as it was.
+void reinstateAuditLanguageManager();
+
 // Registers the audit with GoogleTest (the shared test main does this).
 void installKeyAudit();

@@ -4,10 +4,12 @@
 #include "transfer/globals.h"
 #include "transfer/imagebuilder.h"
 #include "transfer/import.h"
+#include "transfer/lastcsv.h"
 #include "tests/support/db_helpers.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -31,13 +33,34 @@ protected:
     // import succeeds; returns the refusal notes.
     QStringList download(const AnalyserImageBuilder &b, const AnalyserSettings &settings = {})
     {
-        const auto k = KelvraGen::create(b.typeCode());
+        return downloadImages(b.typeCode(), b.tagImage(), b.measuresAsRead(), settings);
+    }
+    QStringList downloadImages(quint8 typeCode, const QByteArray &tagImage,
+                               const QByteArray &measureImage,
+                               const AnalyserSettings &settings = {})
+    {
+        const auto k = KelvraGen::create(typeCode);
         TagImport import(*k, settings, gDB);
         LastCsvFile csv;
         Transaction t(gDB);
-        import.storeAll(b.tagImage(), b.measuresAsRead(), csv);
+        import.storeAll(tagImage, measureImage, csv);
         t.commit();
         return import.refusals();
+    }
+
+    // The lines of LastFile.csv, each checked to end with CR LF.
+    static QStringList lastFileLines()
+    {
+        QFile f(LastCsvFile::defaultPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return {QStringLiteral("<no file>")};
+        const QString text = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
+        QStringList lines = text.split(QStringLiteral("\r\n"));
+        lines.removeLast(); // after the last CR LF
+        for (const QString &l : lines)
+            EXPECT_FALSE(l.contains(QLatin1Char('\n'))) << "a line ended by a bare LF";
+        return lines;
     }
 
     // Compares columns of a row; an invalid QVariant stands for Null.

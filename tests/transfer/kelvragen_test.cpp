@@ -150,6 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"dwordNegativeWraps", -2, dtdword, "FE FF FF FF"},
         EncodeCase{"dwordFromInt64", qint64(4294967295LL), dtdword, "FF FF FF FF"},
         EncodeCase{"long", -2147483648.0, dtlong, "00 00 00 80"},
+        EncodeCase{"charHigh", 127, dtchar, "7F"},
+        EncodeCase{"intHigh", 32767, dtint, "FF 7F"},
+        EncodeCase{"intLow", -32768, dtint, "00 80"},
+        EncodeCase{"longHigh", 2147483647.0, dtlong, "FF FF FF 7F"},
         EncodeCase{"single", 1.0f, dtsingle, "00 00 80 3F"},
         EncodeCase{"singleNegative", -2.5, dtsingle, "00 00 20 C0"},
         EncodeCase{"stringAnsi", QString::fromUtf8("Aé€’"), dtstring, "41 E9 80 92"},
@@ -170,6 +174,11 @@ TEST(Codec, ValuesThatDoNotFitRaiseAnOverflowAndWriteNothing)
         {-257, dtchar},         {65536, dtword},      {-65537, dtint},
         {4294967296.0, dtdword}, {-4294967297.0, dtlong}, {1e39, dtsingle},
         {std::nan(""), dtword},
+        // Signed types take their two's complement range only.
+        {128, dtchar},          {-129, dtchar},       {255, dtchar},
+        {32768, dtint},         {-32769, dtint},      {65535, dtint},
+        {-65536, dtint},        {32767.5, dtint},
+        {2147483648.0, dtlong}, {-2147483649.0, dtlong}, {4294967295.0, dtlong},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value.toString().toStdString() + " as type " + std::to_string(c.type));

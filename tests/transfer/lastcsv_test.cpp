@@ -8,20 +8,6 @@
 
 namespace {
 
-QStringList csvLines()
-{
-    QFile f(LastCsvFile::defaultPath());
-    if (!f.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<no file>")};
-    const QString text = QString::fromUtf8(f.readAll());
-    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    lines.removeLast(); // after the last CR LF
-    for (const QString &l : lines)
-        EXPECT_FALSE(l.contains(QLatin1Char('\n'))) << "a line ended by a bare LF";
-    return lines;
-}
-
 const QString kHeading = QStringLiteral(
     "Tag,NumMeas,Date,Gas1,Gas2,Gas3,Gas4,Gas5,Gas6,Gas7,Gas8,Gas9,Allarme Portata,TPeltier,"
     "TSensore,Aux1,Aux2,Draght,Tgas,Tamb");
@@ -47,7 +33,7 @@ TEST_F(ImportTest, LastFileOfAFirstFamilyDownloadLineByLine)
     b.addTag(tagFor("No measures", "B"), {});
     download(b);
 
-    EXPECT_EQ(csvLines(),
+    EXPECT_EQ(lastFileLines(),
               (QStringList{
                   kHeading,
                   "Plant A,0,3/7/24 9:5:0 PM,20.5,3.25,100,0.5,2.25,12.75,1.5,2.5,3.5,180.5,"
@@ -87,7 +73,7 @@ TEST_F(ImportTest, LastFileOfASecondFamilyDownloadFollowsTheAuxiliarySelector)
         m.param61 = 0;
         b.addTag(tagFor(QString::fromUtf8("Kessel Müller"), "K1"), {m});
         download(b);
-        EXPECT_EQ(csvLines(), (QStringList{kHeading, QString::fromUtf8(c.line)}));
+        EXPECT_EQ(lastFileLines(), (QStringList{kHeading, QString::fromUtf8(c.line)}));
     }
 }
 
@@ -97,7 +83,7 @@ TEST_F(ImportTest, LastFileIsReplacedByEveryDownloadAndHoldsTheHeadingWhenNothin
     AnalyserImageBuilder b(11);
     b.addTag(tagFor("Empty", "B"), {});
     download(b);
-    EXPECT_EQ(csvLines(), QStringList{kHeading});
+    EXPECT_EQ(lastFileLines(), QStringList{kHeading});
 }
 
 TEST_F(ImportTest, ATraceFileThatCannotBeOpenedFailsTheDownloadBeforeAnyTag)

@@ -3,6 +3,7 @@
 // LastFile.csv.
 #include "tests/transfer/link_fixture.h"
 
+#include "platform/serialport.h"
 #include "quilink/quilink.h"
 
 namespace {
@@ -132,8 +133,12 @@ TEST_F(OverTheLink, APortThatNeverOpensIsTriedTenTimes)
     EXPECT_EQ(dialogs.messages()[0].icon, platform::Icon::None);
     EXPECT_EQ(dialogs.messages()[0].title, QString());
     EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
+    // The details name the cause the port reported, not an error 0.
     EXPECT_EQ(window()->detailsText(),
-              details(QStringLiteral("0"), QString(), QString(), QString(), QStringLiteral("14")));
+              details(QString::number(platform::kErrPortNumber),
+                      QStringLiteral("Invalid port number (no device %1)")
+                          .arg(folder.file(QStringLiteral("no-such-device"))),
+                      quilinkSource(), QString(), QStringLiteral("14")));
     EXPECT_EQ(analyser.requestCount(), 0);
     EXPECT_FALSE(gDB.inTransaction());
 }
