@@ -121,3 +121,11 @@ inline FuelSpec naturalGas()
     s.parmh2o = 9.59f;
     return s;
 }
+
+// A parameter table from lines of a parameter file ("CO=2,G,G,1.25,1").
+inline ParamTable tableOf(const QStringList &lines)
+{
+    ParamTable table;
+    EXPECT_TRUE(ParseParamEntries(lines, false, table));
+    return table;
+}
