@@ -116,6 +116,47 @@ TEST_F(Calculator, EmissionMassFlowsOfAMeasure)
     EXPECT_FALSE(calc.cell(row, calc.ColumnOf(60, 0)).emission);
 }
 
+TEST_F(Calculator, EmissionsOfAnAnalyserWithoutBarometer)
+{
+    // No barometric pressure stored (the first family never stores one): the standard
+    // atmosphere, 1013.25 hPa, gives Qn = 1.02007 Nm3/s; 150 ppm x 1.25 x 0.0036.
+    CalcSetup s = setup();
+    s.analyserType = 10;
+    const CellCalculator calc(s);
+    EXPECT_EQ(cellOf(calc, measureRow({{"param:224", null()}}), 140).text, "0.6885");
+}
+
+TEST_F(Calculator, EmissionOfTheCarbonMonoxidePercentOfTheInfraredCell)
+{
+    // Gas 12 is CO in %, like gas 3: 0.04 % = 400 ppm, x 1.25 (1.8241 Kg/h as cell 142).
+    CalcSetup s = setup();
+    s.analysis = analysisRow({1, 2, 5, 12});
+    const CellCalculator calc(s);
+    const CellResult r = cellOf(calc, measureRow(), 141);
+    EXPECT_EQ(r.text, "1.8241");
+    EXPECT_EQ(int(r.column), int(ColumnShow::Leave)) << "cell 141 leaves its column as it is";
+    // A gas with an error code shows that code.
+    EXPECT_EQ(cellOf(calc, measureRow({{"Gas 4", codedFloat(6)}}), 141).text, "Underrange");
+}
+
+TEST_F(Calculator, OptionsOutsideTheirListsUseTheirDefaults)
+{
+    CalcSetup s = setup();
+    s.units.unitCO = 7;
+    s.units.unitTemp = -1;
+    s.units.umCamino = 9;
+    s.units.unitEmessi = 6;
+    s.units.refO2[0] = 21.0f; // limited to 20 %
+    const CellCalculator calc(s);
+    expectCells(calc, measureRow(), {
+        {2, 0, "150", "ppm", Show, false},
+        {60, 0, "180.0", "°C", Show, false},
+        {140, 0, "0.01", "Kg/min", Leave, false}, // 0.68403 kg/h = 0.0114 kg/min
+        // 150 x (20.95 - 20) / (20.95 - 3) = 7.94
+        {2, 1, "8", "ppm", Show, true},
+    });
+}
+
 TEST_F(Calculator, UnitsAndDecimalsOfTheOptions)
 {
     CalcSetup s = setup();
