@@ -82,6 +82,7 @@ struct CellCalculator::Context {
     ChimneyData stack;
     quint8 analyserType = 10;
     CellConfig cells;
+    quint8 cellOfGas[256]; // the first cell of each gas code, 0 for none
     float no2Share = 3.0f;
     float noxFactor = 0;
     AuxConfig aux[2];
@@ -92,6 +93,7 @@ struct CellCalculator::Context {
     QString leak[3];
     QString check[4];
     QString probe[3];
+    DateTimeText dates;
 
     mutable std::vector<std::shared_ptr<const Layout>> layouts;
 
@@ -107,19 +109,27 @@ struct CellCalculator::Row::State {
     StoredValue o2;
     std::optional<CombustionInputs> combustion;
     std::optional<FlowResult> flow;
+    std::optional<Efficiencies> efficiencies;
 
-    QVariant field(int code) const
+    // The field as stored: it may be a Null of the field's type, which every
+    // reader takes as empty.
+    const QVariant &at(int index) const
     {
-        return code >= 0 && code < 256 && layout ? data.value(layout->param[code]) : QVariant();
+        static const QVariant none;
+        return index >= 0 && index < data.values().size() ? data.values()[index] : none;
+    }
+    const QVariant &field(int code) const
+    {
+        return at(code >= 0 && code < 256 && layout ? layout->param[code] : -1);
     }
     StoredValue gas(quint8 code) const
     {
         StoredValue v;
-        const int n = ctx->cells.cellOf(code);
+        const int n = ctx->cellOfGas[code];
         if (n == 0) {
             v.code = valuecode::NotInstalled;
         } else {
-            v = DecodeStoredFloat(layout ? data.value(layout->gas[n - 1]) : QVariant());
+            v = DecodeStoredFloat(at(layout ? layout->gas[n - 1] : -1));
             if (!v.stored)
                 v = StoredValue{0.0f, valuecode::NoMeasure, false};
         }
@@ -208,6 +218,8 @@ CellCalculator::CellCalculator(const CalcSetup &setup)
     d->stack = setup.stack;
     d->analyserType = setup.analyserType;
     d->cells = CellConfig::fromAnalysisRow(setup.analysis);
+    for (int gas = 0; gas < 256; ++gas)
+        d->cellOfGas[gas] = quint8(d->cells.cellOf(quint8(gas)));
 
     bool ok = false;
     const double share = setup.analysis.value(QStringLiteral("Perc NO2 into NOx")).toDouble(&ok);
@@ -307,12 +319,12 @@ void showCode(CellResult &r, ValueErrorCode code)
 
 void showValue(CellResult &r, float value, ValueErrorCode code)
 {
+    if (code == valuecode::Valid && !std::isfinite(value))
+        code = valuecode::NoMeasure; // never a number that is none
     r.value = value;
     r.code = code;
     r.numeric = true;
     r.text = FormatMeasValue(value, code, r.decimals);
-    if (r.text == InstrumentErrorText(valuecode::NoMeasure) && code == valuecode::Valid)
-        r.code = valuecode::NoMeasure; // a value that was no finite number
 }
 
 void setUnit(CellResult &r, const QString &unit)
@@ -355,9 +367,8 @@ void gasCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
         const int unit = p.code == 2 ? c.units.unitCO : c.units.unitOth;
         if (gasUnitNeedsFuel(unit) && !c.fuel.usable)
             code = valuecode::NoMeasure;
-        QString unitText;
-        value = ConvertGasUnit(value, p.factor, unit, c.fuel, c.units.decimals, r.decimals, unitText);
-        setUnit(r, unitText);
+        value = ConvertGasUnit(value, p.factor, unit, c.fuel, c.units.decimals, r.decimals, r.unit);
+        r.unitSet = true;
     }
     if (p.refFlag != 0 && !refer(c, s, p.refFlag, value, code, r))
         return showCode(r, valuecode::NoMeasure);
@@ -373,9 +384,8 @@ void auxInputCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
         return;
     }
     r.column = ColumnShow::Show;
-    bool ok = false;
-    const double raw = s.field(p.code).toDouble(&ok);
-    if (!ok)
+    double raw = 0;
+    if (!FieldNumber(s.field(p.code), raw))
         return showCode(r, valuecode::NoMeasure);
     double value = raw;
     double current = 0.0;
@@ -392,44 +402,43 @@ void auxInputCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
     showValue(r, float(value), valuecode::Valid);
 }
 
-void rawCell(const State &s, const Plan &p, CellResult &r)
+void rawCell(const Ctx &c, const State &s, const Plan &p, CellResult &r)
 {
-    const QVariant v = s.field(p.code);
-    if (!v.isValid())
+    const QVariant &v = s.field(p.code);
+    if (v.isNull())
         return showCode(r, valuecode::NoMeasure);
-    r.text = FieldText(v);
+    r.text = FieldText(v, &c.dates);
     r.column = ColumnShow::Show;
 }
 
 void infoCell(const Ctx &c, const State &s, const Plan &p, CellResult &r)
 {
-    const QVariant v = s.field(p.code);
+    const QVariant &v = s.field(p.code);
+    double x = 0;
     switch (p.code) {
     case 218:
     case 219:
-    case 220: {
-        const double x = v.isValid() ? v.toDouble() : 0.0;
+    case 220:
+        if (!FieldNumber(v, x))
+            x = 0.0; // empty counts as 0
         r.text = x >= 0 && x <= 2 && x == std::floor(x) ? c.check[int(x)] : c.check[3];
         return;
-    }
-    case 222: {
-        const double x = v.isValid() ? v.toDouble() : 2.0;
+    case 222:
+        if (!FieldNumber(v, x))
+            x = 2.0; // empty: "Unknown"
         r.text = x >= 0 && x <= 2 && x == std::floor(x) ? c.probe[int(x)] : QString();
         return;
-    }
     case 221:
         setUnit(r, c.units.fuel == 0 || c.units.fuel == 1 ? QStringLiteral("m^3/h")
                                                           : QStringLiteral("Kg/h"));
-        if (!v.isValid())
+        if (v.isNull())
             return showCode(r, valuecode::NoMeasure);
-        r.text = FieldText(v);
+        r.text = FieldText(v, &c.dates);
         return;
     case 151: {
         setUnit(r, QStringLiteral("Kw"));
-        const QVariant flow = s.field(221);
-        bool ok = false;
-        const double fuelFlow = flow.toDouble(&ok);
-        if (!ok || !c.fuel.usable)
+        double fuelFlow = 0;
+        if (!FieldNumber(s.field(221), fuelFlow) || !c.fuel.usable)
             return showCode(r, valuecode::NoMeasure);
         r.text = GeneralText(float(fuelFlow * c.fuel.Parmh2o));
         return;
@@ -441,17 +450,16 @@ void infoCell(const Ctx &c, const State &s, const Plan &p, CellResult &r)
 void directCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
 {
     const bool second = isSecondFamilyType(c.analyserType);
-    const QVariant field = s.field(p.code);
+    const QVariant &field = s.field(p.code);
     StoredValue v;
-    QString unitText;
     switch (p.sub) {
     case SubKind::T: {
         const bool single = second ? p.code == 247 : p.code == 223;
         v = single ? DecodeStoredFloat(field) : DecodeStoredInt(field, 10.0f);
         if (!v.stored)
             return showCode(r, valuecode::NoMeasure);
-        const float value = ConvertTempUnit(v.value, c.units.unitTemp, r.decimals, unitText);
-        setUnit(r, unitText);
+        const float value = ConvertTempUnit(v.value, c.units.unitTemp, r.decimals, r.unit);
+        r.unitSet = true;
         r.column = ColumnShow::Show;
         return showValue(r, value, v.code);
     }
@@ -463,8 +471,8 @@ void directCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
             v = p.code == 224 ? DecodeStoredInt(field, 10.0f) : DecodeStoredFloat(field);
         if (!v.stored)
             return showCode(r, valuecode::NoMeasure);
-        const float value = ConvertPressureUnit(v.value, c.units.unitPress, r.decimals, unitText);
-        setUnit(r, unitText);
+        const float value = ConvertPressureUnit(v.value, c.units.unitPress, r.decimals, r.unit);
+        r.unitSet = true;
         r.column = ColumnShow::Show;
         return showValue(r, value, v.code);
     }
@@ -492,9 +500,8 @@ void directCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
 // A coded analysis field as a byte; false when it is empty or no byte.
 bool fieldByte(const State &s, quint8 code, quint8 &value)
 {
-    bool ok = false;
-    const double x = s.field(code).toDouble(&ok);
-    if (!ok || x < 0 || x > 255)
+    double x = 0;
+    if (!FieldNumber(s.field(code), x) || x < 0 || x > 255)
         return false;
     value = quint8(std::nearbyint(x));
     return true;
@@ -567,8 +574,9 @@ void combustionCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
     case 152: {
         r.decimals = 1;
         setUnit(r, percentText());
-        const Efficiencies e = ComputeEfficiencies(in, c.fuel);
-        v = CalcValue{e.valueOf(p.code), e.code};
+        if (!s.efficiencies)
+            s.efficiencies = ComputeEfficiencies(in, c.fuel);
+        v = CalcValue{s.efficiencies->valueOf(p.code), s.efficiencies->code};
         break;
     }
     case 135: {
@@ -591,10 +599,9 @@ void combustionCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
             return showCode(r, valuecode::NoMeasure);
         if (gasUnitNeedsFuel(c.units.unitOth) && !c.fuel.usable)
             v.code = valuecode::NoMeasure;
-        QString unitText;
         v.value = ConvertGasUnit(v.value, c.noxFactor, c.units.unitOth, c.fuel, c.units.decimals,
-                                 r.decimals, unitText);
-        setUnit(r, unitText);
+                                 r.decimals, r.unit);
+        r.unitSet = true;
         break;
     }
     default: return; // no value of this kind
@@ -663,7 +670,7 @@ CellResult CellCalculator::cell(Row &row, int column, quint8 code) const
     switch (p.kind) {
     case Kind::G: gasCell(*d, s, p, r); break;
     case Kind::X: auxInputCell(*d, s, p, r); break;
-    case Kind::R: rawCell(s, p, r); break;
+    case Kind::R: rawCell(*d, s, p, r); break;
     case Kind::I: infoCell(*d, s, p, r); break;
     case Kind::D: directCell(*d, s, p, r); break;
     case Kind::C: combustionCell(*d, s, p, r); break;

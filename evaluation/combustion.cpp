@@ -32,7 +32,9 @@ bool o2Usable(const CombustionInputs &in, ValueErrorCode &code)
         setFirstError(code, valuecode::O2Invalid);
         return false;
     }
-    if (ShownSingle(in.o2) >= 20.0) {
+    // The level as the value's text reads: 19.999998 is "20". Only values that
+    // close to 20 need the text.
+    if (in.o2 >= 20.0f || (in.o2 > 19.999f && ShownSingle(in.o2) >= 20.0)) {
         setFirstError(code, valuecode::O2Limit);
         return false;
     }

@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -31,7 +30,17 @@ Digits shortestDigits(F value)
     for (; p < r.ptr && *p != 'e'; ++p)
         if (*p != '.')
             out.d[out.n++] = *p;
-    const int exponent = p < r.ptr ? std::atoi(p + 1) : 0;
+    int exponent = 0;
+    if (p < r.ptr) {
+        const char *e = p + 1;
+        const bool minus = *e == '-';
+        if (*e == '-' || *e == '+')
+            ++e;
+        for (; e < r.ptr; ++e)
+            exponent = exponent * 10 + (*e - '0');
+        if (minus)
+            exponent = -exponent;
+    }
     out.point = exponent + 1;
     while (out.n > 0 && out.d[out.n - 1] == '0')
         --out.n;
@@ -76,10 +85,10 @@ bool isZero(const Digits &x)
     return true;
 }
 
-// Fixed notation with `decimals` decimals and the given separator.
-QString fixedText(const Digits &x, int decimals, QChar sep)
+// Fixed notation with `decimals` decimals and a point, into buf; returns
+// the length and the position of the point (-1 without decimals).
+int fixedChars(const Digits &x, int decimals, char *buf, int &pointAt)
 {
-    char buf[96];
     int len = 0;
     if (x.negative && !isZero(x))
         buf[len++] = '-';
@@ -89,17 +98,30 @@ QString fixedText(const Digits &x, int decimals, QChar sep)
         for (int i = 0; i < x.point && len < 80; ++i)
             buf[len++] = i < x.n ? x.d[i] : '0';
     }
-    const int sepAt = len;
+    pointAt = -1;
     if (decimals > 0) {
+        pointAt = len;
         buf[len++] = '.';
         for (int i = 0; i < decimals; ++i) {
             const int idx = x.point + i;
             buf[len++] = idx >= 0 && idx < x.n ? x.d[idx] : '0';
         }
     }
-    QString text = QString::fromLatin1(buf, len);
-    if (decimals > 0 && sep != QLatin1Char('.'))
-        text[sepAt] = sep;
+    return len;
+}
+
+// Fixed notation with `decimals` decimals and the given separator.
+QString fixedText(const Digits &x, int decimals, QChar sep)
+{
+    char buf[96];
+    int pointAt = -1;
+    const int len = fixedChars(x, decimals, buf, pointAt);
+    QString text(len, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < len; ++i)
+        out[i] = QLatin1Char(buf[i]);
+    if (pointAt >= 0)
+        out[pointAt] = sep;
     return text;
 }
 
@@ -142,21 +164,56 @@ QString generalText(F value)
 
 } // namespace
 
+namespace {
+
+// The value rounded to `decimals` decimals, as digits. Most values are
+// rounded straight from their binary value: only when that lies so close to
+// a half that the float's own precision could put the shortest text on the
+// other side is the shortest text worked out and rounded.
+void roundedDigits(float value, int decimals, Digits &x)
+{
+    static const double powers[10] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double scaled = std::fabs(double(value)) * powers[decimals];
+    if (scaled < 1e15) {
+        double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        // A float is exact to 2^-24 of its value; keep well clear of that.
+        if (std::fabs(fraction - 0.5) > scaled * 2.4e-7 + 1e-9) {
+            if (fraction > 0.5)
+                whole += 1.0;
+            x.negative = value < 0;
+            const auto r = std::to_chars(x.d, x.d + 24, static_cast<unsigned long long>(whole));
+            const int len = int(r.ptr - x.d);
+            x.n = len == 1 && x.d[0] == '0' ? 0 : len;
+            x.point = len - decimals;
+            return;
+        }
+    }
+    x = shortestDigits(value);
+    roundDigits(x, decimals);
+}
+
+} // namespace
+
 QString FormatDecimal(float value, int decimals)
 {
     decimals = clampDecimals(decimals);
-    Digits x = shortestDigits(value);
-    roundDigits(x, decimals);
+    Digits x;
+    roundedDigits(value, decimals, x);
     return fixedText(x, decimals, separatorChar());
 }
 
 double RoundShown(float value, int decimals)
 {
     decimals = clampDecimals(decimals);
-    Digits x = shortestDigits(value);
-    roundDigits(x, decimals);
-    const QByteArray text = fixedText(x, decimals, QLatin1Char('.')).toLatin1();
-    return std::strtod(text.constData(), nullptr);
+    Digits x;
+    roundedDigits(value, decimals, x);
+    char buf[96];
+    int pointAt = -1;
+    const int len = fixedChars(x, decimals, buf, pointAt);
+    double out = 0;
+    std::from_chars(buf, buf + len, out);
+    return out;
 }
 
 QString GeneralText(float value)
@@ -175,9 +232,10 @@ QString GeneralText(double value)
 double ShownSingle(float value)
 {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::general, 7);
-    *r.ptr = '\0';
-    return std::strtod(buf, nullptr);
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 7);
+    double out = 0;
+    std::from_chars(buf, r.ptr, out);
+    return out;
 }
 
 QString DecimalsFormat(quint8 decimals)

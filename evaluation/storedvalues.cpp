@@ -2,14 +2,39 @@
 
 #include <cmath>
 
+bool FieldNumber(const QVariant &field, double &value)
+{
+    switch (field.typeId()) { // the forms the database gives, read directly
+    case QMetaType::Double:
+        if (field.isNull())
+            return false;
+        value = *static_cast<const double *>(field.constData());
+        return true;
+    case QMetaType::Int:
+        if (field.isNull())
+            return false;
+        value = *static_cast<const int *>(field.constData());
+        return true;
+    case QMetaType::LongLong:
+        if (field.isNull())
+            return false;
+        value = double(*static_cast<const qlonglong *>(field.constData()));
+        return true;
+    default: {
+        if (field.isNull())
+            return false;
+        bool ok = false;
+        value = field.toDouble(&ok);
+        return ok;
+    }
+    }
+}
+
 StoredValue DecodeStoredFloat(const QVariant &field)
 {
     StoredValue out;
-    if (!field.isValid())
-        return out;
-    bool ok = false;
-    const double d = field.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
+    double d = 0;
+    if (!FieldNumber(field, d) || !std::isfinite(d))
         return out;
     out.value = KelvraGen::Getmeasfloat(float(d), out.code);
     out.stored = std::isfinite(out.value);
@@ -19,11 +44,8 @@ StoredValue DecodeStoredFloat(const QVariant &field)
 StoredValue DecodeStoredInt(const QVariant &field, float divisor)
 {
     StoredValue out;
-    if (!field.isValid())
-        return out;
-    bool ok = false;
-    const double d = field.toDouble(&ok);
-    if (!ok || !(d >= -32768.5 && d < 32767.5))
+    double d = 0;
+    if (!FieldNumber(field, d) || !(d >= -32768.5 && d < 32767.5))
         return out;
     const qint16 raw = qint16(std::nearbyint(d)); // rounds halves to even
     out.value = KelvraGen::Getmeasint(raw, divisor, out.code);

@@ -22,6 +22,10 @@ struct StoredValue {
     bool valid() const { return stored && code == valuecode::Valid; }
 };
 
+// The number a field holds; false for an empty (Null) field or a value that
+// is no number.
+bool FieldNumber(const QVariant &field, double &value);
+
 // A coded 32-bit float field.
 StoredValue DecodeStoredFloat(const QVariant &field);
 // A coded 16-bit integer field, divided by the divisor; a number outside 16

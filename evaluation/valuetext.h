@@ -2,7 +2,12 @@
 
 #include "evaluation/valuecodes.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QString>
+#include <QTime>
+#include <QVariant>
+#include <QVector>
 
 // Texts of values: the one formatting rule of every displayed measurement
 // (a number with its decimals while its code is 0, the code's text
@@ -31,8 +36,31 @@ QString CheckResultText(double value);
 // other value the empty text.
 QString AmbientProbeText(double value);
 
-// A stored field shown as it is: a number as GeneralText, a date and time
-// (the database's "yyyy-MM-ddTHH:mm:ss" text or a date-time value) in the
-// user's short date with a four-digit year and the time with seconds, any
-// other text unchanged. The empty text for an empty field.
-QString FieldText(const QVariant &field);
+// Dates and times as a stored field shows them: the user's short date with a
+// four-digit year and the time with seconds. The format is read from the
+// locale once, when the object is made.
+class DateTimeText {
+public:
+    DateTimeText();
+    QString text(const QDate &date, const QTime &time) const;
+    // A date-time value, or the database's "yyyy-MM-ddTHH:mm:ss" text; any
+    // other text comes back unchanged.
+    QString text(const QVariant &field) const;
+
+private:
+    struct Piece {
+        enum Kind { Literal, Day, Month, Year } kind;
+        int width; // d 1..4, M 1..4, y 2 or 4
+        QString text;
+    };
+    QLocale locale_;
+    QString format_;
+    QVector<Piece> pieces_;
+    QString monthNames_[2][12]; // short, long
+    QString dayNames_[2][7];
+};
+
+// A stored field shown as it is: a number as GeneralText, a date and time as
+// DateTimeText (the one given, or the locale's of the moment), any other text
+// unchanged. The empty text for an empty field.
+QString FieldText(const QVariant &field, const DateTimeText *dates = nullptr);

@@ -2,7 +2,9 @@
 #include "evaluation/valuetext.h"
 #include "tests/evaluation/eval_fixture.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QTime>
 #include <QLocale>
 
 #include <cmath>
@@ -110,6 +112,47 @@ TEST_F(ValueText, TextsOfTheCodedFields)
     EXPECT_EQ(AmbientProbeText(1), "External");
     EXPECT_EQ(AmbientProbeText(2), "Unknown");
     EXPECT_EQ(AmbientProbeText(3), QString());
+}
+
+// The user's locale decides the date; the test main's (English, United States)
+// comes back after each case.
+class DateText : public EvalTest {
+protected:
+    void TearDown() override
+    {
+        QLocale::setDefault(saved_);
+        EvalTest::TearDown();
+    }
+
+private:
+    QLocale saved_;
+};
+
+TEST_F(DateText, TheUsersShortDateWithAFourDigitYearAndTheTimeWithSeconds)
+{
+    struct Case {
+        QLocale::Language language;
+        QLocale::Territory territory;
+        const char *text;
+    };
+    const Case cases[] = {
+        {QLocale::English, QLocale::UnitedStates, "3/2/2024 09:05:07"},
+        {QLocale::Italian, QLocale::Italy, "02/03/2024 09:05:07"},
+        {QLocale::French, QLocale::France, "02/03/2024 09:05:07"},
+        {QLocale::German, QLocale::Germany, "02.03.2024 09:05:07"},
+        {QLocale::C, QLocale::AnyTerritory, "2 Mar 2024 09:05:07"},
+    };
+    for (const Case &c : cases) {
+        QLocale::setDefault(QLocale(c.language, c.territory));
+        const DateTimeText dates;
+        EXPECT_EQ(dates.text(QVariant(QStringLiteral("2024-03-02T09:05:07"))),
+                  QString::fromUtf8(c.text))
+            << QLocale().name().toStdString();
+        EXPECT_EQ(dates.text(QDate(2024, 3, 2), QTime(9, 5, 7)), QString::fromUtf8(c.text));
+    }
+    // Not a stored date: the text as it is.
+    EXPECT_EQ(DateTimeText().text(QVariant(QStringLiteral("2024-13-02T09:05:07"))),
+              "2024-13-02T09:05:07");
 }
 
 TEST_F(ValueText, StoredFieldsAsTheyStand)
