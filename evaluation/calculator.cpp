@@ -366,7 +366,7 @@ void gasCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
     } else if (p.gasUnit == GasUnitField::Gas) {
         const int unit = p.code == 2 ? c.units.unitCO : c.units.unitOth;
         if (gasUnitNeedsFuel(unit) && !c.fuel.usable)
-            code = valuecode::NoMeasure;
+            setFirstError(code, valuecode::NoMeasure);
         value = ConvertGasUnit(value, p.factor, unit, c.fuel, c.units.decimals, r.decimals, r.unit);
         r.unitSet = true;
     }
@@ -507,47 +507,62 @@ bool fieldByte(const State &s, quint8 code, quint8 &value)
     return true;
 }
 
-void combustionCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
+// The coded fields filed under the calculated kind; false for the other
+// codes. A field that can be shown makes its column visible.
+bool codedFieldCell(const Ctx &c, const State &s, const Plan &p, CellResult &r)
 {
     quint8 b = 0;
     switch (p.code) {
     case 139:
     case 251:
         r.column = ColumnShow::HideNever;
-        return showCode(r, valuecode::NoMeasure);
+        showCode(r, valuecode::NoMeasure);
+        return true;
     case 203:
     case 204:
         if (!fieldByte(s, p.code, b))
-            return showCode(r, valuecode::NoMeasure);
+            break;
         r.text = c.leak[b <= 1 ? b : 2];
-        return;
+        r.column = ColumnShow::Show;
+        return true;
     case 213:
     case 214:
     case 215:
     case 216:
     case 217:
         if (!fieldByte(s, p.code, b))
-            return showCode(r, valuecode::NoMeasure);
+            break;
         r.text = p.code == 217 ? c.yesNo[b != 0 ? 1 : 0] : CodeText(b);
-        return;
+        r.column = ColumnShow::Show;
+        return true;
     case 225:
     case 245: {
         if (p.code == 225)
             setUnit(r, percentText());
         const StoredValue v = DecodeStoredInt(s.field(p.code), 10.0f);
         if (!v.stored)
-            return showCode(r, valuecode::NoMeasure);
+            break;
+        r.column = ColumnShow::Show;
         if (v.code != valuecode::Valid)
-            return showCode(r, v.code);
-        r.text = GeneralText(v.value);
-        return;
+            showCode(r, v.code);
+        else
+            r.text = GeneralText(v.value);
+        return true;
     }
     case 249:
         r.text = QString::number(s.number);
-        return;
-    default: break;
+        r.column = ColumnShow::Show;
+        return true;
+    default: return false;
     }
+    showCode(r, valuecode::NoMeasure); // an empty field
+    return true;
+}
 
+void combustionCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
+{
+    if (codedFieldCell(c, s, p, r))
+        return;
     const CombustionInputs &in = s.inputs();
     CalcValue v;
     switch (p.code) {

@@ -87,9 +87,9 @@ TEST_F(Calculator, EveryKindOfCellOfAMeasure)
         {138, 2, "105", "ppm", Show, true},
         {139, 0, "No measure", nullptr, Never, false},
         {251, 0, "No measure", nullptr, Never, false},
-        {249, 0, "1", nullptr, Leave, false},
-        {225, 0, "45.3", "%", Leave, false},
-        {245, 0, "12", nullptr, Leave, false},
+        {249, 0, "1", nullptr, Show, false},
+        {225, 0, "45.3", "%", Show, false},
+        {245, 0, "12", nullptr, Show, false},
     });
 }
 
@@ -233,7 +233,7 @@ TEST_F(Calculator, AnEmptyTemperatureSparesTheValuesThatNeedNone)
         {130, 0, "15.0", "%", Show, false},
         {137, 0, "0.15", nullptr, Show, false},
         {138, 0, "105", "ppm", Show, false},
-        {249, 0, "1", nullptr, Leave, false},
+        {249, 0, "1", nullptr, Show, false},
         {131, 0, "No measure", "%", Leave, false},
         {152, 0, "No measure", "%", Leave, false},
         {133, 0, "No measure", "%", Leave, false},
@@ -398,11 +398,11 @@ TEST_F(Calculator, TheAnalysisRowAndItsCodedFields)
     const CellCalculator gas(s);
     expectCells(gas, group, {
         {200, 0, "21.5", nullptr, Show, false},
-        {203, 0, "OK", nullptr, Leave, false},
-        {204, 0, "Failed", nullptr, Leave, false},
-        {213, 0, "3", nullptr, Leave, false},
-        {216, 0, "-", nullptr, Leave, false},
-        {217, 0, "Yes", nullptr, Leave, false},
+        {203, 0, "OK", nullptr, Show, false},
+        {204, 0, "Failed", nullptr, Show, false},
+        {213, 0, "3", nullptr, Show, false},
+        {216, 0, "-", nullptr, Show, false},
+        {217, 0, "Yes", nullptr, Show, false},
         {218, 0, "Negative", nullptr, Leave, false},
         {219, 0, "-", nullptr, Leave, false}, // empty counts as 0
         {220, 0, "Not checkable", nullptr, Leave, false},
