@@ -66,7 +66,9 @@
 // row with "Cell code 1".."Cell code 10" and "Perc NO2 into NOx", gives the
 // auxiliary inputs it read from the analyser in `CalcSetup::aux`, and asks
 // the same calculator; it ignores `column`. The parameter of a live list
-// entry is found with ColumnOf(code, refFlag).
+// entry is found with ColumnOf(code, refFlag). A barometric pressure it
+// cannot trust is left out of the row: the flow then takes the standard
+// atmosphere, as for analysers without a barometer.
 //
 // A calculator and its rows belong to one thread.
 
@@ -110,7 +112,11 @@ struct CellResult {
     bool referred = false;  // referred to a reference oxygen
     ColumnShow column = ColumnShow::Leave;
     bool emission = false;  // an emission mass flow (its heading is magenta)
-    bool flowFailed = false; // the stack flow of the measure could not be computed
+    // The stack flow of the measure could not be computed (a division by
+    // zero, the root of a negative draught ...): the cell shows "Calc. Error".
+    // The calculator records nothing; a window that reports such failures
+    // does it from here.
+    bool flowFailed = false;
 };
 
 class CellCalculator {
