@@ -66,9 +66,8 @@
 // row with "Cell code 1".."Cell code 10" and "Perc NO2 into NOx", gives the
 // auxiliary inputs it read from the analyser in `CalcSetup::aux`, and asks
 // the same calculator; it ignores `column`. The parameter of a live list
-// entry is found with ColumnOf(code, refFlag). A barometric pressure it
-// cannot trust is left out of the row: the flow then takes the standard
-// atmosphere, as for analysers without a barometer.
+// entry is found with ColumnOf(code, refFlag). Checks of its own (the range
+// of the live barometric pressure) stay with the live window.
 //
 // A calculator and its rows belong to one thread.
 
