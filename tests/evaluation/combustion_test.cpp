@@ -136,8 +136,15 @@ TEST_F(Combustion, SiegertOnOxygen)
         Five want;
     };
     const Case cases[] = {
+        // No temperature difference, no loss; at 20 °C H = 19 - 2.5536 = 16.4464,
+        // F = 21 / 18 x (2.0837 - 0.039734) = 2.38463, G = 0.238 x 16.4464 x 2.38463 = 9.334.
+        {3.0f, 20, 20, {"100.0", "109.3", "0.0", "0.0", "0.0"}},
         // qA = (0.66 / 17.95 + 0.009) x 130 = 5.94994; G = 0 above the dew point
         {3.0f, 150, 20, {"94.1", "94.1", "0.0", "5.9", "5.4"}},
+        // qA = (0.66 / 20.95 + 0.009) x 180 = 7.29064
+        {0.0f, 200, 20, {"92.7", "92.7", "0.0", "7.3", "6.6"}},
+        // qA = 0.0457688 x 380 = 17.3921; 0.9 x 17.3921 = 15.653
+        {3.0f, 400, 20, {"82.6", "82.6", "0.0", "17.4", "15.7"}},
         // qA = (0.66 / 10.95 + 0.009) x 40 = 2.77096
         {10.0f, 60, 20, {"97.2", "97.2", "0.0", "2.8", "2.5"}},
         // qA = (0.66 / 5.95 + 0.009) x 80 = 9.59395
@@ -263,6 +270,11 @@ TEST_F(Combustion, GrossAndNetWithHydrogenMoistureAndCarbonMonoxide)
     expectFive(ComputeEfficiencies(measure(3.5f, 150, 20, 9.0f, 50.0f), f),
                {"92.5", "92.5", "84.0", "7.5", "0.0"}, "type 3");
 
+    // CO 10,000 ppm (1 %): Lco = 32 x 1 / (1 + 9) = 3.2; Egross = 100 - (11.0674 + 4.91111
+    // + 3.2) = 80.8218; Enet = 100 - (1.99244 + 5.48889 + 55.5 x 3.2 / 50) = 88.9667.
+    expectFive(ComputeEfficiencies(measure(3.5f, 150, 20, 9.0f, 10000.0f), f),
+               {"89.0", "89.0", "80.8", "11.0", "0.0"}, "type 3, CO 1 %");
+
     // The CO % cell stands in for an invalid CO ppm cell, and its CO counts:
     // Lco = 32 x 0.5 / 9.5 = 1.68421; Egross 82.3376, Enet 90.6492.
     const CombustionInputs viaPercent =
@@ -372,6 +384,10 @@ TEST_F(Combustion, CarbonMonoxideToDioxideRatios)
     const CombustionInputs in = measure(3, 150, 20, 10.0f, 200.0f);
     EXPECT_EQ(text(CoCo2RatioMax(in, gas), 3), "0.023");
     EXPECT_EQ(text(CoCo2RatioPercent(in), 2), "0.20");
+    // Across the CO range: 0 ppm gives 0; 10,000 ppm (1 %) gives r = 0.1.
+    EXPECT_EQ(text(CoCo2RatioMax(measure(3, 150, 20, 10.0f, 0.0f), gas), 3), "0.000");
+    EXPECT_EQ(text(CoCo2RatioMax(measure(3, 150, 20, 10.0f, 10000.0f), gas), 3), "1.170");
+    EXPECT_EQ(text(CoCo2RatioPercent(measure(3, 150, 20, 10.0f, 10000.0f)), 2), "10.00");
     EXPECT_EQ(text(CoCo2RatioPercent(measure(3, 150, 20, 0.0f, 200.0f)), 2), "Calc. Error");
     CombustionInputs coBad = in;
     coBad.coCode = 5;

@@ -40,6 +40,20 @@ TEST_F(Units, GasConcentrationInEveryUnit)
         EXPECT_EQ(shown(v, decimals), QString::fromLatin1(c.text)) << c.unit;
         EXPECT_EQ(unit, QString::fromLatin1(c.unitText)) << c.unit;
     }
+    // Across the CO range: 0 and 10,000 ppm (x 1.25 = 12500 mg/m3, x 0.238 x 3.6 = 10710 mg/kWh).
+    struct Range {
+        float ppm;
+        int unit;
+        quint8 baseDecimals;
+        const char *text;
+    };
+    for (const Range &r : {Range{0.0f, 1, 0, "0"}, Range{10000.0f, 1, 0, "12500"},
+                           Range{10000.0f, 2, 1, "10710.0"}}) {
+        quint8 decimals = 0;
+        QString unit;
+        const float v = ConvertGasUnit(r.ppm, 1.25f, r.unit, gas, r.baseDecimals, decimals, unit);
+        EXPECT_EQ(shown(v, decimals), QString::fromLatin1(r.text)) << r.ppm;
+    }
 }
 
 TEST_F(Units, TemperatureInEveryUnitWithOneDecimal)
