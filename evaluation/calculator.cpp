@@ -5,6 +5,7 @@
 #include "evaluation/valuetext.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,18 @@ struct CellCalculator::Context {
     DateTimeText dates;
 
     mutable std::vector<std::shared_ptr<const Layout>> layouts;
+
+    // The last value text of each column: a column often shows the same
+    // value row after row (the ambient temperature, the barometer), whose
+    // text is then shared instead of made again.
+    struct LastText {
+        quint32 bits = 0;
+        ValueErrorCode code = -1;
+        quint8 decimals = 0;
+        QString text;
+    };
+    mutable std::vector<LastText> lastTexts;
+    QString valueText(int column, float value, ValueErrorCode code, quint8 decimals) const;
 
     Plan planOf(int column, quint8 code) const;
     const Layout *layoutOf(const RowColumnsPtr &columns) const;
@@ -194,6 +207,23 @@ const Layout *CellCalculator::Context::layoutOf(const RowColumnsPtr &columns) co
     return l.get();
 }
 
+QString CellCalculator::Context::valueText(int column, float value, ValueErrorCode code,
+                                          quint8 decimals) const
+{
+    if (column < 0 || column >= int(lastTexts.size()))
+        return FormatMeasValue(value, code, decimals);
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    LastText &last = lastTexts[size_t(column)];
+    if (last.code != code || last.decimals != decimals || (code == valuecode::Valid && last.bits != bits)) {
+        last.bits = bits;
+        last.code = code;
+        last.decimals = decimals;
+        last.text = FormatMeasValue(value, code, decimals);
+    }
+    return last.text;
+}
+
 // ---- construction --------------------------------------------------------
 
 CellCalculator::CellCalculator(const CalcSetup &setup)
@@ -210,6 +240,7 @@ CellCalculator::CellCalculator(const CalcSetup &setup)
             --d->columns; // the spare entry
     }
     d->plans.reserve(d->columns);
+    d->lastTexts.resize(size_t(d->columns));
     for (int c = 0; c < d->columns; ++c)
         d->plans.append(d->planOf(c, d->table.at(c).Number));
 
@@ -317,6 +348,7 @@ void showCode(CellResult &r, ValueErrorCode code)
     r.text = InstrumentErrorText(code);
 }
 
+// A value with its code; its text is made by CellCalculator::cell.
 void showValue(CellResult &r, float value, ValueErrorCode code)
 {
     if (code == valuecode::Valid && !std::isfinite(value))
@@ -324,7 +356,6 @@ void showValue(CellResult &r, float value, ValueErrorCode code)
     r.value = value;
     r.code = code;
     r.numeric = true;
-    r.text = FormatMeasValue(value, code, r.decimals);
 }
 
 void setUnit(CellResult &r, const QString &unit)
@@ -692,6 +723,8 @@ CellResult CellCalculator::cell(Row &row, int column, quint8 code) const
     case Kind::E: emissionCell(*d, s, p, r); break;
     case Kind::None: break;
     }
+    if (r.numeric && r.text.isNull())
+        r.text = d->valueText(column, r.value, r.code, r.decimals);
     return r;
 }
 

@@ -69,7 +69,9 @@
 // entry is found with ColumnOf(code, refFlag). Checks of its own (the range
 // of the live barometric pressure) stay with the live window.
 //
-// A calculator and its rows belong to one thread.
+// A calculator and its rows belong to one thread. It keeps the choices of
+// the moment it was made (units, fuel, decimal separator): a change of any
+// of them calls for a new calculator.
 
 enum class RowMode {
     Measure,  // a tabMeasures row: O2 and the combustion inputs are read
