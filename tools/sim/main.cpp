@@ -1,10 +1,13 @@
 // cindral-sim: a simulated analyser on a pseudo-terminal, for trying the
 // program without an instrument. It prints the device to put into the port
 // table of Config.ini and answers until it is stopped with Ctrl-C.
+#include "platform/programfolder.h"
 #include "tools/sim/analysersim.h"
+#include "tools/sim/simfuels.h"
 #include "tools/sim/simimages.h"
 #include "transfer/imagebuilder.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -26,12 +29,14 @@ void usage()
 {
     std::printf(
         "usage: cindral-sim [--type CODE] [--address ADDR] [--wire-baud RATE]\n"
-        "                   [--com NUMBER] [--sample] [--verbose]\n"
+        "                   [--com NUMBER] [--sample] [--fuels] [--verbose]\n"
         "  --type CODE        analyser type code (default 10)\n"
         "  --address ADDR     analyser address, 0 to 255 (default 0)\n"
         "  --wire-baud RATE   send and receive no faster than a line at RATE\n"
         "  --com NUMBER       COM number shown in the Config.ini lines (default 1)\n"
         "  --sample           store three analyses, so that a download brings something\n"
+        "  --fuels            hold the program's default fuels (English names, from\n"
+        "                     Fuels.mdb of the program folder) in the fuel table\n"
         "  --verbose          print every request received\n");
 }
 
@@ -87,9 +92,11 @@ AnalyserImageBuilder sampleImages(quint8 type)
 
 int main(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv); // the program folder, the database driver
     int type = 10, address = 0, baud = 0, com = 1;
     bool verbose = false;
     bool sample = false;
+    bool fuels = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
@@ -106,6 +113,8 @@ int main(int argc, char **argv)
             verbose = true;
         else if (arg == QLatin1String("--sample"))
             sample = true;
+        else if (arg == QLatin1String("--fuels"))
+            fuels = true;
         else
             ok = false;
         if (!ok) {
@@ -118,6 +127,16 @@ int main(int argc, char **argv)
     analyser.setWireBaud(baud);
     if (sample)
         sim::loadImages(analyser, sampleImages(quint8(type)));
+    if (fuels) {
+        QString why;
+        const QList<sim::Fuel> defaults = sim::readFuels(
+            platform::programFile(QStringLiteral("Fuels.mdb")), QStringLiteral("tabFuelsEng"), &why);
+        if (defaults.isEmpty() || !sim::loadFuels(analyser, defaults)) {
+            std::fprintf(stderr, "cindral-sim: no default fuels: %s\n",
+                         qPrintable(why.isEmpty() ? QStringLiteral("more than ten or none") : why));
+            return 1;
+        }
+    }
     QString error;
     if (!analyser.start(&error)) {
         std::fprintf(stderr, "cindral-sim: %s\n", qPrintable(error));
