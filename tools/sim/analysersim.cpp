@@ -9,8 +9,6 @@
 #include <mutex>
 #include <thread>
 
-#include <QMap>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -94,28 +92,32 @@ struct Scripted {
     quint8 code;
 };
 
-// A fault or a refusal that waits for a number of requests (or writes) first.
+// A fault or a refusal that waits for a number of requests (or writes) of
+// its kind first: requests of one command, or memory writes (kind 0).
 template <typename What>
 struct Delayed {
+    quint16 kind;
     What what;
     int after;
     int times;
 };
 
-// Whether the first pending entry strikes now; counts the request either way.
+// Whether the first pending entry of the kind strikes now; counts the
+// request either way.
 template <typename What>
-bool strikes(QList<Delayed<What>> &pending, What *what)
+bool strikes(QList<Delayed<What>> &pending, quint16 kind, What *what)
 {
-    if (pending.isEmpty())
+    const auto first = std::find_if(pending.begin(), pending.end(),
+                                    [kind](const Delayed<What> &p) { return p.kind == kind; });
+    if (first == pending.end())
         return false;
-    Delayed<What> &first = pending.first();
-    if (first.after > 0) {
-        --first.after;
+    if (first->after > 0) {
+        --first->after;
         return false;
     }
-    *what = first.what;
-    if (--first.times <= 0)
-        pending.removeFirst();
+    *what = first->what;
+    if (--first->times <= 0)
+        pending.erase(first);
     return true;
 }
 
@@ -164,7 +166,7 @@ struct Analyser::State {
     quint8 writeStatus = 0;
     // faults
     QList<Scripted> script;
-    QMap<quint16, QList<Delayed<Fault>>> commandFaults;
+    QList<Delayed<Fault>> commandFaults;
     QList<Delayed<quint8>> writeRefusals;
     QList<quint8> statusOverrides;
     qint64 busyForMs = 0;
@@ -436,14 +438,14 @@ void Analyser::injectFaultOn(quint16 command, Fault fault, int after, int times)
 {
     std::lock_guard<std::mutex> l(d->m);
     if (times > 0)
-        d->commandFaults[command].append(Delayed<Fault>{fault, std::max(after, 0), times});
+        d->commandFaults.append(Delayed<Fault>{command, fault, std::max(after, 0), times});
 }
 
 void Analyser::refuseMemoryWrites(quint8 status, int after, int times)
 {
     std::lock_guard<std::mutex> l(d->m);
     if (times > 0)
-        d->writeRefusals.append(Delayed<quint8>{status, std::max(after, 0), times});
+        d->writeRefusals.append(Delayed<quint8>{0, status, std::max(after, 0), times});
 }
 
 void Analyser::injectWriteStatus(quint8 status, int times)
@@ -650,8 +652,7 @@ QByteArray Analyser::State::answer(const Request &r)
     // A fault waiting for this command goes first, then the general script.
     Scripted s{Scripted::FaultKind, Fault::Nak, 0};
     bool scripted = false;
-    auto onCommand = commandFaults.find(r.command());
-    if (onCommand != commandFaults.end() && strikes(onCommand.value(), &s.fault)) {
+    if (strikes(commandFaults, r.command(), &s.fault)) {
         scripted = true;
     } else if (!script.isEmpty()) {
         s = script.takeFirst();
@@ -749,7 +750,7 @@ QByteArray Analyser::State::answer(const Request &r)
                 writeStatus = 3;
             } else if (device > 3 || qint64(start) + bytes.size() > mem[device].size()) {
                 writeStatus = 4;
-            } else if (strikes(writeRefusals, &refusal)) {
+            } else if (strikes(writeRefusals, 0, &refusal)) {
                 writeStatus = refusal;
             } else {
                 std::copy(bytes.begin(), bytes.end(), mem[device].begin() + start);

@@ -3,8 +3,8 @@
 // table of Config.ini and answers until it is stopped with Ctrl-C.
 #include "platform/programfolder.h"
 #include "tools/sim/analysersim.h"
-#include "tools/sim/simfuels.h"
 #include "tools/sim/simimages.h"
+#include "tools/sim/simfuels.h"
 #include "transfer/imagebuilder.h"
 
 #include <QCoreApplication>
@@ -34,9 +34,9 @@ void usage()
         "  --address ADDR     analyser address, 0 to 255 (default 0)\n"
         "  --wire-baud RATE   send and receive no faster than a line at RATE\n"
         "  --com NUMBER       COM number shown in the Config.ini lines (default 1)\n"
-        "  --sample           store three analyses, so that a download brings something\n"
         "  --fuels            hold the program's default fuels (English names, from\n"
         "                     Fuels.mdb of the program folder) in the fuel table\n"
+        "  --sample           store three analyses, so that a download brings something\n"
         "  --verbose          print every request received\n");
 }
 
@@ -88,11 +88,25 @@ AnalyserImageBuilder sampleImages(quint8 type)
     return b;
 }
 
+// Puts the default fuels of Fuels.mdb in the program folder into the
+// analyser's fuel table; false (and why, on stderr) when there are none.
+bool loadDefaultFuels(sim::Analyser &analyser, int &argc, char **argv)
+{
+    QCoreApplication app(argc, argv); // the program folder, the database driver
+    QString why;
+    const QList<sim::Fuel> fuels = sim::readFuels(
+        platform::programFile(QStringLiteral("Fuels.mdb")), QStringLiteral("tabFuelsEng"), &why);
+    if (!fuels.isEmpty() && sim::loadFuels(analyser, fuels))
+        return true;
+    std::fprintf(stderr, "cindral-sim: no default fuels: %s\n",
+                 qPrintable(why.isEmpty() ? QStringLiteral("none, or more than ten") : why));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv); // the program folder, the database driver
     int type = 10, address = 0, baud = 0, com = 1;
     bool verbose = false;
     bool sample = false;
@@ -127,16 +141,8 @@ int main(int argc, char **argv)
     analyser.setWireBaud(baud);
     if (sample)
         sim::loadImages(analyser, sampleImages(quint8(type)));
-    if (fuels) {
-        QString why;
-        const QList<sim::Fuel> defaults = sim::readFuels(
-            platform::programFile(QStringLiteral("Fuels.mdb")), QStringLiteral("tabFuelsEng"), &why);
-        if (defaults.isEmpty() || !sim::loadFuels(analyser, defaults)) {
-            std::fprintf(stderr, "cindral-sim: no default fuels: %s\n",
-                         qPrintable(why.isEmpty() ? QStringLiteral("more than ten or none") : why));
-            return 1;
-        }
-    }
+    if (fuels && !loadDefaultFuels(analyser, argc, argv))
+        return 1;
     QString error;
     if (!analyser.start(&error)) {
         std::fprintf(stderr, "cindral-sim: %s\n", qPrintable(error));
