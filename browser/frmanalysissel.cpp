@@ -327,6 +327,8 @@ void frmAnalysisSel::load()
     } catch (...) {
         report(QStringLiteral("Private Sub Form_Load()"));
     }
+    if (links.firstRunFuels)
+        links.firstRunFuels();
     if (links.enableFrameMenus)
         links.enableFrameMenus(true);
     try {

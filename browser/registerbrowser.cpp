@@ -1,4 +1,5 @@
 #include "browser/registerbrowser.h"
+#include "browser/firstrunfuels.h"
 #include "browser/frmanalysissel.h"
 #include "browser/selectorlinks.h"
 #include "core/frmMDI.h"
@@ -77,6 +78,11 @@ void LinkSelectorThroughRegistry(SelectorLinks &links)
     links.showRuntime = nullptr;
     if (registered("frmRuntime"))
         links.showRuntime = [] { Windows::show(QStringLiteral("frmRuntime")); };
+
+    std::function<void()> showFuels;
+    if (registered("frmfuels"))
+        showFuels = [] { showInFront(QStringLiteral("frmfuels")); };
+    links.firstRunFuels = [showFuels] { FirstRunFuels(showFuels); };
 
     links.enableFrameMenus = [](bool on) {
         if (frmMDI *frame = frmMDI::instance())

@@ -46,6 +46,10 @@ struct SelectorLinks {
     // Live acquisition window, shown not modal ("Runtime Measures").
     std::function<void()> showRuntime;
 
+    // First-run handling of the fuel table (firstrunfuels.h), run at every
+    // load after the data views have opened; it offers the fuels window.
+    std::function<void()> firstRunFuels;
+
     // Main frame: switches its plant-list entries and its stack-columns
     // entry on (selector loaded) and off (selector closed).
     std::function<void(bool enabled)> enableFrameMenus;

@@ -28,14 +28,17 @@ void Database::open(const QString &path)
     close();
     if (!QFileInfo(path).isFile())
         fail(QStringLiteral("Could not find file '%1'").arg(path), QString());
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) {
-        const QString detail = db.lastError().text();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name_);
-        fail(QStringLiteral("Cannot open '%1'").arg(path), detail);
+    {
+        // No handle may outlive this block: a failed check below removes the connection.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            const QString detail = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name_);
+            fail(QStringLiteral("Cannot open '%1'").arg(path), detail);
+        }
     }
     path_ = path;
     try {

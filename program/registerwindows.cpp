@@ -1,9 +1,11 @@
 #include "program/registerwindows.h"
 #include "browser/registerbrowser.h"
 #include "core/instrument.h"
+#include "core/language.h"
 #include "core/windows.h"
 #include "transfer/frmadvance.h"
 #include "transfer/kelvragen.h"
+#include "transfer/testcomm.h"
 
 // The subsystems register here as they are built: the browser its windows
 // ("frmAnalysisSel", "frmfuels", "frmSelected" ...), the analyser link the
@@ -19,6 +21,13 @@ void RegisterProgramWindows()
     //   Windows::loadAndInvoke("frmadvance", "getresults", Q_ARG(QWidget *, frame));
     Windows::registerWindow(QStringLiteral("frmadvance"), WindowKind::TopLevel,
                             [] { return new frmadvance; });
+
+    // The USB serial-port finder of the frame's menu.
+    Windows::registerCommand(QStringLiteral("TestComm"), [] {
+        clsTestComm finder;
+        finder.Setlm(gLM);
+        finder.TestComm();
+    });
 
     RegisterBrowserWindows();
 }

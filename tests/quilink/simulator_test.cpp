@@ -4,12 +4,15 @@
 #include "quilink/quilink.h"
 #include "tests/support/test_folder.h"
 #include "tools/sim/analysersim.h"
+#include "tools/sim/simfuels.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -271,6 +274,238 @@ TEST(SimulatedAnalyser, MemoryStartsEmptyAndTakesImages)
     EXPECT_EQ(a.memory(sim::Measures, 16381, 4), QByteArray("abc\xFF"));
     a.setTypeCode(10);
     EXPECT_EQ(a.deviceSize(sim::Measures), 16384);
+}
+
+} // namespace
+
+// What an upload and a fuel download need of the simulated analyser: memory
+// writes kept for a later read, write faults, and a fuel table.
+namespace {
+
+QByteArray writeRequest(quint8 device, quint32 start, const QByteArray &bytes)
+{
+    QByteArray d;
+    d.append(char(device));
+    for (int i = 0; i < 4; ++i)
+        d.append(char((start >> (8 * i)) & 0xFF));
+    return d + bytes;
+}
+
+class Memory : public OverPty {
+protected:
+    // The analyser answers as a model of the type code.
+    void becomeType(quint8 type)
+    {
+        analyser.setTypeCode(type);
+        q.Releaseflow(0);
+        q.Defineflow(0, type);
+    }
+    Result writeMemory(quint8 device, quint32 start, const QByteArray &bytes)
+    {
+        return write(0xDC, 0x00, writeRequest(device, start, bytes));
+    }
+    void openForWriting()
+    {
+        ASSERT_EQ(write(0xDF, 0x02, QByteArray(1, '\x01')).code, 0);
+        ASSERT_EQ(write(0xDF, 0x01, QByteArray(1, '\x02')).code, 0);
+    }
+    // A device read through the link in 32-byte blocks, as a download reads.
+    QByteArray readDevice(quint8 device, qint64 size)
+    {
+        QByteArray out;
+        for (qint64 p = 0; p < size; p += 32) {
+            const quint16 n = quint16(std::min<qint64>(32, size - p));
+            const Result r = read(device, quint32(p), n);
+            EXPECT_EQ(r.code, 0) << r.text.toStdString();
+            if (r.code != 0)
+                break;
+            out += q.LastRcvFrame();
+        }
+        return out;
+    }
+};
+
+TEST_F(Memory, TagSectorWrittenAsAnUploadWritesIsReadBackByADownload)
+{
+    for (quint8 type : {quint8(10), quint8(12)}) {
+        SCOPED_TRACE(int(type));
+        becomeType(type);
+        analyser.fillMemory(sim::Tags, 0xFF);
+        // Two tags in an otherwise free sector.
+        QByteArray image(16384, '\xFF');
+        for (int i = 0; i < 169; ++i) {
+            image[1024 + i] = char(i * 7 + type);
+            image[1280 + i] = char(255 - i);
+        }
+        openForWriting();
+        const int writesBefore = int(analyser.memoryWrites().size());
+        int q = 0;
+        for (; q <= image.size() - 1 - 27; q += 27)
+            ASSERT_EQ(writeMemory(sim::Tags, quint32(q), image.mid(q, 27)).code, 0) << q;
+        ASSERT_EQ(writeMemory(sim::Tags, quint32(q), image.mid(q)).code, 0);
+        ASSERT_EQ(write(0xDF, 0x00, QByteArray()).code, 0);
+        ASSERT_EQ(write(0xDF, 0x02, QByteArray(1, '\0')).code, 0);
+
+        const QList<sim::MemoryWrite> writes = analyser.memoryWrites().mid(writesBefore);
+        ASSERT_EQ(writes.size(), 607);
+        EXPECT_EQ(writes.last().start, 16362u);
+        EXPECT_EQ(writes.last().bytes.size(), 22);
+        EXPECT_EQ(analyser.memory(sim::Tags), image);
+        EXPECT_EQ(readDevice(sim::Tags, 16384), image);
+    }
+}
+
+TEST_F(Memory, MemoryIsWrittenOnlyInsideAWriteTransaction)
+{
+    const QByteArray tag = QByteArray::fromHex("550141");
+    EXPECT_EQ(writeMemory(sim::Tags, 1024, tag).code, QLerrRESP_STATUSERROR);
+    openForWriting();
+    EXPECT_EQ(writeMemory(sim::Tags, 1024, tag).code, 0);
+    ASSERT_EQ(write(0xDF, 0x00, QByteArray()).code, 0);
+    EXPECT_EQ(writeMemory(sim::Tags, 2048, tag).code, QLerrRESP_STATUSERROR);
+    EXPECT_EQ(analyser.memory(sim::Tags, 1024, 3), tag);
+    EXPECT_EQ(analyser.memory(sim::Tags, 2048, 3), QByteArray(3, '\xFF'));
+    EXPECT_EQ(analyser.memoryWrites().size(), 1);
+}
+
+TEST_F(Memory, WriteFaultsStrikeTheChosenRequest)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> inject;
+        qint32 code;          // of the fourth write
+        bool fourthStored;
+        int fourthRequests;   // frames the fourth write took, its status request included
+    };
+    const Case cases[] = {
+        {"refused", [&] { analyser.refuseMemoryWrites(2, 3); }, QLerrRESP_PERIPHERROR, false, 2},
+        {"out of range", [&] { analyser.refuseMemoryWrites(4, 3); }, QLerrRESP_OUTOFRANGE, false, 2},
+        {"two NAKs", [&] { analyser.injectFaultOn(0xDC00, sim::Fault::Nak, 3, 2); }, 0, true, 4},
+        {"garbled reply", [&] { analyser.injectFaultOn(0xDC00, sim::Fault::BadChecksum, 3); }, 0, true, 3},
+        {"busy", [&] { analyser.injectFaultOn(0xDC00, sim::Fault::Busy, 3); }, 0, true, 3},
+        {"failure report", [&] { analyser.injectFaultOn(0xDC00, sim::Fault::UnknownCommand, 3); },
+         QLerrFAIL_CMDUNKNOW, false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        analyser.clearFaults();
+        analyser.fillMemory(sim::Tags, 0xFF);
+        openForWriting();
+        c.inject();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(writeMemory(sim::Tags, quint32(27 * i), QByteArray(27, char(i))).code, 0);
+        analyser.clearRequests();
+        const Result fourth = writeMemory(sim::Tags, 81, QByteArray(27, '\x03'));
+        EXPECT_EQ(fourth.code, c.code) << fourth.text.toStdString();
+        EXPECT_EQ(analyser.requestCount(), c.fourthRequests);
+        EXPECT_EQ(analyser.memory(sim::Tags, 81, 27),
+                  QByteArray(27, c.fourthStored ? '\x03' : '\xFF'));
+        // The fault is spent: the next write goes through.
+        q.SetFlowConnected(0);
+        EXPECT_EQ(writeMemory(sim::Tags, 108, QByteArray(27, '\x04')).code, 0);
+        EXPECT_EQ(analyser.memory(sim::Tags, 108, 27), QByteArray(27, '\x04'));
+    }
+
+    // A fault for one command leaves the others alone.
+    analyser.clearFaults();
+    analyser.injectFaultOn(0x5C00, sim::Fault::UnknownCommand);
+    EXPECT_EQ(writeMemory(sim::Tags, 0, QByteArray(4, '\x05')).code, 0);
+    EXPECT_EQ(read(sim::Tags, 0, 4).code, QLerrFAIL_CMDUNKNOW);
+    q.SetFlowConnected(0);
+    ASSERT_EQ(read(sim::Tags, 0, 4).code, 0);
+    EXPECT_EQ(q.LastRcvFrame(), QByteArray(4, '\x05'));
+}
+
+// One fuel slot as the analyser lays it out, read back field by field.
+struct SlotView {
+    QByteArray name;
+    QList<float> coefficients;
+    quint8 formulaType;
+};
+
+SlotView viewSlot(const QByteArray &config, int n)
+{
+    const QByteArray slot = config.mid(412 + 68 * n, 68);
+    SlotView v;
+    v.name = slot.left(18);
+    for (int i = 0; i < 11; ++i) {
+        const quint32 bits = quint32(quint8(slot[18 + 4 * i])) | quint32(quint8(slot[19 + 4 * i])) << 8 |
+                             quint32(quint8(slot[20 + 4 * i])) << 16 | quint32(quint8(slot[21 + 4 * i])) << 24;
+        float f;
+        std::memcpy(&f, &bits, 4);
+        v.coefficients << f;
+    }
+    v.formulaType = quint8(slot[62]);
+    return v;
+}
+
+TEST_F(Memory, FuelTableIsServedInTheConfigurationSectorOfBothFamilies)
+{
+    sim::Fuel gas;
+    gas.name = QStringLiteral("Natural gas");
+    gas.formulaType = 1;
+    gas.park1 = 0.66f;
+    gas.park2 = 0.009f;
+    gas.parkl = 0.9f;
+    gas.parco2max = 11.7f;
+    gas.parfgj = 0.238f;
+    gas.parkgross = 0.9f;
+    gas.parh = 19.0f;
+    gas.parmh2o = 9.59f;
+    sim::Fuel wood = gas;
+    wood.name = QStringLiteral("Granulés de bois et plus"); // longer than the analyser keeps
+    wood.formulaType = 3;
+    wood.parknet = 0.69f;
+    wood.parQgross = 18.0f;
+    wood.parQnet = -16.6f;
+
+    for (quint8 type : {quint8(11), quint8(13)}) {
+        SCOPED_TRACE(int(type));
+        becomeType(type);
+        analyser.fillMemory(sim::Configuration, 0);
+        ASSERT_TRUE(analyser.loadMemory(sim::Configuration, QByteArray::fromHex("2C01"), 392));
+        ASSERT_TRUE(sim::loadFuels(analyser, {gas, wood}));
+        const QByteArray config = readDevice(sim::Configuration, 2048);
+        ASSERT_EQ(config.size(), 2048);
+
+        const SlotView first = viewSlot(config, 0);
+        EXPECT_EQ(first.name, QByteArray("Natural gas").leftJustified(18, '\0'));
+        EXPECT_EQ(first.coefficients,
+                  QList<float>({0.66f, 0.009f, 0.9f, 11.7f, 0.238f, 0.9f, 0, 19.0f, 9.59f, 0, 0}));
+        EXPECT_EQ(first.formulaType, 1);
+        const SlotView second = viewSlot(config, 1);
+        EXPECT_EQ(second.name, QByteArray("Granul\xE9s de bois").leftJustified(18, '\0'));
+        EXPECT_EQ(second.coefficients.mid(6), QList<float>({0.69f, 19.0f, 9.59f, 18.0f, -16.6f}));
+        EXPECT_EQ(second.formulaType, 3);
+        // The third slot is free and ends the table; so are all later ones.
+        EXPECT_EQ(config.mid(412 + 2 * 68, 8 * 68), QByteArray(8 * 68, '\xFF'));
+        // The rest of the sector is untouched.
+        EXPECT_EQ(config.mid(392, 2), QByteArray::fromHex("2C01"));
+        EXPECT_EQ(config.mid(1092), QByteArray(2048 - 1092, '\0'));
+    }
+}
+
+TEST(SimulatedFuels, DefaultsComeFromTheProgramsFuelFile)
+{
+    QString why;
+    const QList<sim::Fuel> defaults =
+        sim::readFuels(builtAppDir() + QStringLiteral("/Fuels.mdb"), QStringLiteral("tabFuelsEng"), &why);
+    ASSERT_EQ(defaults.size(), 10) << why.toStdString();
+    EXPECT_EQ(defaults.first().name, QStringLiteral("Natural gas"));
+    EXPECT_EQ(defaults.first().park1, 0.66f);
+    EXPECT_EQ(defaults.last().formulaType, 0);
+
+    sim::Analyser a{10, 0};
+    ASSERT_TRUE(sim::loadFuels(a, defaults));
+    for (int n = 0; n < 10; ++n) // every slot in use
+        EXPECT_EQ(quint8(a.memory(sim::Configuration, 412 + 68 * n + 62, 1)[0]),
+                  defaults[n].formulaType);
+    EXPECT_FALSE(sim::loadFuels(a, defaults + defaults.mid(0, 1))); // eleven do not fit
+    EXPECT_EQ(a.memory(sim::Configuration, 412, 11), QByteArray("Natural gas"));
+
+    EXPECT_TRUE(sim::readFuels(QStringLiteral("/nonexistent/Fuels.mdb"), QStringLiteral("tabFuelsEng"), &why)
+                    .isEmpty());
+    EXPECT_FALSE(why.isEmpty());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "browser/selectorlinks.h"
 #include "core/datagrid.h"
 #include "core/frmMDI.h"
+#include "platform/settingsstore.h"
 #include "program/registerwindows.h"
 
 #include <QAction>
@@ -19,6 +20,9 @@ protected:
     void SetUp() override
     {
         OverTheLink::SetUp();
+        // A user who has opened the selector before: no first-run fuels.
+        platform::settings::write(QStringLiteral("Options"), QStringLiteral("AlreadyRun"),
+                                  QStringLiteral("1"));
         // The program's windows in place of the stand-ins; the transfer
         // window keeps the fixture's port pause.
         Windows::unloadAllExcept(nullptr);

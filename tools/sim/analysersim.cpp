@@ -42,6 +42,35 @@ struct Scripted {
     quint8 code;
 };
 
+// A fault or a refusal that waits for a number of requests (or writes) of
+// its kind first: requests of one command, or memory writes (kind 0).
+template <typename What>
+struct Delayed {
+    quint16 kind;
+    What what;
+    int after;
+    int times;
+};
+
+// Whether the first pending entry of the kind strikes now; counts the
+// request either way.
+template <typename What>
+bool strikes(QList<Delayed<What>> &pending, quint16 kind, What *what)
+{
+    const auto first = std::find_if(pending.begin(), pending.end(),
+                                    [kind](const Delayed<What> &p) { return p.kind == kind; });
+    if (first == pending.end())
+        return false;
+    if (first->after > 0) {
+        --first->after;
+        return false;
+    }
+    *what = first->what;
+    if (--first->times <= 0)
+        pending.erase(first);
+    return true;
+}
+
 } // namespace
 
 qint64 deviceSize(quint8 typeCode, int device)
@@ -87,6 +116,8 @@ struct Analyser::State {
     quint8 writeStatus = 0;
     // faults
     QList<Scripted> script;
+    QList<Delayed<Fault>> commandFaults;
+    QList<Delayed<quint8>> writeRefusals;
     QList<quint8> statusOverrides;
     qint64 busyForMs = 0;
     bool busyArmed = false;
@@ -319,6 +350,20 @@ void Analyser::injectFailureCode(quint8 code, int times)
         d->script.append(Scripted{Scripted::Failure, Fault::Nak, code});
 }
 
+void Analyser::injectFaultOn(quint16 command, Fault fault, int after, int times)
+{
+    std::lock_guard<std::mutex> l(d->m);
+    if (times > 0)
+        d->commandFaults.append(Delayed<Fault>{command, fault, std::max(after, 0), times});
+}
+
+void Analyser::refuseMemoryWrites(quint8 status, int after, int times)
+{
+    std::lock_guard<std::mutex> l(d->m);
+    if (times > 0)
+        d->writeRefusals.append(Delayed<quint8>{0, status, std::max(after, 0), times});
+}
+
 void Analyser::injectWriteStatus(quint8 status, int times)
 {
     std::lock_guard<std::mutex> l(d->m);
@@ -357,6 +402,8 @@ void Analyser::clearFaults()
 {
     std::lock_guard<std::mutex> l(d->m);
     d->script.clear();
+    d->commandFaults.clear();
+    d->writeRefusals.clear();
     d->statusOverrides.clear();
     d->busyArmed = false;
     d->busyUntilUs = 0;
@@ -515,8 +562,16 @@ QByteArray Analyser::State::answer(const Request &r)
         return QByteArray(1, char(CAN));
 
     bool badChecksum = false;
-    if (!script.isEmpty()) {
-        const Scripted s = script.takeFirst();
+    // A fault waiting for this command goes first, then the general script.
+    Scripted s{Scripted::FaultKind, Fault::Nak, 0};
+    bool scripted = false;
+    if (strikes(commandFaults, r.command(), &s.fault)) {
+        scripted = true;
+    } else if (!script.isEmpty()) {
+        s = script.takeFirst();
+        scripted = true;
+    }
+    if (scripted) {
         if (s.kind == Scripted::Failure)
             return enq(s.code);
         switch (s.fault) {
@@ -603,8 +658,13 @@ QByteArray Analyser::State::answer(const Request &r)
             const int device = quint8(r.data[0]);
             const quint32 start = le32(r.data, 1);
             const QByteArray bytes = r.data.mid(5);
-            if (device > 3 || qint64(start) + bytes.size() > mem[device].size()) {
+            quint8 refusal = 0;
+            if (!writeTransaction) {
+                writeStatus = 3;
+            } else if (device > 3 || qint64(start) + bytes.size() > mem[device].size()) {
                 writeStatus = 4;
+            } else if (strikes(writeRefusals, 0, &refusal)) {
+                writeStatus = refusal;
             } else {
                 std::copy(bytes.begin(), bytes.end(), mem[device].begin() + start);
                 writes.append(MemoryWrite{device, start, bytes});

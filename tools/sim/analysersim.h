@@ -30,7 +30,9 @@
 // buffer ENQ 0x23; a request with a bad checksum gets NAK. Requests for
 // another address get no answer. A write command's status (5A03) is 0, or 4
 // (out of range) for a write past a device's end, a bad date, or a mode
-// other than 0 and 1.
+// other than 0 and 1. A memory write outside a write transaction (between
+// DF01 and DF00) is not carried out; its status is 3 (unexpected command).
+// Memory written stays in the devices: a later read gives it back.
 namespace sim {
 
 // The memory devices.
@@ -124,6 +126,15 @@ public:
     void injectFailureCode(quint8 code, int times = 1);
     // The next write-status replies carry this status instead.
     void injectWriteStatus(quint8 status, int times = 1);
+    // Misbehaviour for requests of one command only (0xDC00 the memory
+    // writes, 0x5C00 the reads ...): once `after` more requests of that
+    // command have been answered (retries count), the next `times` of them.
+    void injectFaultOn(quint16 command, Fault fault, int after = 0, int times = 1);
+    // Memory writes the analyser refuses: once `after` more memory writes
+    // have been carried out, the next `times` of them are not, and their
+    // write status is `status` (1 read-only, 2 peripheral failure, 3
+    // unexpected, 4 out of range ...).
+    void refuseMemoryWrites(quint8 status, int after = 0, int times = 1);
     // Busy answers to every request for this long, counted from the next request.
     void setBusyFor(qint64 ms);
     // The next reply stops for ms after its first afterBytes bytes.

@@ -1,11 +1,14 @@
 // cindral-sim: a simulated analyser on a pseudo-terminal, for trying the
 // program without an instrument. It prints the device to put into the port
 // table of Config.ini and answers until it is stopped with Ctrl-C.
+#include "platform/programfolder.h"
 #include "tools/sim/analysersim.h"
 #include "tools/sim/livemain.h"
 #include "tools/sim/simimages.h"
+#include "tools/sim/simfuels.h"
 #include "transfer/imagebuilder.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -27,11 +30,13 @@ void usage()
 {
     std::printf(
         "usage: cindral-sim [--type CODE] [--address ADDR] [--wire-baud RATE]\n"
-        "                   [--com NUMBER] [--sample] [--verbose]\n"
+        "                   [--com NUMBER] [--sample] [--fuels] [--verbose]\n"
         "  --type CODE        analyser type code (default 10)\n"
         "  --address ADDR     analyser address, 0 to 255 (default 0)\n"
         "  --wire-baud RATE   send and receive no faster than a line at RATE\n"
         "  --com NUMBER       COM number shown in the Config.ini lines (default 1)\n"
+        "  --fuels            hold the program's default fuels (English names, from\n"
+        "                     Fuels.mdb of the program folder) in the fuel table\n"
         "  --sample           store three analyses, so that a download brings something\n"
         "  --verbose          print every request received\n"
         "%s", sim::liveUsage());
@@ -85,6 +90,21 @@ AnalyserImageBuilder sampleImages(quint8 type)
     return b;
 }
 
+// Puts the default fuels of Fuels.mdb in the program folder into the
+// analyser's fuel table; false (and why, on stderr) when there are none.
+bool loadDefaultFuels(sim::Analyser &analyser, int &argc, char **argv)
+{
+    QCoreApplication app(argc, argv); // the program folder, the database driver
+    QString why;
+    const QList<sim::Fuel> fuels = sim::readFuels(
+        platform::programFile(QStringLiteral("Fuels.mdb")), QStringLiteral("tabFuelsEng"), &why);
+    if (!fuels.isEmpty() && sim::loadFuels(analyser, fuels))
+        return true;
+    std::fprintf(stderr, "cindral-sim: no default fuels: %s\n",
+                 qPrintable(why.isEmpty() ? QStringLiteral("none, or more than ten") : why));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,6 +114,7 @@ int main(int argc, char **argv)
     int type = 10, address = 0, baud = 0, com = 1;
     bool verbose = false;
     bool sample = false;
+    bool fuels = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
@@ -110,6 +131,8 @@ int main(int argc, char **argv)
             verbose = true;
         else if (arg == QLatin1String("--sample"))
             sample = true;
+        else if (arg == QLatin1String("--fuels"))
+            fuels = true;
         else
             ok = false;
         if (!ok) {
@@ -122,6 +145,8 @@ int main(int argc, char **argv)
     analyser.setWireBaud(baud);
     if (sample)
         sim::loadImages(analyser, sampleImages(quint8(type)));
+    if (fuels && !loadDefaultFuels(analyser, argc, argv))
+        return 1;
     QString error;
     if (!analyser.start(&error)) {
         std::fprintf(stderr, "cindral-sim: %s\n", qPrintable(error));
