@@ -18,6 +18,14 @@ qint16 BoilerFuelNumber(const DataRow &boiler)
     return ok && fuel >= -32768 && fuel <= 32767 ? qint16(fuel) : qint16(0);
 }
 
+double SheetRow::oleDate() const
+{
+    if (!date.isValid())
+        return 0.0;
+    const double day = double(QDate(1899, 12, 30).daysTo(date));
+    return day + (time.isValid() ? time.msecsSinceStartOfDay() / 86400000.0 : 0.0);
+}
+
 QString SheetColumn::tag() const
 {
     return never ? kNeverTag : QString();
@@ -61,17 +69,27 @@ bool isSecondFamilyType(quint8 type)
 }
 
 // The date and time a measure keeps: a date-time value, or the database's
-// ISO text.
-QDateTime measureDate(const QVariant &field)
+// ISO text "yyyy-MM-ddTHH:mm:ss". Read as the wall-clock time it names,
+// without the time zone, which the analyser does not know.
+void readMeasureDate(const QVariant &field, SheetRow &row)
 {
-    if (!field.isValid() || field.isNull())
-        return QDateTime();
     switch (field.typeId()) {
-    case QMetaType::QDateTime: return field.toDateTime();
-    case QMetaType::QDate: return field.toDate().startOfDay();
-    case QMetaType::QString: return QDateTime::fromString(field.toString(), Qt::ISODate);
-    default: return QDateTime();
+    case QMetaType::QDateTime:
+        row.date = field.toDateTime().date();
+        row.time = field.toDateTime().time();
+        break;
+    case QMetaType::QDate: row.date = field.toDate(); break;
+    case QMetaType::QString: {
+        const QString text = field.toString();
+        row.date = QDate::fromString(text.left(10), Qt::ISODate);
+        if (text.size() > 11)
+            row.time = QTime::fromString(text.mid(11), Qt::ISODate);
+        break;
     }
+    default: break;
+    }
+    if (!row.date.isValid())
+        row.time = QTime();
 }
 
 SheetCell cellOf(const CellResult &r)
@@ -184,7 +202,7 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
         for (const DataRow &m : rows.measures) {
             SheetRow row;
             row.key = m.value(QStringLiteral("param:250")).toLongLong();
-            row.date = measureDate(m.value(QStringLiteral("param:254")));
+            readMeasureDate(m.value(QStringLiteral("param:254")), row);
             row.cells = emptyCells(measureColumns);
             sheet.measureRows.append(row);
         }

@@ -6,8 +6,9 @@
 #include "core/unitoptions.h"
 #include "evaluation/valuecodes.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QString>
+#include <QTime>
 #include <QVector>
 
 #include <functional>
@@ -39,7 +40,7 @@
 //   translation: reload the tables (their names), build again.
 //   delete:  sheet.removeMeasure(number) after the database row is gone.
 //   averages, CSV, chart: evaluation/sheetaverages.h, measurescsv.h,
-//            ShownNumber and SheetRow::date.
+//            ShownNumber and SheetRow::oleDate.
 
 // The rows of one analysis as read at reload (the measures store's rows).
 struct MeasuresSnapshot {
@@ -79,9 +80,16 @@ struct SheetRow {
     // The measure number or the Group ID; 0 for the spare row.
     qint64 key = 0;
     bool spare = false;
-    // A measure's date and time ("param:254"); invalid when it has none.
-    QDateTime date;
+    // A measure's date and time ("param:254"), as the analyser's clock
+    // read; an invalid date when it has none.
+    QDate date;
+    QTime time;
     QVector<SheetCell> cells; // one per array column
+
+    bool hasDate() const { return date.isValid(); }
+    // The date as the chart's X value: days from 30 December 1899, the time
+    // of day as the fraction; 0 without a date.
+    double oleDate() const;
 };
 
 struct SheetColumn {

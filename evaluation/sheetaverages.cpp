@@ -4,23 +4,41 @@
 #include "evaluation/numbertext.h"
 #include "evaluation/valuetext.h"
 
+#include <charconv>
 #include <cmath>
 
 bool ShownNumber(const QString &text, double &value)
 {
-    const QString t = text.trimmed();
+    const QStringView t = QStringView(text).trimmed();
     const QString sep = DecimalSeparator();
+    // The number in C notation, for from_chars; a longer text is no number
+    // a cell shows.
+    char c[64];
+    int n = 0;
     int i = 0;
-    const int n = int(t.size());
-    if (i < n && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
+    const int size = int(t.size());
+    auto put = [&](char ch) {
+        if (n >= int(sizeof c))
+            return false;
+        c[n++] = ch;
+        return true;
+    };
+    auto isDigit = [&](int at) { return at < size && t[at] >= u'0' && t[at] <= u'9'; };
+    if (i < size && (t[i] == u'-' || t[i] == u'+')) {
+        if (t[i] == u'-')
+            put('-');
         ++i;
+    }
     int digits = 0;
     bool separator = false;
-    for (; i < n; ++i) {
-        if (t.at(i).isDigit() && t.at(i).unicode() < 128) {
+    for (; i < size; ++i) {
+        if (isDigit(i)) {
             ++digits;
-        } else if (!separator && t.mid(i, sep.size()) == sep) {
+            if (!put(char(t[i].unicode())))
+                return false;
+        } else if (!separator && !sep.isEmpty() && t.mid(i).startsWith(sep)) {
             separator = true;
+            put('.');
             i += int(sep.size()) - 1;
         } else {
             break;
@@ -28,25 +46,21 @@ bool ShownNumber(const QString &text, double &value)
     }
     if (digits == 0)
         return false;
-    if (i < n && (t.at(i) == QLatin1Char('E') || t.at(i) == QLatin1Char('e'))) {
-        int j = i + 1;
-        if (j < n && (t.at(j) == QLatin1Char('-') || t.at(j) == QLatin1Char('+')))
-            ++j;
-        const int first = j;
-        while (j < n && t.at(j).isDigit() && t.at(j).unicode() < 128)
-            ++j;
-        if (j == first)
+    if (i < size && (t[i] == u'E' || t[i] == u'e')) {
+        put('e');
+        ++i;
+        if (i < size && (t[i] == u'-' || t[i] == u'+'))
+            put(char(t[i++].unicode()));
+        if (!isDigit(i))
             return false;
-        i = j;
+        for (; isDigit(i); ++i)
+            if (!put(char(t[i].unicode())))
+                return false;
     }
-    if (i != n)
+    if (i != size)
         return false;
-    QString plain = t;
-    if (sep != QLatin1String("."))
-        plain.replace(sep, QLatin1String("."));
-    bool ok = false;
-    value = plain.toDouble(&ok);
-    return ok && std::isfinite(value);
+    const std::from_chars_result r = std::from_chars(c, c + n, value);
+    return r.ec == std::errc() && r.ptr == c + n && std::isfinite(value);
 }
 
 namespace {

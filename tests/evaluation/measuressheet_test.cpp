@@ -85,7 +85,12 @@ TEST_F(MeasuresSheetTest, ASecondFamilyAnalysisWithErrorsAndMissingCells)
         keys << r.key;
     EXPECT_EQ(keys, (QList<qint64>{7, 8, 9, 0}));
     EXPECT_TRUE(sheet.measureRows.last().spare);
-    EXPECT_EQ(sheet.measureRows.at(0).date, QDateTime(QDate(2024, 3, 12), QTime(10, 15, 7)));
+    EXPECT_EQ(sheet.measureRows.at(0).date, QDate(2024, 3, 12));
+    EXPECT_EQ(sheet.measureRows.at(0).time, QTime(10, 15, 7));
+    // 12 March 2024 is day 45363 of the chart's dates; 10:15:07 is 36907 s.
+    EXPECT_DOUBLE_EQ(sheet.measureRows.at(0).oleDate(), 45363.0 + 36907.0 / 86400.0);
+    EXPECT_FALSE(sheet.measureRows.last().hasDate());
+    EXPECT_EQ(sheet.measureRows.last().oleDate(), 0.0);
     // Numbers stay next to their texts.
     const SheetCell &o2 = sheet.measureRows.at(2).cells.at(3);
     EXPECT_FLOAT_EQ(o2.value, 5.5f);

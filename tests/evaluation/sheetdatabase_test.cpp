@@ -68,6 +68,7 @@ TEST_F(SheetFromDatabase, GivesTheSheetOfTheRowsInMemory)
     for (int r = 0; r < fromDb.measureArrayRows(); ++r) {
         EXPECT_EQ(fromDb.measureRows.at(r).key, inMemory.measureRows.at(r).key);
         EXPECT_EQ(fromDb.measureRows.at(r).date, inMemory.measureRows.at(r).date);
+        EXPECT_EQ(fromDb.measureRows.at(r).time, inMemory.measureRows.at(r).time);
     }
     for (int c = 0; c < inMemory.measureColumns.size(); ++c) {
         EXPECT_EQ(fromDb.measureColumns.at(c).caption, inMemory.measureColumns.at(c).caption);
