@@ -53,7 +53,7 @@ bool MeasuresSheet::removeMeasure(qint64 number)
     return true;
 }
 
-QString MeasuresSheet::text(int row, int column) const
+QString MeasuresSheet::measureText(int row, int column) const
 {
     if (row < 0 || row >= measureRows.size())
         return QString();
@@ -130,9 +130,18 @@ QString headingOf(const QString &base, const CellResult &r, const QString &refTe
     return caption;
 }
 
-QVector<SheetCell> emptyCells(int count)
+// The calculator of one array: its rows, its table, the window's choices.
+CalcSetup calcSetupOf(const SheetSetup &s, RowMode mode, const ParamTable &table)
 {
-    return QVector<SheetCell>(count);
+    CalcSetup calc;
+    calc.mode = mode;
+    calc.table = table;
+    calc.analysis = s.rows.group;
+    calc.fuels = s.rows.fuels;
+    calc.units = s.units;
+    calc.analyserType = s.analyserType;
+    calc.stack = ChimneyData::fromBoilerRow(s.rows.boiler);
+    return calc;
 }
 
 } // namespace
@@ -172,15 +181,8 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
                                 ? AuxCaptions::ofAnalysis(rows.group)
                                 : AuxCaptions();
 
-    CalcSetup calc;
-    calc.mode = RowMode::Measure;
-    calc.table = setup.measureParams;
-    calc.analysis = rows.group;
-    calc.fuels = rows.fuels;
-    calc.units = setup.units;
-    calc.analyserType = setup.analyserType;
-    calc.stack = ChimneyData::fromBoilerRow(rows.boiler);
-    d->measures = std::make_unique<CellCalculator>(calc);
+    d->measures = std::make_unique<CellCalculator>(
+        calcSetupOf(setup, RowMode::Measure, setup.measureParams));
     sheet.measureColumns = MakeSheetColumns(setup.measureParams, aux);
     for (const SheetColumn &c : sheet.measureColumns)
         d->baseCaptions.append(c.caption);
@@ -203,17 +205,17 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
             SheetRow row;
             row.key = m.value(QStringLiteral("param:250")).toLongLong();
             readMeasureDate(m.value(QStringLiteral("param:254")), row);
-            row.cells = emptyCells(measureColumns);
+            row.cells = QVector<SheetCell>(measureColumns);
             sheet.measureRows.append(row);
         }
         SheetRow spare;
         spare.spare = true;
-        spare.cells = emptyCells(measureColumns);
+        spare.cells = QVector<SheetCell>(measureColumns);
         sheet.measureRows.append(spare);
     }
     SheetRow group;
     group.key = rows.group.value(QStringLiteral("Group ID")).toLongLong();
-    group.cells = emptyCells(groupColumns);
+    group.cells = QVector<SheetCell>(groupColumns);
     sheet.groupRows.append(group);
 
     // An analyser type without a protocol model decodes nothing: the arrays
@@ -227,15 +229,7 @@ MeasuresSheetBuilder::~MeasuresSheetBuilder() = default;
 
 void MeasuresSheetBuilder::State::fillGroups()
 {
-    CalcSetup calc;
-    calc.mode = RowMode::Analysis;
-    calc.table = setup.groupParams;
-    calc.analysis = setup.rows.group;
-    calc.fuels = setup.rows.fuels;
-    calc.units = setup.units;
-    calc.analyserType = setup.analyserType;
-    calc.stack = ChimneyData::fromBoilerRow(setup.rows.boiler);
-    const CellCalculator groups(calc);
+    const CellCalculator groups(calcSetupOf(setup, RowMode::Analysis, setup.groupParams));
     for (int r = 0; r < sheet.groupRows.size(); ++r) {
         CellCalculator::Row row = groups.row(setup.rows.group, r + 1);
         SheetRow &out = sheet.groupRows[r];

@@ -142,8 +142,8 @@ public:
     // Takes a deleted measure out of the array; the other rows and the spare
     // row keep their texts. False when no row has that number.
     bool removeMeasure(qint64 number);
-    // The cell text at (array row, array column); empty outside the array.
-    QString text(int row, int column) const;
+    // The text of the measures array at (row, column); empty outside it.
+    QString measureText(int row, int column) const;
 };
 
 // Progress of a measures fill: called before each measure with its row (1 to

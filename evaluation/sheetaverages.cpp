@@ -90,7 +90,7 @@ SheetCell averageOf(const MeasuresSheet &sheet, const QVector<int> &rows, int co
     double sum = 0;
     for (int r : rows) {
         double v = 0;
-        if (!ShownNumber(sheet.text(r, column), v))
+        if (!ShownNumber(sheet.measureText(r, column), v))
             return codeCell(kNoAverage);
         sum += v;
     }

@@ -4,11 +4,13 @@
 
 namespace {
 
-const char *const kTypeNames[] = {"No Gas", "O2",  "CO",   "CO%",   "H2",       "NO",     "NO2",
+// The analyser's names, by input type and by unit code.
+const char *const kTypeNames[] = {"No Gas", "O2",     "CO",  "CO%", "H2",  "NO",    "NO2",
                                   "SO2",    "CxHy_100", "CxHy_5", "HCN", "HCL", "H2S", "NH3",
-                                  "CL2",    "Speed", "Temp", "Press", "Unknown"};
-const char *const kUnitNames[] = {"ppm", "mg/m3", "mg/kWh", "g_GJ", "%",    "g/m3",  "g/kWh", "C/deg",
-                                  "C°",  "F°",    "hPa",    "mBar", "mmWc", "inWc", "Speed", "Unknown"};
+                                  "CL2",    "Speed",  "Temp", "Press", "Unknown"};
+const char *const kUnitNames[] = {"ppm",  "mg/m3", "mg/kWh", "g_GJ", "%",    "g/m3",
+                                  "g/kWh", "C/deg", "C°",     "F°",   "hPa",  "mBar",
+                                  "mmWc", "inWc",  "Speed",  "Unknown"};
 constexpr int kTypeCount = int(sizeof kTypeNames / sizeof kTypeNames[0]);
 constexpr int kUnitCount = int(sizeof kUnitNames / sizeof kUnitNames[0]);
 
@@ -37,7 +39,8 @@ AuxCaptions AuxCaptions::ofAnalysis(const DataRow &analysis)
     AuxInputsOfAnalysis(analysis, inputs[0], inputs[1]);
     for (int k = 0; k < 2; ++k) {
         const QString head = QStringLiteral("[Aux %1] - ").arg(k + 1);
-        c.captions_[k] = inputs[k].valid ? head + AuxInputTypeName(inputs[k].inputType) + QStringLiteral(" - ")
+        c.captions_[k] = inputs[k].valid ? head + AuxInputTypeName(inputs[k].inputType)
+                                               + QStringLiteral(" - ")
                                                + AuxInputUnitName(inputs[k].unitCode)
                                          : head + QStringLiteral("No Meas");
     }

@@ -314,7 +314,7 @@ TEST_F(MeasuresSheetTest, ADeletedMeasureIsFoundByItsNumber)
     EXPECT_EQ(columnTexts(sheet.measureRows, 1), (QStringList{"7", "9", ""}));
     // The others keep their texts, the spare row its average.
     EXPECT_EQ(columnTexts(sheet.measureRows, 0), (QStringList{"1", "3", ""}));
-    EXPECT_EQ(sheet.text(2, 3), "4.17");
+    EXPECT_EQ(sheet.measureText(2, 3), "4.17");
     EXPECT_EQ(sheet.rowOfMeasure(9), 1);
 }
 

@@ -83,10 +83,10 @@ TEST_F(Averages, InTheUsersDecimalNotation)
 {
     gDecimalSep = QStringLiteral(",");
     MeasuresSheet sheet = BuildMeasuresSheet(secondFamily());
-    EXPECT_EQ(sheet.text(0, 3), "3,00");
+    EXPECT_EQ(sheet.measureText(0, 3), "3,00");
     ASSERT_TRUE(AverageAllMeasures(sheet));
-    EXPECT_EQ(sheet.text(3, 3), "4,17");
-    EXPECT_EQ(sheet.text(3, 11), "9,37");
+    EXPECT_EQ(sheet.measureText(3, 3), "4,17");
+    EXPECT_EQ(sheet.measureText(3, 11), "9,37");
 }
 
 TEST_F(Averages, WhichTextsAreNumbers)
