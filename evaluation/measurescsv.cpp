@@ -1,0 +1,104 @@
+#include "evaluation/measurescsv.h"
+
+#include "core/translate.h"
+#include "evaluation/numbertext.h"
+
+#include <QSaveFile>
+
+namespace {
+
+const QString kSeparator = QStringLiteral(";");
+const QString kLineEnd = QStringLiteral("\r\n");
+
+QString quoted(QString text)
+{
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// A cell text: quoted only when it would break the line into other fields.
+QString field(const QString &text)
+{
+    for (const QChar c : text)
+        if (c == QLatin1Char(';') || c == QLatin1Char('"') || c == QLatin1Char('\r')
+            || c == QLatin1Char('\n'))
+            return quoted(text);
+    return text;
+}
+
+QString label(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    return quoted(text);
+}
+
+// A number as a print statement writes it: a blank for the sign of a
+// number that is not negative, one blank after.
+QString printedNumber(double value)
+{
+    return (value < 0 ? QString() : QStringLiteral(" ")) + GeneralText(value) + QStringLiteral(" ");
+}
+
+void writeBlock(QString &out, const QVector<SheetColumn> &columns, const QVector<SheetRow> &rows,
+                const QVector<bool> &visible)
+{
+    QVector<int> shown;
+    for (const SheetColumn &c : columns)
+        if (visible.isEmpty() ? c.visible : (c.index < visible.size() && visible.at(c.index)))
+            shown.append(c.index);
+    for (int i : shown)
+        out += quoted(columns.at(i).caption) + kSeparator;
+    out += kLineEnd + kLineEnd;
+    for (const SheetRow &row : rows) {
+        for (int i : shown)
+            out += field(i < row.cells.size() ? row.cells.at(i).text : QString()) + kSeparator;
+        out += kLineEnd;
+    }
+    out += kLineEnd + kLineEnd;
+}
+
+} // namespace
+
+MeasuresCsvView TranslatedCsvLabels(quint8 clientType)
+{
+    MeasuresCsvView v;
+    v.plantLabel = clientType == 0 ? T(QStringLiteral("TypeClientSing"), QStringLiteral("Client"))
+                                   : T(QStringLiteral("TypePlantSing"), QStringLiteral("Plant"));
+    v.boilerLabel = T(QStringLiteral("BoilerID"), QStringLiteral("Boiler ID"));
+    v.fuelLabel = T(QStringLiteral("frmMeasures!lblfuel"), QStringLiteral("&Fuel"));
+    v.refO2Label[0] =
+        T(QStringLiteral("frmMeasures!TDBNumreferenceo2#0"), QStringLiteral("%Ref. &O2 for CO"));
+    v.refO2Label[1] = T(QStringLiteral("frmMeasures!TDBNumreferenceo2#1"),
+                        QStringLiteral("%Ref. O2 for other&s"));
+    return v;
+}
+
+QString MeasuresCsvText(const MeasuresSheet &sheet, const MeasuresCsvView &view)
+{
+    QString out;
+    out += label(view.plantLabel) + kSeparator + quoted(view.plant) + kLineEnd + kLineEnd;
+    out += label(view.boilerLabel) + kSeparator + quoted(view.boiler) + kLineEnd + kLineEnd;
+    out += label(view.fuelLabel) + kSeparator + quoted(view.fuel) + kLineEnd + kLineEnd;
+    for (int i = 0; i < 2; ++i)
+        out += label(view.refO2Label[i]) + kSeparator + printedNumber(view.refO2[i]) + kLineEnd;
+    out += kLineEnd;
+    writeBlock(out, sheet.groupXColumns, sheet.groupRows, view.groupXVisible);
+    writeBlock(out, sheet.measureColumns, sheet.measureRows, view.measuresVisible);
+    return out;
+}
+
+bool WriteMeasuresCsv(const QString &path, const MeasuresSheet &sheet, const MeasuresCsvView &view,
+                      QString *error)
+{
+    if (error)
+        error->clear();
+    if (path.trimmed().isEmpty())
+        return false;
+    const QByteArray data = MeasuresCsvText(sheet, view).toUtf8();
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "core/datarow.h"
+#include "core/errors.h"
+#include "core/params.h"
+#include "core/unitoptions.h"
+#include "evaluation/valuecodes.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+// The measures sheet: what the measures window shows of one analysis, as
+// plain values. Three grids over two arrays:
+//   - the measures grid on the measures array: one row per measure (in
+//     measure-number order) plus one spare last row that the averages fill,
+//     no rows at all when the analysis has no measures; one column per entry
+//     of the measure parameter table;
+//   - the two analysis grids ("X": the general analysis values, "Ita": the
+//     checks, the fuel flow and the power) on the one analysis array: one
+//     row per analysis row, one column per entry of the analysis parameter
+//     table. Each grid hides and tags "NEVER" the columns the other shows.
+// Every cell text comes from the calculator (evaluation/calculator.h), so the
+// grids, printing, the CSV export, the averages and the chart read the same
+// texts. A row keeps its key (the measure number, "param:250", or the
+// analysis's "Group ID") so that a deleted measure is found by its key.
+//
+// The window's use:
+//   reload:  rows = the measures store's rows of the chosen analysis;
+//            type = BoilerAnalyserType(rows.boiler); load the parameter
+//            tables of type's family; options.fuel = BoilerFuelNumber(...);
+//            sheet = BuildMeasuresSheet(setup, progress). A sheet with a
+//            failure replaces nothing: show the failure, keep the old one.
+//   unit, fuel or reference oxygen changed: build again from the same rows
+//            with the new options (the rows are a snapshot taken at reload).
+//   translation: reload the tables (their names), build again.
+//   delete:  sheet.removeMeasure(number) after the database row is gone.
+//   averages, CSV, chart: evaluation/sheetaverages.h, measurescsv.h,
+//            ShownNumber and SheetRow::oleDate.
+
+// The rows of one analysis as read at reload (the measures store's rows).
+struct MeasuresSnapshot {
+    DataRow group;             // its tabGroups row
+    QVector<DataRow> measures; // its tabMeasures rows, ordered by "param:250"
+    DataRow boiler;            // the tabGenerators row of its plant and boiler
+    QVector<DataRow> fuels;    // every tabFuels row
+};
+
+// The analyser type of the boiler ("InstrumentID"; 10 without a row or value).
+quint8 BoilerAnalyserType(const DataRow &boiler);
+// The boiler's fuel number ("Fuel"; 0 without a row or value).
+qint16 BoilerFuelNumber(const DataRow &boiler);
+
+struct SheetSetup {
+    MeasuresSnapshot rows;
+    // The parameter tables of the analyser family of analyserType (with their
+    // spare last entry, which is no column).
+    ParamTable measureParams;
+    ParamTable groupParams;
+    // The window's choices; units.fuel is the fuel the values use.
+    UnitOptions units;
+    quint8 analyserType = 10;
+};
+
+// One cell: the text the grid shows and, for a computed value, what it
+// rests on (a numeric cell with code 0 shows `value` with `decimals`).
+struct SheetCell {
+    QString text;
+    float value = 0;
+    ValueErrorCode code = valuecode::Valid;
+    quint8 decimals = 0;
+    bool numeric = false;
+};
+
+struct SheetRow {
+    // The measure number or the Group ID; 0 for the spare row.
+    qint64 key = 0;
+    bool spare = false;
+    // A measure's date and time ("param:254"), as the analyser's clock
+    // read; an invalid date when it has none.
+    QDate date;
+    QTime time;
+    QVector<SheetCell> cells; // one per array column
+
+    bool hasDate() const { return date.isValid(); }
+    // The date as the chart's X value: days from 30 December 1899, the time
+    // of day as the fraction; 0 without a date.
+    double oleDate() const;
+};
+
+struct SheetColumn {
+    QString dataField; // "param:" and the code
+    quint8 code = 0;
+    int index = 0;     // the array column: the entry's position in its table
+    // The heading as the grid shows it: the display name (or the auxiliary
+    // input's caption) with the unit in brackets and the "REF." mark.
+    QString caption;
+    bool referred = false; // referred to a reference oxygen (green)
+    bool emission = false; // an emission mass flow (magenta heading)
+    // The value can never exist for this analysis: hidden and tagged
+    // "NEVER", so saved layouts and the column chooser pass it by.
+    bool never = false;
+    // Shown or hidden as the fill left it; the saved layout of the window
+    // then applies to every column that is not "NEVER".
+    bool visible = true;
+    QString tag() const;
+};
+
+// The grid tag of a column that is never shown.
+inline const QString kNeverTag = QStringLiteral("NEVER");
+
+class MeasuresSheet {
+public:
+    QVector<SheetColumn> measureColumns;
+    QVector<SheetColumn> groupXColumns;
+    QVector<SheetColumn> groupItaColumns;
+    QVector<SheetRow> measureRows; // the measures, then the spare row
+    QVector<SheetRow> groupRows;
+
+    quint8 analyserType = 10;
+    // The analysis could not be read (no analysis row, no boiler row): the
+    // error to show; nothing else of the sheet is filled.
+    ErrRecord failure;
+    // The fill ended before its last measure (the progress hook said stop).
+    bool stopped = false;
+    // Measures whose stack flow could not be computed (their emission cells
+    // show "Calc. Error"); the window may report the first.
+    int flowFailures = 0;
+    qint64 firstFlowFailure = 0; // its measure number
+
+    bool failed() const { return failure.Number != 0; }
+    // Rows of the measures array, the spare row included (0 without measures).
+    int measureArrayRows() const { return int(measureRows.size()); }
+    // The measures, without the spare row.
+    int measureCount() const;
+    // The array row of a measure number; -1 when none.
+    int rowOfMeasure(qint64 number) const;
+    // Takes a deleted measure out of the array; the other rows and the spare
+    // row keep their texts. False when no row has that number.
+    bool removeMeasure(qint64 number);
+    // The text of the measures array at (row, column); empty outside it.
+    QString measureText(int row, int column) const;
+};
+
+// Progress of a measures fill: called before each measure with its row (1 to
+// count); returning false stops the fill there.
+using SheetProgress = std::function<bool(int row, int count)>;
+
+// The fill in steps, for a window that draws between them: the columns and
+// the analysis grids are made at construction, the measures by fill().
+class MeasuresSheetBuilder {
+public:
+    explicit MeasuresSheetBuilder(const SheetSetup &setup);
+    ~MeasuresSheetBuilder();
+    MeasuresSheetBuilder(const MeasuresSheetBuilder &) = delete;
+    MeasuresSheetBuilder &operator=(const MeasuresSheetBuilder &) = delete;
+
+    int measureCount() const;
+    int measuresDone() const;
+    bool done() const;
+    // Computes up to `rows` more measures; true once every measure is done.
+    bool fill(int rows, const SheetProgress &progress = {});
+    // The sheet; call once. Rows not computed yet are empty, and the sheet
+    // says `stopped` unless done().
+    MeasuresSheet take();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+// The whole fill at once.
+MeasuresSheet BuildMeasuresSheet(const SheetSetup &setup, const SheetProgress &progress = {});

@@ -1,0 +1,118 @@
+#include "evaluation/sheetaverages.h"
+#include "tests/evaluation/sheet_fixture.h"
+
+namespace {
+
+using Averages = SheetTest;
+
+// The measures array of the fixture: N., Meas., Date, O2, CO, CO REF.,
+// NO2, Tgas, Draugth, Aux 1, Aux 2, CO2, E CO, Reserved.
+QStringList spareTexts(const MeasuresSheet &sheet)
+{
+    QStringList out;
+    for (const SheetCell &c : sheet.measureRows.last().cells)
+        out << c.text;
+    return out;
+}
+
+TEST_F(Averages, OfAllMeasuresColumnByColumn)
+{
+    MeasuresSheet sheet = BuildMeasuresSheet(secondFamily());
+    ASSERT_TRUE(AverageAllMeasures(sheet));
+    // O2 (3 + 4 + 5.5) / 3 = 4.17; every other value column has an error
+    // text or an empty cell in one of its rows.
+    const QStringList all{"Average", "Average", "--------", "4.17",     "--------",
+                          "--------", "--------", "--------", "--------", "--------",
+                          "--------", "9.37",     "--------", "--------"};
+    EXPECT_EQ(spareTexts(sheet), all);
+    // The averages row is never part of the rows averaged.
+    ASSERT_TRUE(AverageAllMeasures(sheet));
+    EXPECT_EQ(spareTexts(sheet), all);
+    const SheetCell &o2 = sheet.measureRows.last().cells.at(3);
+    EXPECT_TRUE(o2.numeric);
+    EXPECT_EQ(o2.decimals, 2);
+    EXPECT_NEAR(o2.value, 4.1667, 1e-4);
+}
+
+TEST_F(Averages, OfSelectedRowsInTheirOrder)
+{
+    MeasuresSheet sheet = BuildMeasuresSheet(secondFamily());
+    ASSERT_TRUE(AverageMeasureRows(sheet, {1, 0}));
+    const QStringList texts = spareTexts(sheet);
+    EXPECT_EQ(texts.at(3), "3.50");      // O2 (4 + 3) / 2
+    EXPECT_EQ(texts.at(4), "--------");  // CO: "Overrange"
+    EXPECT_EQ(texts.at(7), "185.00");    // Tgas (190 + 180) / 2
+    EXPECT_EQ(texts.at(8), "0.50");
+
+    // A selection that holds the averages row counts its texts as well:
+    // (3.50 + 3.00) / 2 = 3.25, (185 + 180) / 2 = 182.5.
+    ASSERT_TRUE(AverageMeasureRows(sheet, {3, 0}));
+    EXPECT_EQ(spareTexts(sheet).at(3), "3.25");
+    EXPECT_EQ(spareTexts(sheet).at(7), "182.50");
+    EXPECT_EQ(spareTexts(sheet).at(0), "Average");
+    // An empty averages row in the selection has no number.
+    sheet.measureRows.last().cells[3].text.clear();
+    ASSERT_TRUE(AverageMeasureRows(sheet, {0, 3}));
+    EXPECT_EQ(spareTexts(sheet).at(3), "--------");
+}
+
+TEST_F(Averages, OverNoRowsDoNothing)
+{
+    SheetSetup setup = secondFamily();
+    setup.rows.measures.clear();
+    MeasuresSheet empty = BuildMeasuresSheet(setup);
+    EXPECT_FALSE(AverageAllMeasures(empty));
+    EXPECT_FALSE(AverageMeasureRows(empty, {0}));
+    EXPECT_EQ(empty.measureArrayRows(), 0);
+
+    MeasuresSheet sheet = BuildMeasuresSheet(secondFamily());
+    EXPECT_FALSE(AverageMeasureRows(sheet, {}));
+    EXPECT_FALSE(AverageMeasureRows(sheet, {0, 4}));
+    for (const QString &t : spareTexts(sheet))
+        EXPECT_TRUE(t.isEmpty());
+
+    // Every measure deleted: the averages row alone is left.
+    for (qint64 number : {7, 8, 9})
+        ASSERT_TRUE(sheet.removeMeasure(number));
+    EXPECT_FALSE(AverageAllMeasures(sheet));
+    for (const QString &t : spareTexts(sheet))
+        EXPECT_TRUE(t.isEmpty());
+}
+
+TEST_F(Averages, InTheUsersDecimalNotation)
+{
+    gDecimalSep = QStringLiteral(",");
+    MeasuresSheet sheet = BuildMeasuresSheet(secondFamily());
+    EXPECT_EQ(sheet.measureText(0, 3), "3,00");
+    ASSERT_TRUE(AverageAllMeasures(sheet));
+    EXPECT_EQ(sheet.measureText(3, 3), "4,17");
+    EXPECT_EQ(sheet.measureText(3, 11), "9,37");
+}
+
+TEST_F(Averages, WhichTextsAreNumbers)
+{
+    struct Case {
+        const char *sep;
+        const char *text;
+        bool number;
+        double value;
+    };
+    for (const Case &c : std::vector<Case>{
+             {".", "3.00", true, 3.0},          {".", "-2.5", true, -2.5},
+             {".", " 12 ", true, 12.0},         {".", ".5", true, 0.5},
+             {".", "1.5E+20", true, 1.5e20},    {".", "+7", true, 7.0},
+             {",", "4,17", true, 4.17},         {",", "4.17", false, 0},
+             {".", "", false, 0},               {".", "--------", false, 0},
+             {".", "Overrange", false, 0},      {".", "Yes", false, 0},
+             {".", "1.2.3", false, 0},          {".", "3/12/2024 10:15:07", false, 0},
+             {".", "1E", false, 0},             {".", "-", false, 0}}) {
+        gDecimalSep = QString::fromLatin1(c.sep);
+        double value = -1;
+        EXPECT_EQ(ShownNumber(QString::fromUtf8(c.text), value), c.number) << c.text;
+        if (c.number) {
+            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+} // namespace
