@@ -77,14 +77,27 @@ public:
         }
         copy_ = copy;
         QFile::setPermissions(copy_, QFile::permissions(copy_) | QFileDevice::WriteOwner);
-        NoDialogs guard;
-        platform::setDialogs(&guard);
-        std::unique_ptr<LanguageManagerHandler> factory(vqlm_create_handler());
-        std::unique_ptr<LanguageManager> manager = factory->CreateLanguageManager(copy_);
-        platform::setDialogs(nullptr);
-        manager->setMakeDB(true);
-        manager_ = manager.release();
-        gLM = manager_;
+        install();
+    }
+
+    // After every test: the audit manager is gLM again, in English. A test
+    // that ran start-up replaced (and released) it: its keys were collected
+    // until then, and a new audit manager over the same copy takes over, so
+    // that no test depends on what an earlier one left behind.
+    void restore()
+    {
+        if (copy_.isEmpty())
+            return;
+        if (gLM != manager_.data()) {
+            if (gLM)
+                ReleaseLanguageManager(); // the test's own
+            if (manager_)
+                gLM = manager_;
+            else
+                install();
+        }
+        if (manager_ && manager_->LanguageIndex() != 0)
+            manager_->setLanguageIndex(0);
     }
 
     void TearDown() override
@@ -100,6 +113,18 @@ public:
     }
 
 private:
+    void install()
+    {
+        NoDialogs guard;
+        platform::setDialogs(&guard);
+        std::unique_ptr<LanguageManagerHandler> factory(vqlm_create_handler());
+        std::unique_ptr<LanguageManager> manager = factory->CreateLanguageManager(copy_);
+        platform::setDialogs(nullptr);
+        manager->setMakeDB(true);
+        manager_ = manager.release();
+        gLM = manager_;
+    }
+
     // Keys of the copy without an Italian or a French text: those the run
     // added (the shipped file has all three languages for every key).
     void report()
@@ -139,9 +164,21 @@ private:
     QPointer<LanguageManager> manager_;
 };
 
+// Puts the audit manager back after every test.
+class AuditRestorer : public ::testing::EmptyTestEventListener {
+public:
+    explicit AuditRestorer(KeyAudit *audit) : audit_(audit) {}
+    void OnTestEnd(const ::testing::TestInfo &) override { audit_->restore(); }
+
+private:
+    KeyAudit *audit_;
+};
+
 } // namespace
 
 void installKeyAudit()
 {
-    ::testing::AddGlobalTestEnvironment(new KeyAudit);
+    auto *audit = new KeyAudit;
+    ::testing::AddGlobalTestEnvironment(audit);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new AuditRestorer(audit));
 }
