@@ -1,12 +1,17 @@
-#include "transfer/blocktransfer.h"
+#include "analyser/blocktransfer.h"
 
+#include "analyser/kelvragen.h"
 #include "platform/error.h"
-#include "transfer/kelvragen.h"
-#include "transfer/transferprogress.h"
 
-BlockTransfer::BlockTransfer(KelvraGen &instrument, TransferProgress &progress)
-    : instrument_(instrument), progress_(progress)
+BlockTransfer::BlockTransfer(KelvraGen &instrument, Moved moved)
+    : instrument_(instrument), moved_(std::move(moved))
 {
+}
+
+void BlockTransfer::moved(qint16 count)
+{
+    if (moved_)
+        moved_(count);
 }
 
 QByteArray BlockTransfer::read(quint8 addr, qint32 device, qint64 position, qint16 count)
@@ -30,7 +35,7 @@ void BlockTransfer::readInto(quint8 addr, qint32 device, QByteArray &image, qint
     if (count == 0)
         return;
     const QByteArray reply = read(addr, device, position, count);
-    progress_.AddProgress(count);
+    moved(count);
     qint64 at = position;
     KelvraGen::Putinbuffer(image, at, reply, dtbytearray);
 }
@@ -58,5 +63,5 @@ void BlockTransfer::WriteTagBlock(quint8 addr, const QByteArray &image, qint64 p
     if (count == 0)
         return;
     instrument_.WritetoRelativeDevice(addr, KelvraGen::Tags, position, block);
-    progress_.AddProgress(count);
+    moved(count);
 }

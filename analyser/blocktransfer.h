@@ -3,16 +3,19 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-class KelvraGen;
-class TransferProgress;
+#include <functional>
 
-// The block routines of the transfer window: blocks of the analyser's
-// memory sectors read into, or written from, a whole image of the sector,
-// each block one request through the protocol object, the progress bar
-// advanced by the bytes moved.
+class KelvraGen;
+
+// The block routines of the transfers: blocks of the analyser's memory
+// sectors read into, or written from, a whole image of the sector, each
+// block one request through the protocol object. After every block the
+// bytes moved are reported (the progress bar of whoever shows one).
 class BlockTransfer {
 public:
-    BlockTransfer(KelvraGen &instrument, TransferProgress &progress);
+    using Moved = std::function<void(float bytes)>;
+
+    BlockTransfer(KelvraGen &instrument, Moved moved = {});
 
     // Read `count` bytes of the configuration, tag or measure sector from
     // `position` on into the image at the same position. A count of 0 does
@@ -24,14 +27,16 @@ public:
     // sector at the same position.
     void WriteTagBlock(quint8 addr, const QByteArray &image, qint64 position, qint16 count);
 
+    // One block of any device read into the image at its position.
+    void readInto(quint8 addr, qint32 device, QByteArray &image, qint64 position, qint16 count);
     // One read request for `count` bytes of a device. A reply that holds
     // fewer bytes is an error (never read past its end); bytes beyond the
     // count are left out.
     QByteArray read(quint8 addr, qint32 device, qint64 position, qint16 count);
 
 private:
-    void readInto(quint8 addr, qint32 device, QByteArray &image, qint64 position, qint16 count);
+    void moved(qint16 count);
 
     KelvraGen &instrument_;
-    TransferProgress &progress_;
+    Moved moved_;
 };

@@ -1,6 +1,6 @@
-#include "transfer/identify.h"
+#include "analyser/identify.h"
 
-#include "transfer/quilinklink.h"
+#include "analyser/quilinklink.h"
 
 namespace {
 

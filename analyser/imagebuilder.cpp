@@ -1,13 +1,14 @@
-#include "transfer/imagebuilder.h"
+#include "analyser/imagebuilder.h"
 
+#include "analyser/records.h"
 #include "platform/error.h"
-#include "transfer/records.h"
 
 namespace {
 
 const KelvraModel &modelOf(quint8 typeCode)
 {
-    static const KelvraModel unknown = {0, "", "", 16384, AnalyserFamily::First};
+    static const KelvraModel unknown = {0, "", "", kDefaultMeasuresectorSize,
+                                         AnalyserFamily::First};
     const KelvraModel *m = findKelvraModel(typeCode);
     return m ? *m : unknown;
 }

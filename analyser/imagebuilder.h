@@ -1,6 +1,7 @@
 #pragma once
 
-#include "transfer/kelvragen.h"
+#include "analyser/kelvragen.h"
+#include "analyser/decoded.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,12 +1,8 @@
-#include "transfer/download.h"
+#include "analyser/memoryreader.h"
 
-#include "core/translate.h"
-#include "transfer/blocktransfer.h"
-#include "transfer/globals.h"
-#include "transfer/kelvragen.h"
-#include "transfer/lastcsv.h"
-#include "transfer/records.h"
-#include "transfer/transferprogress.h"
+#include "analyser/blocktransfer.h"
+#include "analyser/kelvragen.h"
+#include "analyser/records.h"
 
 namespace {
 
@@ -20,126 +16,123 @@ quint8 auxDecimals(quint8 stored)
 
 } // namespace
 
-DownloadResults::DownloadResults(KelvraGen &instrument, TransferProgress &progress)
-    : instrument_(instrument), progress_(progress)
+// The last-task texts of one sector's reading.
+struct AnalyserMemoryReader::SectorTexts {
+    const char *start;
+    const char *block; // %1: the block's position
+    const char *rest;
+};
+
+AnalyserMemoryReader::AnalyserMemoryReader(KelvraGen &instrument, ReadObserver observer)
+    : instrument_(instrument), observer_(std::move(observer))
 {
 }
 
-void DownloadResults::run(quint8 addr, Database &db, LastCsvFile &csv)
+void AnalyserMemoryReader::task(const QString &text) const
 {
-    readMemory(addr);
-    store(db, csv);
+    if (observer_.task)
+        observer_.task(text);
 }
 
-void DownloadResults::readMemory(quint8 addr)
+AnalyserMemory AnalyserMemoryReader::read(quint8 addr)
 {
-    tagImage_ = QByteArray(qsizetype(instrument_.Tagsector_size()), '\0');
-    measureImage_ = QByteArray(qsizetype(instrument_.Measuresector_size()), '\0');
-    measureBytesRead_ = 0;
-
-    gLastTask = QStringLiteral("Setting RemLoc");
-    remote_ = true;
-    instrument_.SetRemLoc(addr, 1);
-
-    readTagSector(addr);
-
-    progress_.setStatus(T(QStringLiteral("getop2"), QStringLiteral("Receiving (Phase 2)...In progress")));
-    readMeasureSector(addr);
-    readConfiguration(addr);
-
-    gLastTask = QStringLiteral("Set Instrument as local");
-    instrument_.SetRemLoc(addr, 0);
-    remote_ = false;
+    AnalyserMemory memory;
+    memory.tagImage = readTagSector(addr);
+    if (observer_.measuresBegin)
+        observer_.measuresBegin();
+    memory.measureImage = readMeasureSector(addr, memory.measureBytesRead);
+    memory.settings = readConfiguration(addr);
+    return memory;
 }
 
-void DownloadResults::readTagSector(quint8 addr)
+qint64 AnalyserMemoryReader::readSector(quint8 addr, qint32 device, QByteArray &image,
+                                        const SectorTexts &texts, bool untilFreeMeasure)
 {
-    BlockTransfer blocks(instrument_, progress_);
-    const qint64 size = tagImage_.size();
-    progress_.InitProgress(float(size));
-    gLastTask = QStringLiteral("Reading Tag");
+    BlockTransfer blocks(instrument_, observer_.advance);
+    const qint64 size = image.size();
+    if (observer_.begin)
+        observer_.begin(float(size));
+    task(QString::fromLatin1(texts.start));
     qint64 p = 0;
     for (; p <= size - 1 - kBlock; p += kBlock) {
-        gLastTask = QStringLiteral("Reading Tag at address %1").arg(p);
-        blocks.ReadTagBlock(addr, tagImage_, p, kBlock);
-        progress_.letEventsRun();
-    }
-    gLastTask = QStringLiteral("Reading remaining Tag block");
-    blocks.ReadTagBlock(addr, tagImage_, p, qint16(size - p));
-}
-
-void DownloadResults::readMeasureSector(quint8 addr)
-{
-    BlockTransfer blocks(instrument_, progress_);
-    const qint64 size = measureImage_.size();
-    progress_.InitProgress(float(size));
-    gLastTask = QStringLiteral("Reading Measures");
-    qint64 p = 0;
-    for (; p <= size - 1 - kBlock; p += kBlock) {
-        gLastTask = QStringLiteral("Reading Measure at offset %1").arg(p);
-        blocks.ReadMeasureBlock(addr, measureImage_, p, kBlock);
-        measureBytesRead_ = p + kBlock;
-        progress_.letEventsRun();
+        task(QString::fromLatin1(texts.block).arg(p));
+        blocks.readInto(addr, device, image, p, kBlock);
         // The status byte of the first free measure record ends the read.
-        if (p > kMeasureSectorStart - 1 && p % kMeasureRecordSize == 0
-            && quint8(measureImage_.at(p)) == kFreeMeasure)
-            return;
+        if (untilFreeMeasure && p > kMeasureSectorStart - 1 && p % kMeasureRecordSize == 0
+            && quint8(image.at(p)) == kFreeMeasure)
+            return p + kBlock;
     }
-    gLastTask = QStringLiteral("Reading remaining Measure block");
-    blocks.ReadMeasureBlock(addr, measureImage_, p, qint16(size - p));
-    measureBytesRead_ = size;
+    task(QString::fromLatin1(texts.rest));
+    blocks.readInto(addr, device, image, p, qint16(size - p));
+    return size;
 }
 
-quint8 DownloadResults::readByte(quint8 addr, qint32 device, qint64 position)
+QByteArray AnalyserMemoryReader::readTagSector(quint8 addr)
 {
-    BlockTransfer blocks(instrument_, progress_);
-    return KelvraGen::Getfrombuffer(blocks.read(addr, device, position, 1), dtbyte, 0).value<quint8>();
+    static const SectorTexts texts = {"Reading Tag", "Reading Tag at address %1",
+                                      "Reading remaining Tag block"};
+    QByteArray image(qsizetype(instrument_.Tagsector_size()), '\0');
+    readSector(addr, KelvraGen::Tags, image, texts, false);
+    return image;
 }
 
-void DownloadResults::readConfiguration(quint8 addr)
+QByteArray AnalyserMemoryReader::readMeasureSector(quint8 addr, qint64 &bytesRead)
 {
-    BlockTransfer blocks(instrument_, progress_);
+    static const SectorTexts texts = {"Reading Measures", "Reading Measure at offset %1",
+                                      "Reading remaining Measure block"};
+    QByteArray image(qsizetype(instrument_.Measuresector_size()), '\0');
+    bytesRead = readSector(addr, KelvraGen::Measures, image, texts, true);
+    return image;
+}
+
+quint8 AnalyserMemoryReader::readByte(quint8 addr, qint32 device, qint64 position)
+{
+    BlockTransfer blocks(instrument_);
+    return KelvraGen::Getfrombuffer(blocks.read(addr, device, position, 1), dtbyte, 0)
+        .value<quint8>();
+}
+
+AnalyserSettings AnalyserMemoryReader::readConfiguration(quint8 addr)
+{
+    BlockTransfer blocks(instrument_);
     const bool second = instrument_.family() == AnalyserFamily::Second;
+    AnalyserSettings settings;
 
-    gLastTask = QStringLiteral("Reading cell configuration.");
-    for (int cell = 1; cell <= 10; ++cell) {
-        settings_.cellCodes[cell - 1] =
+    task(QStringLiteral("Reading cell configuration."));
+    for (int cell = 1; cell <= 10; ++cell)
+        settings.cellCodes[cell - 1] =
             readByte(addr, KelvraGen::Calibration, instrument_.CellCodeOffset(cell));
-        progress_.letEventsRun();
-    }
 
     if (second) {
-        gLastTask = QStringLiteral("Reading Trh and Aux");
-        gTrhAux = readByte(addr, KelvraGen::Configuration, KelvraGen::TrhAuxOffset);
-        gLastTask = QStringLiteral("Get aux parameters");
-        settings_.aux = ReadAuxParameters(addr);
-    } else {
-        settings_.aux = {};
+        task(QStringLiteral("Reading Trh and Aux"));
+        settings.trhAux = readByte(addr, KelvraGen::Configuration, KelvraGen::TrhAuxOffset);
+        task(QStringLiteral("Get aux parameters"));
+        settings.aux = ReadAuxParameters(addr);
     }
 
-    gLastTask = QStringLiteral("Reading Auxdec and auxeng");
+    task(QStringLiteral("Reading Auxdec and auxeng"));
     for (int k = 0; k < 2; ++k) {
-        settings_.auxDecimals[k] =
+        settings.auxDecimals[k] =
             auxDecimals(readByte(addr, KelvraGen::Configuration, instrument_.AuxDecimalsOffset(k)));
         if (second) {
-            settings_.auxUnits[k] = QStringLiteral("CO      ");
+            settings.auxUnits[k] = QStringLiteral("CO      ");
         } else {
             const QByteArray unit = blocks.read(addr, KelvraGen::Configuration,
                                                 KelvraGen::AuxUnitOffset(k), KelvraGen::AuxUnitSize);
-            settings_.auxUnits[k] = KelvraGen::TranslateString(
+            settings.auxUnits[k] = KelvraGen::TranslateString(
                 KelvraGen::Getfrombuffer(unit, dtstring, 0, KelvraGen::AuxUnitSize).toString(), 0, 6);
         }
-        progress_.letEventsRun();
     }
 
-    gLastTask = QStringLiteral("Reading percno2innox");
+    task(QStringLiteral("Reading percno2innox"));
     const QByteArray share = blocks.read(addr, KelvraGen::Configuration, KelvraGen::No2ShareOffset, 2);
-    settings_.no2Share = float(KelvraGen::Getfrombuffer(share, dtint, 0).value<qint16>()) / 10.0f;
+    settings.no2Share = float(KelvraGen::Getfrombuffer(share, dtint, 0).value<qint16>()) / 10.0f;
+    return settings;
 }
 
-std::array<AuxConfig, 2> DownloadResults::ReadAuxParameters(quint8 addr)
+std::array<AuxConfig, 2> AnalyserMemoryReader::ReadAuxParameters(quint8 addr)
 {
-    BlockTransfer blocks(instrument_, progress_);
+    BlockTransfer blocks(instrument_);
     auto read = [&](qint32 device, qint64 position, qint16 count, qint32 type) {
         const QByteArray reply = blocks.read(addr, device, position, count);
         qint64 at = 0;
@@ -163,21 +156,4 @@ std::array<AuxConfig, 2> DownloadResults::ReadAuxParameters(quint8 addr)
     aux[0].gain = read(KelvraGen::Calibration, KelvraGen::AuxGainOffset(0), 4, dtsingle).toFloat();
     aux[1].gain = read(KelvraGen::Calibration, KelvraGen::AuxGainOffset(1), 4, dtsingle).toFloat();
     return aux;
-}
-
-void DownloadResults::store(Database &db, LastCsvFile &csv)
-{
-    progress_.setStatus(T(QStringLiteral("getop3"), QStringLiteral("Receiving (Phase 3)...In progress")));
-    progress_.letEventsRun();
-    progress_.InitProgress(float(instrument_.TotalTagsinSector()));
-
-    TagImport import(instrument_, settings_, db);
-    ImportProgress hooks;
-    hooks.tagDone = [this] { progress_.AddProgress(1); };
-    hooks.letEventsRun = [this] { progress_.letEventsRun(); };
-    // Only what was read: a chain that runs into the part not read is
-    // refused, not stored from zero bytes.
-    import.storeAll(tagImage_, measureImage_.left(qsizetype(measureBytesRead_)), csv, hooks);
-    refusals_ = import.refusals();
-    progress_.SetProgress(100);
 }

@@ -1,67 +1,60 @@
 #pragma once
 
-#include "transfer/import.h"
+#include "analyser/decoded.h"
 
 #include <QByteArray>
-#include <QStringList>
+#include <QString>
 
 #include <array>
+#include <functional>
 
-class Database;
 class KelvraGen;
-class LastCsvFile;
-class TransferProgress;
 
-// The download of the analyses stored in a connected analyser, in three
-// phases: the tag sector, then the measure sector up to its first free slot
-// and the calibration and configuration values, then the import of every
-// tag with its chain of measures into Gas.mdb and LastFile.csv.
-//
-// The work runs through the protocol object, linked to the window's
-// control; gLastTask names each step before it runs. Nothing is caught
-// here: the caller owns the database transaction around the whole download
-// and rolls it back on any failure.
-class DownloadResults {
+// What the reading of an analyser's memory tells whoever watches it. Every
+// member may be left empty.
+struct ReadObserver {
+    // The step about to run, in the words of the last-task trace
+    // ("Reading Tag at address 64").
+    std::function<void(const QString &task)> task;
+    // A new stretch of the progress bar of `total` bytes, then the bytes of
+    // every block read.
+    std::function<void(float total)> begin;
+    std::function<void(float bytes)> advance;
+    // The measure sector is about to be read (phase 2 of a download).
+    std::function<void()> measuresBegin;
+};
+
+// The reading phases of a download: the tag sector, then the measure sector
+// up to its first free slot and the calibration and configuration values,
+// every read one request through the protocol object. The caller owns the
+// link and the analyser's mode (a session switches it to remote mode around
+// the reading, analyser/session.h). Nothing is caught here.
+class AnalyserMemoryReader {
 public:
-    DownloadResults(KelvraGen &instrument, TransferProgress &progress);
+    explicit AnalyserMemoryReader(KelvraGen &instrument, ReadObserver observer = {});
 
-    // The whole download for the analyser at `addr`.
-    void run(quint8 addr, Database &db, LastCsvFile &csv);
+    // Phases 1 and 2 of a download from the analyser at `addr`.
+    AnalyserMemory read(quint8 addr);
 
-    // Phases 1 and 2: the analyser is switched to remote mode, its memory
-    // read, and switched back to local mode.
-    void readMemory(quint8 addr);
-    // Phase 3 on what readMemory read.
-    void store(Database &db, LastCsvFile &csv);
-
-    // Whether the analyser was switched to remote mode and not yet back:
-    // after a failure the caller tries once to switch it back.
-    bool leftInRemoteMode() const { return remote_; }
-
+    // The whole tag sector in 32-byte blocks.
+    QByteArray readTagSector(quint8 addr);
+    // The measure sector in 32-byte blocks up to and including the block of
+    // the first free measure slot. The image has the sector's size; bytes
+    // not read stay 0. bytesRead: how far it was read.
+    QByteArray readMeasureSector(quint8 addr, qint64 &bytesRead);
+    // The cell codes, the auxiliary inputs and the NO2 share.
+    AnalyserSettings readConfiguration(quint8 addr);
     // The settings of the two auxiliary inputs of a second-family analyser:
     // 18 reads of the configuration and calibration sectors.
     std::array<AuxConfig, 2> ReadAuxParameters(quint8 addr);
 
-    const QByteArray &tagImage() const { return tagImage_; }
-    // The whole measure image (bytes not read stay 0) and the part read.
-    const QByteArray &measureImage() const { return measureImage_; }
-    qint64 measureBytesRead() const { return measureBytesRead_; }
-    const AnalyserSettings &settings() const { return settings_; }
-    // Tags refused for a broken chain of measures, one line each.
-    const QStringList &refusals() const { return refusals_; }
-
 private:
-    void readTagSector(quint8 addr);
-    void readMeasureSector(quint8 addr);
-    void readConfiguration(quint8 addr);
+    struct SectorTexts;
+    qint64 readSector(quint8 addr, qint32 device, QByteArray &image, const SectorTexts &texts,
+                      bool untilFreeMeasure);
     quint8 readByte(quint8 addr, qint32 device, qint64 position);
+    void task(const QString &text) const;
 
     KelvraGen &instrument_;
-    TransferProgress &progress_;
-    QByteArray tagImage_;
-    QByteArray measureImage_;
-    qint64 measureBytesRead_ = 0;
-    AnalyserSettings settings_;
-    QStringList refusals_;
-    bool remote_ = false;
+    ReadObserver observer_;
 };

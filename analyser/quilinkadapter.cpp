@@ -1,4 +1,4 @@
-#include "transfer/quilinkadapter.h"
+#include "analyser/quilinkadapter.h"
 
 #include "quilink/quilink.h"
 

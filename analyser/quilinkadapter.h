@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/quilinklink.h"
+#include "analyser/quilinklink.h"
 
 class Quilink;
 

@@ -1,6 +1,4 @@
-#include "transfer/records.h"
-
-#include "transfer/kelvragen.h"
+#include "analyser/records.h"
 
 qint32 TagAddress(qint16 n)
 {
@@ -19,39 +17,11 @@ qint32 measureSlotsIn(qint64 imageSize)
     return qint32((imageSize - kMeasureSectorStart) / kMeasureRecordSize);
 }
 
-qint16 FullYear(quint8 yy)
-{
-    return qint16(yy < 98 ? 2000 + yy : 1900 + yy);
-}
-
-namespace {
-
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    return a >= 0 ? a / b : -((b - 1 - a) / b);
-}
-
-} // namespace
-
-QDateTime analyserDateTime(quint8 yy, int month, int day, int hour, int minute, int second)
-{
-    // Months outside 1 to 12 move the year; days outside the month move
-    // into the neighbouring months.
-    const qint64 years = floorDiv(month - 1, 12);
-    const int m = int(month - 1 - 12 * years) + 1;
-    QDate date = QDate(int(FullYear(yy) + years), m, 1).addDays(day - 1);
-    const qint64 seconds = qint64(hour) * 3600 + qint64(minute) * 60 + second;
-    const qint64 days = floorDiv(seconds, 86400);
-    date = date.addDays(days);
-    const qint64 rest = seconds - days * 86400;
-    return QDateTime(date, QTime(0, 0).addSecs(int(rest)), Qt::UTC);
-}
-
 QDateTime TagDateFromBuffer(qint32 n, const QByteArray &measureImage)
 {
     const qint64 at = MeasureAddress(n);
     auto byteAt = [&](qint32 field) {
-        return KelvraGen::Getfrombuffer(measureImage, dtbyte, at + field).value<quint8>();
+        return AnalyserCodec::Getfrombuffer(measureImage, dtbyte, at + field).value<quint8>();
     };
     return analyserDateTime(byteAt(MeasureField::Year), byteAt(MeasureField::Month),
                             byteAt(MeasureField::Day), byteAt(MeasureField::Hour),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analyser/codec.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -16,6 +18,8 @@
 // ---- tag record ------------------------------------------------------------
 
 constexpr qint32 kTagSectorStart = 1024;
+constexpr qint16 kTagSlots = 60;      // tag slots of the sector
+constexpr qint16 kMaxTags = 40;       // tags the analyser takes from the program
 constexpr qint32 kTagRecordSize = 256;
 constexpr quint8 kTagMark = 0x55;      // byte 0 of a slot that holds a tag
 constexpr quint16 kNoMeasure = 65535;  // "no first measure" / "last measure"
@@ -99,15 +103,6 @@ qint32 TagAddress(qint16 n);
 qint32 MeasureAddress(qint32 n);
 // Whole measure slots in an image of the given size.
 qint32 measureSlotsIn(qint64 imageSize);
-
-// The year of a two-digit year byte: 2000 + yy below 98, else 1900 + yy.
-qint16 FullYear(quint8 yy);
-
-// A date and time from the analyser's bytes, computed with carry as date
-// arithmetic does (month 13 is January of the next year, day 0 the last day
-// of the month before, hour 24 the next day). The value is a wall-clock time
-// without a zone, held in UTC so that no daylight-saving rule moves it.
-QDateTime analyserDateTime(quint8 yy, int month, int day, int hour, int minute, int second = 0);
 
 // The date and time of measure slot n (seconds 0); for the first measure of
 // a tag the starting date of its analysis. Reading outside the image raises

@@ -13,7 +13,7 @@
 #include "tools/sim/simimages.h"
 #include "transfer/frmadvance.h"
 #include "transfer/globals.h"
-#include "transfer/imagebuilder.h"
+#include "analyser/imagebuilder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -118,7 +118,6 @@ int main(int argc, char **argv)
     config.close();
     ForgetLinkSettings();
     CurrentLinkSettings().infrared = infrared;
-    setInstrumentMaker([](quint8 code) { return InstrumentPtr(KelvraGen::create(code)); });
     gDB.open(dir.filePath(QStringLiteral("Gas.mdb")));
 
     QWidget frame;

@@ -35,13 +35,6 @@ void LinkSelectorThroughRegistry(SelectorLinks &links)
 {
     links.mainFrame = [] { return static_cast<QWidget *>(frmMDI::instance()); };
 
-    links.getresults = nullptr;
-    if (registered("frmadvance"))
-        links.getresults = [](QWidget *caller) {
-            Windows::loadAndInvoke(QStringLiteral("frmadvance"), "getresults",
-                                   Q_ARG(QWidget *, caller));
-        };
-
     links.showMeasures = nullptr;
     if (registered("frmMeasures"))
         links.showMeasures = [] {

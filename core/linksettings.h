@@ -1,17 +1,11 @@
 #pragma once
 
-#include <QString>
+#include "analyser/linksettings.h"
 
 // The link to the analyser as the options dialog keeps it for the run:
 // read from Config.ini section "Serial" when first used, changed only by OK
 // on the dialog's serial page. The infrared adapter is on at every start and
 // never stored.
-struct LinkSettings {
-    qint16 serialPort = 1;                        // 1 = COM1
-    QString baudRate = QStringLiteral("9600");
-    quint8 address = 0;                           // the analyser's address
-    bool infrared = true;
-};
 
 // Reads [Serial] "Serialport", "Baudrate" and "Addr" of Config.ini. A value
 // that is not a whole number in its range (port 1 to 9, as the dialog offers

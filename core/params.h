@@ -65,15 +65,10 @@ QString ParamNameOf(quint8 code, const ParamTable &table);
 quint8 ParamNumberOfField(const QString &dataField);
 quint8 ParamNumberOfColumn(const DataGrid *grid, int column);
 
-// ---- analyser families ------------------------------------------------------
-
-// Type codes 12 and 13 form the second family; 10, 11, 14, 15, 16 and 19 the
-// first. A code without a protocol model loads the second family's files.
-bool hasProtocolModel(quint8 typeCode);
-bool isSecondFamily(quint8 typeCode);
+// ---- the parameter files of an analyser --------------------------------------
 
 // Sets gMeasIniFile and gGroupIniFile to the pair of files of the code's
-// family: "Meas.ini"/"Group.ini" or "MeasHollin.ini"/"GroupHollin.ini".
+// family, as the model table names them (analyser/models.h).
 void SelectParameterFiles(quint8 typeCode);
 
 // The start-up pair: "Meas.ini" and "Group.ini".

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/kelvragen.h"
+#include "analyser/kelvragen.h"
 #include "transfer/lastcsv.h"
 
 #include <QString>

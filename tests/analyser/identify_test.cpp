@@ -1,8 +1,8 @@
 // Identification of the analyser at an address through a recording control.
 #include "platform/error.h"
 #include "quilink/qlkerrors.h"
-#include "transfer/identify.h"
-#include "transfer/quilinklink.h"
+#include "analyser/identify.h"
+#include "analyser/quilinklink.h"
 
 #include <QStringList>
 

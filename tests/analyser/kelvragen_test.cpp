@@ -1,6 +1,6 @@
 #include "platform/error.h"
-#include "transfer/kelvragen.h"
-#include "transfer/quilinklink.h"
+#include "analyser/kelvragen.h"
+#include "analyser/quilinklink.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/error.h"
-#include "transfer/imagebuilder.h"
-#include "transfer/quilinklink.h"
+#include "analyser/imagebuilder.h"
+#include "analyser/quilinklink.h"
 
 #include <QList>
 

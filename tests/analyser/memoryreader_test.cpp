@@ -1,60 +1,64 @@
 // The reading phases of a download against an analyser in memory: which
 // requests read which parts of the memory, and what the configuration reads
 // give.
-#include "tests/transfer/memory_link.h"
-#include "transfer/blocktransfer.h"
-#include "transfer/download.h"
-#include "transfer/globals.h"
-#include "transfer/records.h"
-#include "transfer/transferprogress.h"
+#include "analyser/blocktransfer.h"
+#include "analyser/memoryreader.h"
+#include "analyser/records.h"
+#include "tests/analyser/memory_link.h"
+#include "tests/support/analyser_specs.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+// The reader over an analyser holding the builder's images; it keeps the
+// last task it was told and the progress it reported.
 struct Reader {
     explicit Reader(const AnalyserImageBuilder &b)
-        : link(b), instrument(KelvraGen::create(b.typeCode())), download(*instrument, progress)
+        : link(b), instrument(KelvraGen::create(b.typeCode()))
     {
         instrument->linktoquilinkctrl(&link);
+        observer.task = [this](const QString &text) { lastTask = text; };
+        observer.begin = [this](float total) { totals << total; };
+        observer.advance = [this](float bytes) { read += bytes; };
+    }
+    AnalyserMemory readMemory(quint8 addr)
+    {
+        return AnalyserMemoryReader(*instrument, observer).read(addr);
     }
     MemoryLink link;
     std::unique_ptr<KelvraGen> instrument;
-    TransferProgress progress;
-    DownloadResults download;
+    ReadObserver observer;
+    QString lastTask;
+    QList<float> totals;
+    float read = 0;
 };
 
 MeasureSpec measure()
 {
-    MeasureSpec m;
-    m.when = QDateTime(QDate(2024, 3, 7), QTime(9, 5));
-    return m;
+    return measureAt(QDateTime(QDate(2024, 3, 7), QTime(9, 5)));
 }
 
 TagSpec tag()
 {
-    TagSpec t;
-    t.plant = QStringLiteral("P");
-    t.boiler = QStringLiteral("B");
-    return t;
+    return tagFor(QStringLiteral("P"), QStringLiteral("B"));
 }
 
 } // namespace
 
-TEST(DownloadReads, TheModeIsSwitchedAroundTheReadsAndTheTagSectorIsReadWhole)
+TEST(DownloadReads, TheTagSectorIsReadWholeThenTheMeasureSectorWithProgress)
 {
     AnalyserImageBuilder b(10);
     Reader r(b);
-    r.download.readMemory(0);
+    const AnalyserMemory memory = r.readMemory(0);
 
-    const QList<MemoryLink::Request> &all = r.link.requests;
-    ASSERT_GE(all.size(), 2);
-    EXPECT_EQ(all.first().cmdh, 0xDF);
-    EXPECT_EQ(all.first().data, QByteArray::fromHex("01"));
-    EXPECT_EQ(all.last().cmdh, 0xDF);
-    EXPECT_EQ(all.last().data, QByteArray::fromHex("00"));
+    // Reads only: the mode switches are the session's.
+    for (const MemoryLink::Request &q : r.link.requests)
+        EXPECT_EQ(q.cmdh, 0x5C);
     EXPECT_FALSE(r.link.remote);
-    EXPECT_FALSE(r.download.leftInRemoteMode());
+    // The bar runs over the tag sector, then over the measure sector.
+    EXPECT_EQ(r.totals, (QList<float>{16384, 16384}));
+    EXPECT_EQ(r.read, 16384 + 384 + 32);
 
     const QList<MemoryLink::Request> tags = r.link.reads(KelvraGen::Tags);
     ASSERT_EQ(tags.size(), 512);
@@ -62,8 +66,8 @@ TEST(DownloadReads, TheModeIsSwitchedAroundTheReadsAndTheTagSectorIsReadWhole)
         ASSERT_EQ(tags[i].start, 32 * i);
         ASSERT_EQ(tags[i].count, 32);
     }
-    EXPECT_EQ(r.download.tagImage(), b.tagImage());
-    EXPECT_EQ(gLastTask, QStringLiteral("Set Instrument as local"));
+    EXPECT_EQ(memory.tagImage, b.tagImage());
+    EXPECT_EQ(r.lastTask, QStringLiteral("Reading percno2innox"));
 }
 
 TEST(DownloadReads, TheMeasureSectorIsReadUpToTheBlockOfTheFirstFreeSlot)
@@ -101,19 +105,18 @@ TEST(DownloadReads, TheMeasureSectorIsReadUpToTheBlockOfTheFirstFreeSlot)
         if (c.freeAt320)
             b.poke(KelvraGen::Measures, 320, QByteArray(1, '\xFF'));
         Reader r(b);
-        r.download.readMemory(0);
+        const AnalyserMemory memory = r.readMemory(0);
 
         const QList<MemoryLink::Request> reads = r.link.reads(KelvraGen::Measures);
         ASSERT_EQ(reads.size(), c.requests);
         EXPECT_EQ(reads.last().start, c.lastStart);
         EXPECT_EQ(reads.last().count, c.lastCount);
-        EXPECT_EQ(r.download.measureBytesRead(), c.lastStart + c.lastCount);
-        EXPECT_EQ(r.download.measureImage().size(), b.measureImage().size());
+        EXPECT_EQ(memory.measureBytesRead, c.lastStart + c.lastCount);
+        EXPECT_EQ(memory.measureImage.size(), b.measureImage().size());
         // What was read is the analyser's; the rest stays 0.
-        EXPECT_EQ(r.download.measureImage().left(r.download.measureBytesRead()),
-                  b.measureImage().left(r.download.measureBytesRead()));
-        EXPECT_EQ(r.download.measureImage().mid(r.download.measureBytesRead()).count('\0'),
-                  b.measureImage().size() - r.download.measureBytesRead());
+        EXPECT_EQ(memory.measuresRead(), b.measureImage().left(memory.measureBytesRead));
+        EXPECT_EQ(memory.measureImage.mid(memory.measureBytesRead).count('\0'),
+                  b.measureImage().size() - memory.measureBytesRead);
     }
 }
 
@@ -127,18 +130,15 @@ TEST(DownloadReads, CalibrationAndConfigurationValuesOfTheFirstFamily)
     b.setAuxUnit(0, QStringLiteral("mbar"));
     b.setAuxUnit(1, QStringLiteral("ABCDEFGH")); // no zero byte
     b.setNo2Share(-1);
-    gTrhAux = 7;
     Reader r(b);
-    r.download.readMemory(0);
-
-    const AnalyserSettings &s = r.download.settings();
+    const AnalyserSettings s = r.readMemory(0).settings;
     // Cells 7 and 9 repeat cell 5, cells 8 and 10 cell 6.
     EXPECT_EQ(s.cellCodes, (std::array<quint8, 10>{11, 12, 13, 14, 15, 16, 15, 16, 15, 16}));
     EXPECT_EQ(s.auxDecimals, (std::array<quint8, 2>{5, 3}));
     EXPECT_EQ(s.auxUnits[0], QStringLiteral("mbar"));
     EXPECT_EQ(s.auxUnits[1], QStringLiteral("ABCDEF"));
     EXPECT_FLOAT_EQ(s.no2Share, -0.1f);
-    EXPECT_EQ(gTrhAux, 7); // the first family leaves it as it was
+    EXPECT_FALSE(s.trhAux.has_value()); // the first family has none
 
     // 10 cells, 2 decimals and 2 unit texts, the NO2 share; nothing else.
     int configReads = 0;
@@ -172,13 +172,10 @@ TEST(DownloadReads, CalibrationAndConfigurationValuesOfTheSecondFamily)
     a1.gain = 2;
     b.setAuxConfig(0, a0);
     b.setAuxConfig(1, a1);
-    gTrhAux = 0;
     Reader r(b);
-    r.download.readMemory(3);
-
-    const AnalyserSettings &s = r.download.settings();
+    const AnalyserSettings s = r.readMemory(3).settings;
     EXPECT_EQ(s.cellCodes, (std::array<quint8, 10>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    EXPECT_EQ(gTrhAux, 1);
+    EXPECT_EQ(s.trhAux, quint8(1));
     EXPECT_EQ(s.auxDecimals, (std::array<quint8, 2>{3, 2}));
     EXPECT_EQ(s.auxUnits[0], QStringLiteral("CO      "));
     EXPECT_EQ(s.auxUnits[1], QStringLiteral("CO      "));
@@ -211,25 +208,22 @@ TEST(DownloadReads, CalibrationAndConfigurationValuesOfTheSecondFamily)
     EXPECT_EQ(aux.mid(0, 18), expected);
 }
 
-TEST(DownloadReads, AReplyShorterThanAskedIsAnErrorAndTheAnalyserStaysRemote)
+TEST(DownloadReads, AReplyShorterThanAskedIsAnError)
 {
     AnalyserImageBuilder b(10);
     Reader r(b);
-    r.link.shortReplyAt = 3; // the third tag block
+    r.link.shortReplyAt = 2; // the third tag block
     r.link.shortReplyBytes = 20;
     try {
-        r.download.readMemory(0);
+        r.readMemory(0);
         FAIL() << "a short reply was taken";
     } catch (const platform::Error &e) {
         EXPECT_EQ(e.number(), KelvraGen::ErrSubscript);
         EXPECT_EQ(e.description(),
                   QStringLiteral("The analyser's reply holds 20 bytes where 32 were expected"));
     }
-    EXPECT_EQ(gLastTask, QStringLiteral("Reading Tag at address 64"));
-    EXPECT_TRUE(r.download.leftInRemoteMode());
-    EXPECT_TRUE(r.link.remote);
-    // Nothing of the short reply reached the image.
-    EXPECT_EQ(r.download.tagImage().mid(64, 32), QByteArray(32, '\0'));
+    EXPECT_EQ(r.lastTask, QStringLiteral("Reading Tag at address 64"));
+    EXPECT_EQ(r.read, 64); // nothing of the short reply was taken
 }
 
 TEST(BlockWrites, ATagBlockIsWrittenFromTheImageAtItsPosition)
@@ -238,12 +232,12 @@ TEST(BlockWrites, ATagBlockIsWrittenFromTheImageAtItsPosition)
     Reader r(b);
     QByteArray image(64, '\0');
     image.replace(32, 4, QByteArray::fromHex("55010203"));
-    BlockTransfer blocks(*r.instrument, r.progress);
-    r.progress.InitProgress(64);
+    QList<float> moved;
+    BlockTransfer blocks(*r.instrument, [&](float bytes) { moved << bytes; });
     blocks.WriteTagBlock(5, image, 32, 4);
     blocks.WriteTagBlock(5, image, 0, 0);
     ASSERT_EQ(r.link.requests.size(), 1);
     EXPECT_EQ(r.link.requests[0].cmdh, 0xDC);
     EXPECT_EQ(r.link.requests[0].data, QByteArray::fromHex("022000000055010203"));
-    EXPECT_EQ(r.progress.value(), 6); // 4 of 64 bytes: 6.25 %
+    EXPECT_EQ(moved, QList<float>{4});
 }

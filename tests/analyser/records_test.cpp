@@ -1,6 +1,7 @@
 #include "platform/error.h"
-#include "transfer/imagebuilder.h"
-#include "transfer/records.h"
+#include "analyser/imagebuilder.h"
+#include "analyser/records.h"
+#include "tests/support/analyser_specs.h"
 
 #include <gtest/gtest.h>
 
@@ -139,14 +140,9 @@ TEST(Records, ARecordCutByTheEndOfTheImageIsOutside)
 TEST(ImageBuilder, LaysOutTagsAndChainsMeasuresForTheDownload)
 {
     AnalyserImageBuilder b(11);
-    TagSpec tag;
-    tag.plant = QStringLiteral("Plant");
-    tag.boiler = QStringLiteral("B1");
-    MeasureSpec m;
-    m.when = QDateTime(QDate(2024, 3, 7), QTime(9, 5));
-    MeasureSpec late = m;
-    late.slot = 10;
-    const int slot = b.addTag(tag, {m, late, m});
+    const MeasureSpec m = measureAt(QDateTime(QDate(2024, 3, 7), QTime(9, 5)));
+    const MeasureSpec late = measureAt(m.when, 10);
+    const int slot = b.addTag(tagFor(QStringLiteral("Plant"), QStringLiteral("B1")), {m, late, m});
     EXPECT_EQ(slot, 0);
 
     const QByteArray &tags = b.tagImage();

@@ -22,10 +22,6 @@ class OtherWindow : public QWidget {
 public:
     OtherWindow(const QString &name, QStringList *calls) : calls_(calls) { setObjectName(name); }
     Q_INVOKABLE void resync() { *calls_ << objectName() + ".resync " + QString::number(gGroupID); }
-    Q_INVOKABLE void getresults(QWidget *caller)
-    {
-        *calls_ << objectName() + ".getresults " + (caller ? caller->objectName() : QString());
-    }
 
 private:
     QStringList *calls_;
@@ -95,7 +91,10 @@ TEST_F(InFrame, FrameLoadShowsTheSelectorMaximisedWithItsMenusOn)
 TEST_F(InFrame, ButtonsFollowTheWindowsRegisteredWhenTheSelectorLoads)
 {
     registerOther("frmMeasures");
-    registerOther("frmadvance", WindowKind::TopLevel);
+    // The program links the download to the transfer window.
+    selectorLinks().getresults = [this](QWidget *caller) {
+        calls << "frmadvance.getresults " + (caller ? caller->objectName() : QString());
+    };
     auto *frame = new frmMDI;
     frame->show();
     frmAnalysisSel *w = selector();

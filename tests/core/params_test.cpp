@@ -45,7 +45,6 @@ protected:
     void TearDown() override
     {
         ResetParameterFiles();
-        setInstrumentMaker(nullptr);
     }
 };
 
@@ -263,18 +262,21 @@ TEST_F(ParamsTest, TypeCodesSelectTheirFamilysFiles)
         SCOPED_TRACE(c.type);
         ResetParameterFiles();
         SelectParameterFiles(quint8(c.type));
-        EXPECT_EQ(hasProtocolModel(quint8(c.type)), c.model);
+        EXPECT_EQ(findKelvraModel(quint8(c.type)) != nullptr, c.model);
         EXPECT_EQ(gMeasIniFile, c.meas);
         EXPECT_EQ(gGroupIniFile, c.group);
     }
 }
 
-TEST_F(ParamsTest, FactoryWithoutARegisteredMakerGivesAnEmptyReference)
+TEST_F(ParamsTest, FactoryMakesAnUnlinkedObjectOfTheModelTable)
 {
     TestFolder folder;
     for (const char *f : {"Meas.ini", "Group.ini"})
         folder.copyFromApp(f);
-    EXPECT_FALSE(CreateInstrumentProtocol(10));
+    const InstrumentPtr protocol = CreateInstrumentProtocol(10);
+    ASSERT_TRUE(protocol);
+    EXPECT_EQ(&protocol->model(), findKelvraModel(10));
+    EXPECT_EQ(protocol->linkedControl(), nullptr);
     EXPECT_GT(gMeasParamCount, 0);
 }
 

@@ -1,8 +1,7 @@
 #include "core/instrument.h"
 #include "core/params.h"
-#include "program/registerwindows.h"
 #include "tests/startup/fixture.h"
-#include "transfer/kelvragen.h"
+#include "analyser/kelvragen.h"
 
 namespace {
 
@@ -11,11 +10,9 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        RegisterProgramWindows(); // the program's maker of protocol objects
     }
     void TearDown() override
     {
-        setInstrumentMaker(nullptr);
         ResetParameterFiles();
         ProgramFolderTest::TearDown();
     }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "analyser/decoded.h"
 #include "core/database.h"
+#include "transfer/download.h"
 #include "transfer/globals.h"
-#include "transfer/imagebuilder.h"
 #include "transfer/import.h"
+#include "transfer/lastcsv.h"
+#include "transfer/transferprogress.h"
+#include "tests/support/analyser_specs.h"
 #include "tests/support/db_helpers.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"
@@ -16,7 +20,7 @@
 #include <cstring>
 
 // A program folder with a fresh Gas.mdb open as gDB, scripted dialogs, and
-// the storage phase of a download run on images a builder made.
+// the storage phase of a download run on what a builder's images decode to.
 class ImportTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -27,17 +31,34 @@ protected:
     }
     void TearDown() override { gDB.close(); }
 
-    // Stores every tag of the images in one transaction, committed when the
-    // import succeeds; returns the refusal notes.
+    // What a download reads from an analyser holding the builder's images.
+    static AnalyserMemory memoryOf(const AnalyserImageBuilder &b,
+                                   const AnalyserSettings &settings = {})
+    {
+        AnalyserMemory memory;
+        memory.tagImage = b.tagImage();
+        memory.measureImage = b.measuresAsRead();
+        memory.measureBytesRead = memory.measureImage.size();
+        memory.settings = settings;
+        return memory;
+    }
+    static DownloadedAnalyses decoded(const AnalyserImageBuilder &b,
+                                      const AnalyserSettings &settings = {})
+    {
+        return decodeDownload(*findKelvraModel(b.typeCode()), memoryOf(b, settings));
+    }
+
+    // Stores every tag of the images as the transfer window does, in one
+    // transaction committed when the import succeeds; returns the refusal
+    // notes.
     QStringList download(const AnalyserImageBuilder &b, const AnalyserSettings &settings = {})
     {
-        const auto k = KelvraGen::create(b.typeCode());
-        TagImport import(*k, settings, gDB);
         LastCsvFile csv;
+        TransferProgress progress;
         Transaction t(gDB);
-        import.storeAll(b.tagImage(), b.measuresAsRead(), csv);
+        const QStringList refusals = StoreDownload(decoded(b, settings), gDB, csv, progress);
         t.commit();
-        return import.refusals();
+        return refusals;
     }
 
     // Compares columns of a row; an invalid QVariant stands for Null.
@@ -64,20 +85,6 @@ protected:
         quint32 b;
         std::memcpy(&b, &f, 4);
         return b;
-    }
-
-    static MeasureSpec measureAt(const QDateTime &when)
-    {
-        MeasureSpec m;
-        m.when = when;
-        return m;
-    }
-    static TagSpec tagFor(const QString &plant, const QString &boiler)
-    {
-        TagSpec t;
-        t.plant = plant;
-        t.boiler = boiler;
-        return t;
     }
 
     TestFolder folder;

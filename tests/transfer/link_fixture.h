@@ -7,6 +7,7 @@
 #include "core/params.h"
 #include "core/windows.h"
 #include "platform/error.h"
+#include "tests/support/analyser_specs.h"
 #include "tests/support/db_helpers.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"
@@ -14,7 +15,7 @@
 #include "tools/sim/simimages.h"
 #include "transfer/frmadvance.h"
 #include "transfer/globals.h"
-#include "transfer/imagebuilder.h"
+#include "transfer/transfers.h"
 
 #include <QApplication>
 #include <QFile>
@@ -65,7 +66,6 @@ protected:
         mapPort(analyser.portPath());
         ForgetLinkSettings();
         CurrentLinkSettings().infrared = false;
-        setInstrumentMaker([](quint8 code) { return InstrumentPtr(KelvraGen::create(code)); });
         gDB.open(folder.file(QStringLiteral("Gas.mdb")));
         gInstrument.reset();
         gLastTask.clear();
@@ -97,7 +97,6 @@ protected:
         gDB.close();
         gInstrument.reset();
         ForgetLinkSettings();
-        setInstrumentMaker(nullptr);
         ResetParameterFiles();
         setEndProgramHandler(nullptr);
     }
@@ -116,11 +115,7 @@ protected:
 
     // The browser's download button: the transfer window's operation with
     // the main frame as the caller.
-    void download()
-    {
-        ASSERT_TRUE(Windows::loadAndInvoke(QStringLiteral("frmadvance"), "getresults",
-                                           Q_ARG(QWidget *, &frame)));
-    }
+    void download() { DownloadAnalyses(&frame); }
 
     frmadvance *window() const
     {

@@ -43,12 +43,8 @@ protected:
 TEST_F(FromTheToolbar, TheDownloadButtonRunsTheDownloadWithTheFrameAsCaller)
 {
     AnalyserImageBuilder b(11);
-    TagSpec t;
-    t.plant = QStringLiteral("Rossi");
-    t.boiler = QStringLiteral("Basement");
-    MeasureSpec m;
-    m.when = QDateTime(QDate(2024, 3, 7), QTime(9, 5));
-    b.addTag(t, {m, m});
+    const MeasureSpec m = measureAt(QDateTime(QDate(2024, 3, 7), QTime(9, 5)));
+    b.addTag(tagFor(QStringLiteral("Rossi"), QStringLiteral("Basement")), {m, m});
     store(b);
 
     auto *main = new frmMDI;

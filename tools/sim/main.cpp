@@ -3,7 +3,7 @@
 // table of Config.ini and answers until it is stopped with Ctrl-C.
 #include "tools/sim/analysersim.h"
 #include "tools/sim/simimages.h"
-#include "transfer/imagebuilder.h"
+#include "analyser/imagebuilder.h"
 
 #include <QString>
 #include <QStringList>
