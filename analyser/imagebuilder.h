@@ -1,7 +1,7 @@
 #pragma once
 
-#include "analyser/kelvragen.h"
 #include "analyser/decoded.h"
+#include "analyser/kelvragen.h"
 
 #include <QByteArray>
 #include <QDateTime>

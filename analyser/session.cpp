@@ -13,6 +13,8 @@
 namespace {
 
 constexpr qint64 kPauseSliceMs = 20;
+// Long enough for the rest of a 32-byte block reply at 1200 Bd.
+constexpr unsigned long kSettleMs = 400;
 
 [[noreturn]] void raiseCancelled(quint8 addr)
 {
@@ -208,11 +210,14 @@ void AnalyserSession::closeLink(bool backToLocal)
 {
     if (link_) {
         // The one try at local mode runs whatever ended the operation.
-        abort_ = false;
+        const bool aborted = abort_.exchange(false);
         try {
             onLinkThread([&] {
                 Quilink &q = link_->control;
                 if (backToLocal && remote_ && protocol_) {
+                    // The rest of a reply an abort cut off passes first.
+                    if (aborted)
+                        QThread::msleep(kSettleMs);
                     try {
                         // A flow that the failure left disconnected is
                         // connected again for this one request.

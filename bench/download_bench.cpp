@@ -6,6 +6,7 @@
 // of every byte exchanged (10 bits a byte); the goal is at most 1.10 x.
 //
 //   bench-download [--infrared]   (default: a plain line)
+#include "analyser/imagebuilder.h"
 #include "core/database.h"
 #include "core/instrument.h"
 #include "core/linksettings.h"
@@ -13,7 +14,6 @@
 #include "tools/sim/simimages.h"
 #include "transfer/frmadvance.h"
 #include "transfer/globals.h"
-#include "analyser/imagebuilder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

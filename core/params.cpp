@@ -1,6 +1,5 @@
 #include "core/params.h"
 #include "analyser/models.h"
-#include "core/datagrid.h"
 #include "core/errors.h"
 #include "core/settings.h"
 #include "core/translate.h"
@@ -166,11 +165,6 @@ quint8 ParamNumberOfField(const QString &dataField)
     if (rounded < 0 || rounded > 255)
         raiseError(6, QStringLiteral("Overflow"));
     return quint8(rounded);
-}
-
-quint8 ParamNumberOfColumn(const DataGrid *grid, int column)
-{
-    return ParamNumberOfField(grid->dataField(column));
 }
 
 void SelectParameterFiles(quint8 typeCode)

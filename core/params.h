@@ -3,8 +3,6 @@
 #include <QString>
 #include <QVector>
 
-class DataGrid;
-
 // One parameter of a parameter definition file: a gas, a temperature, a
 // pressure, a computed value or an emission, named by its one-byte code.
 // The text "param:" followed by the code is at once its translation key,
@@ -59,11 +57,11 @@ int ParamIndexOf(quint8 code, const ParamTable &table);
 // Name of the entry FindParamIndex gives (the first entry's for an unknown code).
 QString ParamNameOf(quint8 code, const ParamTable &table);
 
-// The code of a grid column bound to a "param:" field: its data field from
-// the seventh character on, as a byte. Raises error 13 when that is no
-// number and 6 when it does not fit a byte.
+// The code of a column bound to a "param:" field: its data field from the
+// seventh character on, as a byte. Raises error 13 when that is no number
+// and 6 when it does not fit a byte. (ParamNumberOfColumn, for a grid
+// column, is in ui/gridlayout.h.)
 quint8 ParamNumberOfField(const QString &dataField);
-quint8 ParamNumberOfColumn(const DataGrid *grid, int column);
 
 // ---- the parameter files of an analyser --------------------------------------
 

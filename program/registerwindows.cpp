@@ -2,6 +2,7 @@
 #include "browser/registerbrowser.h"
 #include "browser/selectorlinks.h"
 #include "transfer/transfers.h"
+#include "ui/framecommands.h"
 
 // The subsystems register here as they are built: the browser its windows
 // ("frmAnalysisSel", "frmfuels", "frmSelected" ...), the analyser link the
@@ -14,6 +15,8 @@ void RegisterProgramWindows()
     RegisterTransferWindows();
     RegisterBrowserWindows();
 
-    // The browser's Download button runs the download of the transfer window.
+    // The browser's Download button and the frame's clock command run the
+    // transfers of the transfer window.
     selectorLinks().getresults = &DownloadAnalyses;
+    frameCommands().setClock = &SetAnalyserClock;
 }

@@ -6,16 +6,17 @@
 #include "core/app.h"
 #include "core/database.h"
 #include "core/errors.h"
-#include "core/formutils.h"
 #include "core/instrument.h"
 #include "core/linksettings.h"
+#include "core/notices.h"
 #include "core/translate.h"
-#include "core/windows.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "transfer/download.h"
 #include "transfer/globals.h"
 #include "transfer/transferprogress.h"
+#include "ui/formutils.h"
+#include "ui/windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,9 +43,6 @@ constexpr int kWidthPixels = 420;
 constexpr qint32 kErrNotIdentified = 1000;
 constexpr int kPortTries = 10;
 constexpr qint64 kPortPauseMs = 1000;
-
-const QString kSelector = QStringLiteral("frmAnalysisSel");
-const QString kMeasures = QStringLiteral("frmMeasures");
 
 struct Text {
     const char *key = "";
@@ -187,9 +185,8 @@ void frmadvance::getresults(QWidget *caller)
     };
     op.afterCommit = [&] {
         showRefusals(refusals);
-        Windows::invoke(kSelector, "resync");
-        if (Windows::isVisible(kMeasures))
-            Windows::invoke(kMeasures, "resync");
+        // The selector and a shown measures window read the analyses again.
+        notices().analysesChanged.notify();
     };
     op.onFailure = [] { gCsvFile.close(); };
     op.afterClose = [] { gCsvFile.close(); };

@@ -1,7 +1,7 @@
 #include "transfer/transfers.h"
 
-#include "core/windows.h"
 #include "transfer/frmadvance.h"
+#include "ui/windows.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Identification of the analyser at an address through a recording control.
-#include "platform/error.h"
-#include "quilink/qlkerrors.h"
 #include "analyser/identify.h"
 #include "analyser/quilinklink.h"
+#include "platform/error.h"
+#include "quilink/qlkerrors.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "platform/error.h"
 #include "analyser/kelvragen.h"
 #include "analyser/quilinklink.h"
+#include "platform/error.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/error.h"
 #include "analyser/imagebuilder.h"
 #include "analyser/quilinklink.h"
+#include "platform/error.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "platform/error.h"
 #include "analyser/imagebuilder.h"
 #include "analyser/records.h"
+#include "platform/error.h"
 #include "tests/support/analyser_specs.h"
 
 #include <gtest/gtest.h>

@@ -2,15 +2,15 @@
 
 #include "analyser/decoded.h"
 #include "core/database.h"
+#include "tests/support/analyser_specs.h"
+#include "tests/support/db_helpers.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_folder.h"
 #include "transfer/download.h"
 #include "transfer/globals.h"
 #include "transfer/import.h"
 #include "transfer/lastcsv.h"
 #include "transfer/transferprogress.h"
-#include "tests/support/analyser_specs.h"
-#include "tests/support/db_helpers.h"
-#include "tests/support/scripted_dialogs.h"
-#include "tests/support/test_folder.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,8 +1,8 @@
 #include "tests/transfer/import_fixture.h"
 
+#include "analyser/records.h"
 #include "core/errors.h"
 #include "platform/error.h"
-#include "analyser/records.h"
 
 #include <QFile>
 

@@ -4,8 +4,8 @@
 #include "core/database.h"
 #include "core/instrument.h"
 #include "core/linksettings.h"
+#include "core/notices.h"
 #include "core/params.h"
-#include "core/windows.h"
 #include "platform/error.h"
 #include "tests/support/analyser_specs.h"
 #include "tests/support/db_helpers.h"
@@ -16,6 +16,7 @@
 #include "transfer/frmadvance.h"
 #include "transfer/globals.h"
 #include "transfer/transfers.h"
+#include "ui/windows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,13 +28,21 @@
 
 #include <gtest/gtest.h>
 
-// A window of another subsystem that records the operations the transfer
-// window calls on it.
+// A window that shows analyses (the selector, the measures window): records
+// when it reads them again after a transfer stored some, as the real one
+// does (the measures window only while it is shown).
 class RecordingWindow : public QWidget {
     Q_OBJECT
 public:
-    RecordingWindow(const QString &name, QStringList *calls) : calls_(calls) { setObjectName(name); }
-    Q_INVOKABLE void resync()
+    RecordingWindow(const QString &name, QStringList *calls) : calls_(calls)
+    {
+        setObjectName(name);
+        notices().analysesChanged.subscribe(this, [this] {
+            if (objectName() != QLatin1String("frmMeasures") || isVisible())
+                resync();
+        });
+    }
+    void resync()
     {
         *calls_ << objectName() + QStringLiteral(".resync");
         if (failResync)

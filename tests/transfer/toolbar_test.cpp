@@ -6,9 +6,9 @@
 
 #include "browser/frmanalysissel.h"
 #include "browser/selectorlinks.h"
-#include "core/datagrid.h"
-#include "core/frmMDI.h"
 #include "program/registerwindows.h"
+#include "ui/datagrid.h"
+#include "ui/frmMDI.h"
 
 #include <QAction>
 

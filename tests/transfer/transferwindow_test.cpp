@@ -3,8 +3,8 @@
 // LastFile.csv in a program folder of the test's own.
 #include "tests/transfer/link_fixture.h"
 
-#include "quilink/qlkerrors.h"
 #include "analyser/records.h"
+#include "quilink/qlkerrors.h"
 
 #include <QCursor>
 
