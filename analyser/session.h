@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analyser/linksettings.h"
+#include "analyser/linkparameters.h"
 #include "analyser/memoryreader.h"
 #include "analyser/portclaim.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analyser/linksettings.h"
+#include "analyser/linkparameters.h"
 
 // The link to the analyser as the options dialog keeps it for the run:
 // read from Config.ini section "Serial" when first used, changed only by OK
