@@ -61,11 +61,10 @@ struct AnalyserMemory {
 
 // ---- tag and measure --------------------------------------------------------
 
-// One tag: a boiler prepared for a visit, with the plant it belongs to and
-// the values of its analysis. Texts are cut at their first zero byte and to
-// 16 characters.
-struct TagRecord {
-    qint16 slot = 0;
+// What a tag holds for its plant, its boiler and its analysis, alike in
+// both families. Texts are cut at their first zero byte and to 16
+// characters.
+struct TagValues {
     QString plant;
     QString boiler;
     QString shortName;
@@ -83,14 +82,19 @@ struct TagRecord {
     qint16 refO2Others = 0; // tenths of a percent
     qint16 param201 = 0;
     qint16 param202 = 0;
+    quint8 param203 = 0;
+    quint8 param204 = 0;
     quint8 param213 = 0;
     quint8 param214 = 0;
     quint8 param215 = 0;
-    quint8 param217 = 0;
-    quint16 firstMeasure = 0; // 65535: no measure
     quint8 param216 = 0;
-    quint8 param203 = 0;
-    quint8 param204 = 0;
+    quint8 param217 = 0;
+};
+
+// One tag slot as decoded: a boiler prepared for a visit.
+struct TagRecord : TagValues {
+    qint16 slot = 0;
+    quint16 firstMeasure = 0; // 65535: no measure
     // Second family: analysis values kept in the tag (the first family keeps
     // them in the tag's first measure).
     quint8 param218 = 0;

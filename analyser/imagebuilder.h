@@ -18,32 +18,8 @@
 // that they say what an analyser holds, not which bytes.
 
 // What one tag (one boiler prepared for a visit) holds.
-struct TagSpec {
+struct TagSpec : TagValues {
     int slot = -1; // tag slot 0 to 59; -1: the next free slot
-    QString plant;
-    QString boiler;
-    QString shortName;
-    QString shortAddress;
-    QString shortCity;
-    QString telephone;
-    QString operatorName;
-    float param200 = 0;
-    std::array<qint16, 8> param205to212{};
-    quint8 leakType = 0;
-    quint8 leakLength = 0;
-    quint8 leakDiameter = 0;
-    quint8 fuel = 0;
-    qint16 refO2CO = 0;     // tenths of a percent
-    qint16 refO2Others = 0; // tenths of a percent
-    qint16 param201 = 0;
-    qint16 param202 = 0;
-    quint8 param203 = 0;
-    quint8 param204 = 0;
-    quint8 param213 = 0;
-    quint8 param214 = 0;
-    quint8 param215 = 0;
-    quint8 param216 = 0;
-    quint8 param217 = 0;
     // Analysis values that the second family keeps in the tag and the first
     // family in the tag's first measure (there as signed bytes, a negative
     // one meaning "no value").
