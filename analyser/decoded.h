@@ -103,28 +103,21 @@ struct TagRecord : TagValues {
     float param221 = 0;
 };
 
-// One measure. Gas values and the other singles are the analyser's coded
-// values (see AnalyserCodec::Getmeasfloat).
-struct MeasureRecord {
-    qint32 slot = 0;
-    // The record's day, month, year, hour and minute; with the second
-    // family's seconds when the record has them (a seconds byte up to 60).
-    QDateTime when;
-    // Gas 1 to Gas 9. The first family measures no Gas 6, and its tag's
-    // first measure holds no Gas 5 (param221 takes its place).
+// What a measure holds, the places of both families side by side. Gas
+// values and the other singles are the analyser's coded values (see
+// AnalyserCodec::Getmeasfloat).
+struct MeasureValues {
+    // Gas 1 to Gas 9. The first family measures no Gas 6 (param223 takes its
+    // place), and its tag's first measure holds no Gas 5 (param221 of the
+    // analysis takes its place).
     std::array<float, 9> gas{};
     // First family.
     float param223 = 0;
     qint16 param222 = 0; // signed byte
     float param253 = 0;
     float param252 = 0;
-    // First family, first measure of a tag: the analysis values kept there
-    // (signed bytes; a negative one means "no value").
-    float param221 = 0;
-    std::array<qint16, 3> param218to220{};
     // Second family.
     qint16 param247 = 0; // signed byte
-    bool hasSeconds = false;
     qint16 param248 = 0; // tenths
     qint16 param246 = 0; // tenths
     qint16 aux1 = 0;
@@ -133,6 +126,19 @@ struct MeasureRecord {
     float param80 = 0;
     qint16 param60 = 0; // tenths
     qint16 param61 = 0; // tenths
+};
+
+// One measure slot as decoded.
+struct MeasureRecord : MeasureValues {
+    qint32 slot = 0;
+    // The record's day, month, year, hour and minute; with the second
+    // family's seconds when the record has them (a seconds byte up to 60).
+    QDateTime when;
+    bool hasSeconds = false;
+    // First family, first measure of a tag: the analysis values kept there
+    // (signed bytes; a negative one means "no value").
+    float param221 = 0;
+    std::array<qint16, 3> param218to220{};
 };
 
 // A tag slot that holds a tag with at least one measure, as a download

@@ -30,27 +30,12 @@ struct TagSpec : TagValues {
 };
 
 // What one measure holds. Values are the analyser's coded values: a value
-// marked with an error code is written as analyserError(code).
-struct MeasureSpec {
+// marked with an error code is written as analyserError(code). The builder
+// writes the places of its family only.
+struct MeasureSpec : MeasureValues {
     int slot = -1; // measure slot; -1: the next free slot
     QDateTime when; // day, month, two-digit year, hour, minute
     int seconds = -1; // second family: the seconds byte; -1: the seconds of `when`
-    std::array<float, 9> gas{}; // Gas 1 to Gas 9 (the first family has no Gas 6)
-    // First family.
-    float param223 = 0;
-    int param222 = 0; // signed byte
-    float param253 = 0;
-    float param252 = 0;
-    // Second family.
-    int param247 = 0;      // signed byte
-    qint16 param248 = 0;   // tenths
-    qint16 param246 = 0;   // tenths
-    qint16 aux1 = 0;
-    qint16 aux2 = 0;
-    // Both.
-    float param80 = 0;
-    qint16 param60 = 0; // tenths
-    qint16 param61 = 0; // tenths
 };
 
 // The coded float of a value replaced by an error code.
