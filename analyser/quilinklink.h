@@ -5,9 +5,9 @@
 
 // What the analyser protocol object and the identification need of the
 // Quilink control: flows, the two request kinds and the data of the last
-// reply. The transfer window hands its embedded control over through this
-// interface (an adapter over the control, or the control itself), and tests
-// hand over a recording double.
+// reply. An analyser session hands its control over through this interface
+// (an adapter over the control, quilinkadapter.h), and tests hand over a
+// recording double.
 //
 // Results are the control's 32-bit codes, 0 for success. A control that
 // raises its errors (as the program keeps it) throws platform::Error instead
