@@ -67,8 +67,8 @@ struct frmadvance::Operation {
 };
 
 frmadvance::frmadvance(QWidget *parent)
-    : QWidget(parent, Qt::Window), session_(std::make_unique<AnalyserSession>()),
-      progress_(std::make_unique<TransferProgress>())
+    : QWidget(parent, Qt::Window), progress_(std::make_unique<TransferProgress>()),
+      session_(std::make_unique<AnalyserSession>())
 {
     setObjectName(QStringLiteral("frmadvance"));
     setAttribute(Qt::WA_DeleteOnClose);

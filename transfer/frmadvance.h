@@ -87,8 +87,9 @@ private:
     QPlainTextEdit *txtDetails_;
     QWidget *top_;
     QWidget *fraDetails_;
-    std::unique_ptr<AnalyserSession> session_;
     std::unique_ptr<TransferProgress> progress_;
+    // Destroyed before the window's parts it reports to.
+    std::unique_ptr<AnalyserSession> session_;
     QPointer<QWidget> caller_;
     QString details_;
     int heightTwips_ = 0;
