@@ -38,6 +38,13 @@ const char *const kDesignCaption = "designCaption";
 
 const QString kSelector = QStringLiteral("frmAnalysisSel");
 
+// Runs a command of ui/framecommands.h when a feature filled it.
+void run(const std::function<void()> &command)
+{
+    if (command)
+        command();
+}
+
 } // namespace
 
 frmMDI *frmMDI::instance()
@@ -311,16 +318,6 @@ void frmMDI::mnuGetFuel_Click()
     if (w)
         w->raise();
 }
-
-namespace {
-
-void run(const std::function<void()> &command)
-{
-    if (command)
-        command();
-}
-
-} // namespace
 
 void frmMDI::mnuImportClient_Click()
 {
