@@ -4,7 +4,7 @@
 // with ten cells, a natural-gas boiler with a round stack, and any number of
 // measures over the whole range of their values.
 #include "core/datarow.h"
-#include "transfer/kelvragen.h"
+#include "analyser/kelvragen.h"
 
 #include <QFile>
 #include <QStringList>

@@ -6,9 +6,9 @@
 // Usage: browser_bench [plants boilers analyses]
 #include "browser/frmanalysissel.h"
 #include "core/database.h"
-#include "core/datagrid.h"
 #include "core/language.h"
 #include "platform/settingsstore.h"
+#include "ui/datagrid.h"
 
 #include <QApplication>
 #include <QDir>

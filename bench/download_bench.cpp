@@ -6,6 +6,7 @@
 // of every byte exchanged (10 bits a byte); the goal is at most 1.10 x.
 //
 //   bench-download [--infrared]   (default: a plain line)
+#include "analyser/imagebuilder.h"
 #include "core/database.h"
 #include "core/instrument.h"
 #include "core/linksettings.h"
@@ -13,7 +14,6 @@
 #include "tools/sim/simimages.h"
 #include "transfer/frmadvance.h"
 #include "transfer/globals.h"
-#include "transfer/imagebuilder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -118,7 +118,6 @@ int main(int argc, char **argv)
     config.close();
     ForgetLinkSettings();
     CurrentLinkSettings().infrared = infrared;
-    setInstrumentMaker([](quint8 code) { return InstrumentPtr(KelvraGen::create(code)); });
     gDB.open(dir.filePath(QStringLiteral("Gas.mdb")));
 
     QWidget frame;

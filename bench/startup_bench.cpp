@@ -6,12 +6,12 @@
 // program folder on the offscreen platform and prints the times in ms.
 #include "core/app.h"
 #include "core/database.h"
-#include "core/frmMDI.h"
-#include "core/frmSplash.h"
 #include "core/instancelock.h"
-#include "core/startup.h"
-#include "core/windows.h"
 #include "platform/settingsstore.h"
+#include "ui/frmMDI.h"
+#include "ui/frmSplash.h"
+#include "ui/startup.h"
+#include "ui/windows.h"
 
 #include <QApplication>
 #include <QDir>

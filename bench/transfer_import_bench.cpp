@@ -2,11 +2,13 @@
 // chain of measures into Gas.mdb, and LastFile.csv) for 10,000 measures, for
 // an analyser of each family. Run on demand; it prints the times.
 
+#include "analyser/decoded.h"
+#include "analyser/imagebuilder.h"
+#include "analyser/records.h"
 #include "core/database.h"
 #include "transfer/globals.h"
-#include "transfer/imagebuilder.h"
 #include "transfer/import.h"
-#include "transfer/records.h"
+#include "transfer/lastcsv.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -66,16 +68,19 @@ double importOnce(const QString &pristine, const QString &work, const AnalyserIm
     QFile::copy(pristine, work);
     QFile::setPermissions(work, QFile::permissions(work) | QFileDevice::WriteOwner);
     gDB.open(work);
-    const auto k = KelvraGen::create(b.typeCode());
-    const QByteArray measures = b.measuresAsRead();
-    AnalyserSettings settings;
+    AnalyserMemory memory;
+    memory.tagImage = b.tagImage();
+    memory.measureImage = b.measuresAsRead();
+    memory.measureBytesRead = memory.measureImage.size();
     QElapsedTimer timer;
     timer.start();
     {
-        TagImport import(*k, settings, gDB);
+        // The decoding of the records is timed with the import it serves.
+        const DownloadedAnalyses downloaded = decodeDownload(*findKelvraModel(b.typeCode()), memory);
+        TagImport import(downloaded, gDB);
         LastCsvFile csv;
         Transaction t(gDB);
-        import.storeAll(b.tagImage(), measures, csv);
+        import.storeAll(csv);
         t.commit();
     }
     const double seconds = timer.nsecsElapsed() / 1e9;

@@ -1,12 +1,13 @@
 #include "browser/frmaddmodifyplants.h"
 #include "browser/plantadder.h"
+#include "browser/valuelists.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/errors.h"
-#include "core/formutils.h"
 #include "core/translate.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
+#include "ui/formutils.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -157,10 +158,8 @@ void frmAddModifyPlants::setPlants()
 void frmAddModifyPlants::fillFuelCombo()
 {
     cmbFuel_->clear();
-    QSqlQuery q = gDB.exec(
-        QStringLiteral("SELECT \"Fuel number\", \"Fuel name\" FROM tabFuels ORDER BY rowid"));
-    while (q.next())
-        cmbFuel_->addItem(q.value(1).toString(), q.value(0));
+    for (const ValueItem &fuel : FuelItems().items)
+        cmbFuel_->addItem(fuel.text, fuel.value);
 }
 
 void frmAddModifyPlants::createShort()

@@ -2,23 +2,25 @@
 #include "browser/deletes.h"
 #include "browser/frmaddmodifyplants.h"
 #include "browser/frmimportstatus.h"
-#include "browser/handover.h"
 #include "browser/plantcsv.h"
 #include "browser/selectorlinks.h"
 #include "browser/valuelists.h"
 #include "core/appstate.h"
 #include "core/database.h"
-#include "core/datagrid.h"
 #include "core/errors.h"
-#include "core/formutils.h"
-#include "core/gridlayout.h"
-#include "core/measures.h"
+#include "core/handover.h"
+#include "core/measurestore.h"
+#include "core/notices.h"
 #include "core/settings.h"
 #include "core/translate.h"
 #include "core/utils.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/programfolder.h"
+#include "ui/busycursor.h"
+#include "ui/datagrid.h"
+#include "ui/formutils.h"
+#include "ui/gridlayout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,13 +63,6 @@ void report(const QString &procedure)
     gErr = GetErrorInfo(std::current_exception(), procedure);
     sendErrorMessagge(QString());
 }
-
-// The pointer shows the hourglass while the selection chain requeries.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QString idCaption()
 {
@@ -145,9 +140,7 @@ frmAnalysisSel::frmAnalysisSel(QWidget *parent) : QWidget(parent)
             [this](int row) { setGridRow(GrdGenerators_, row); });
     connect(&chain_, &SelectionChain::groupChosen, this, [this](int row) {
         setGridRow(GrdGroups_, row);
-        const SelectorLinks &links = selectorLinks();
-        if (links.measuresVisible && links.resyncMeasures && links.measuresVisible())
-            links.resyncMeasures();
+        notices().analysisChosen.notify(gGroupID);
     });
     connect(grdPlants_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
@@ -197,6 +190,19 @@ frmAnalysisSel::frmAnalysisSel(QWidget *parent) : QWidget(parent)
     layoutTimer_.setSingleShot(true);
     layoutTimer_.setInterval(200);
     connect(&layoutTimer_, &QTimer::timeout, this, &frmAnalysisSel::saveLayoutNow);
+
+    // Written elsewhere (a download, "Clear all data"): read everything again.
+    // A failure reaches the window that wrote.
+    notices().analysesChanged.subscribe(this, [this] { resync(); });
+    notices().viewFlagChanged.subscribe(this, [this](ViewFlag flag) {
+        if (flag == ViewFlag::EmissPar)
+            resync();
+    });
+    notices().optionsChanged.subscribe(this, [this](const UnitOptions &units) {
+        units_ = units;
+        if (loaded_)
+            translate();
+    });
 
     refreshToolbar();
 }
@@ -333,7 +339,7 @@ void frmAnalysisSel::load()
         links.enableFrameMenus(true);
     try {
         fillTree();
-        LoadOptions();
+        units_ = LoadOptions();
         TranslateForm(this);
     } catch (...) {
         report(QStringLiteral("Private Sub Form_Load()"));
@@ -583,9 +589,8 @@ void frmAnalysisSel::deleteCurrentRow(DataGrid *grid)
                            view->field(row, QStringLiteral("Boiler ID")).toString());
         gPlantRow = 0;
         resync();
-        const SelectorLinks &links = selectorLinks();
-        if (grid != GrdGroups_ && links.resyncSelected)
-            links.resyncSelected();
+        if (grid != GrdGroups_)
+            notices().boilersDeleted.notify();
     } catch (...) {
         report(procedure);
     }
@@ -842,7 +847,7 @@ void frmAnalysisSel::translate()
             else if (is(f, "Boiler ID"))
                 GrdGenerators_->setCaption(c, QStringLiteral("#") + GrdGenerators_->caption(c));
             else if (isAny(f, {"Lunghezza_Camino", "Larghezza_Camino", "Diametro_Camino"}))
-                GrdGenerators_->setCaption(c, GrdGenerators_->caption(c) + getUMString(gUMCamino));
+                GrdGenerators_->setCaption(c, GrdGenerators_->caption(c) + getUMString(units_.umCamino));
             else if (is(f, "bws"))
                 GrdGenerators_->setCaption(c, GrdGenerators_->caption(c) + QStringLiteral(" [%]"));
         }

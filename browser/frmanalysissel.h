@@ -2,6 +2,7 @@
 
 #include "browser/planttree.h"
 #include "browser/selectionchain.h"
+#include "core/unitoptions.h"
 
 #include <QSqlRecord>
 #include <QTimer>
@@ -15,7 +16,10 @@ class QTreeView;
 
 // The analysis selector: the plant tree beside three linked grids of
 // plants, boilers and analyses, with the toolbar above them. One instance
-// lives in the main frame; other windows reach it through instance().
+// lives in the main frame. It hands the chosen analysis over (notice
+// analysisChosen) and reads everything again when another window wrote
+// (notice analysesChanged) or the stack columns are switched (notice
+// viewFlagChanged).
 class frmAnalysisSel : public QWidget {
     Q_OBJECT
 public:
@@ -31,31 +35,32 @@ public:
     void load();
     bool isLoaded() const { return loaded_; }
 
-    // ---- public operations other windows call ----------------------------
+    // ---- public operations (other windows reach them through the frame's
+    // commands and the notices) ---------------------------------------------
     // Plants back in table order, every view and the tree read again, the
     // first plant chosen. A failure reaches the caller.
-    Q_INVOKABLE void resync();
+    void resync();
     Q_INVOKABLE void translate();
-    Q_INVOKABLE void fillTree();
+    void fillTree();
     // The analyses of the current boiler read again (the main frame's load).
-    Q_INVOKABLE void refreshGroupsView();
-    Q_INVOKABLE void clearTree();
+    void refreshGroupsView();
+    void clearTree();
     // The frame's tree menu.
-    Q_INVOKABLE void expandAllTree();
-    Q_INVOKABLE void collapseAllTree();
+    void expandAllTree();
+    void collapseAllTree();
     // Unit suffix of the stack dimensions for a length-unit index.
     static QString getUMString(int index);
     // Plant list CSV (the frame's menu entries).
-    Q_INVOKABLE void ImportClients();
-    Q_INVOKABLE void ExportClientToCSV();
-    Q_INVOKABLE void ExportAllClientToCSV();
+    void ImportClients();
+    void ExportClientToCSV();
+    void ExportAllClientToCSV();
     // Enables the toolbar buttons whose windows are linked (selectorlinks.h).
-    Q_INVOKABLE void refreshToolbar();
+    void refreshToolbar();
 
     // The boiler and analysis rows the measures and live windows read their
     // settings from (empty records when there is none).
-    Q_INVOKABLE QSqlRecord currentBoilerRecord() const;
-    Q_INVOKABLE QSqlRecord currentGroupRecord() const;
+    QSqlRecord currentBoilerRecord() const;
+    QSqlRecord currentGroupRecord() const;
 
     // A toolbar button by its key ("btGetNewMeasures" ...).
     void buttonClick(const QString &key);
@@ -122,6 +127,7 @@ private:
     DataGrid *GrdGenerators_;
     DataGrid *GrdGroups_;
     QTimer layoutTimer_;
+    UnitOptions units_; // read at every load; the stack columns' unit
     bool loaded_ = false;
     bool syncing_ = false;        // grids being moved by the chain
     bool applyingLayout_ = false; // columns being laid out by the program

@@ -1,5 +1,5 @@
 #include "browser/frmimportstatus.h"
-#include "core/formutils.h"
+#include "ui/formutils.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>

@@ -2,9 +2,11 @@
 #include "browser/firstrunfuels.h"
 #include "browser/frmanalysissel.h"
 #include "browser/selectorlinks.h"
-#include "core/frmMDI.h"
-#include "core/utils.h"
-#include "core/windows.h"
+#include "ui/formutils.h"
+#include "ui/framecommands.h"
+#include "ui/frmMDI.h"
+#include "ui/measuresview.h"
+#include "ui/windows.h"
 
 #include <QAction>
 #include <QDialog>
@@ -36,27 +38,18 @@ void LinkSelectorThroughRegistry(SelectorLinks &links)
 {
     links.mainFrame = [] { return static_cast<QWidget *>(frmMDI::instance()); };
 
-    links.getresults = nullptr;
-    if (registered("frmadvance"))
-        links.getresults = [](QWidget *caller) {
-            Windows::loadAndInvoke(QStringLiteral("frmadvance"), "getresults",
-                                   Q_ARG(QWidget *, caller));
-        };
-
     links.showMeasures = nullptr;
     if (registered("frmMeasures"))
         links.showMeasures = [] {
             Windows::show(kMeasures);
-            Windows::invoke(kMeasures, "resync");
+            if (MeasuresView *view = LoadedMeasuresView())
+                view->resync();
             showInFront(kMeasures);
         };
-    links.measuresVisible = [] { return Windows::isVisible(kMeasures); };
-    links.resyncMeasures = [] { Windows::invoke(kMeasures, "resync"); };
 
     links.showSelected = nullptr;
     if (registered("frmSelected"))
         links.showSelected = [] { showInFront(QStringLiteral("frmSelected")); };
-    links.resyncSelected = [] { Windows::invoke(QStringLiteral("frmSelected"), "resync"); };
 
     links.selectToDo = nullptr;
     if (registered("frmselectout"))
@@ -98,9 +91,30 @@ void LinkSelectorThroughRegistry(SelectorLinks &links)
     };
 }
 
+namespace {
+
+// Runs an operation of the open selector; false when none is open.
+bool onSelector(void (frmAnalysisSel::*operation)())
+{
+    frmAnalysisSel *selector = frmAnalysisSel::instance();
+    if (!selector)
+        return false;
+    (selector->*operation)();
+    return true;
+}
+
+} // namespace
+
 void RegisterBrowserWindows()
 {
     Windows::registerWindow(QStringLiteral("frmAnalysisSel"), WindowKind::MdiChild,
                             [] { return new frmAnalysisSel; });
     selectorLinks().resolve = &LinkSelectorThroughRegistry;
+
+    FrameCommands &frame = frameCommands();
+    frame.importPlants = [] { onSelector(&frmAnalysisSel::ImportClients); };
+    frame.exportAllPlants = [] { onSelector(&frmAnalysisSel::ExportAllClientToCSV); };
+    frame.exportSelectedPlant = [] { onSelector(&frmAnalysisSel::ExportClientToCSV); };
+    frame.refreshAnalyses = [] { onSelector(&frmAnalysisSel::refreshGroupsView); };
+    frame.expandTree = [] { return onSelector(&frmAnalysisSel::expandAllTree); };
 }

@@ -1,6 +1,8 @@
 #include "browser/selectionchain.h"
-#include "browser/handover.h"
 #include "core/database.h"
+#include "core/handover.h"
+
+int gPlantRow = 0;
 
 namespace {
 

@@ -4,6 +4,9 @@
 
 #include <QObject>
 
+// The row of the plants grid last made current.
+extern int gPlantRow;
+
 // The three linked data views of the analysis selector and the chain that
 // narrows them: the current plant chooses the boilers shown, the current
 // boiler the analyses shown, and the current analysis is handed over to the

@@ -6,13 +6,19 @@
 
 class QWidget;
 
-// What the analysis selector calls in other windows of the program. The
-// program fills the entries from its window registry each time the selector
-// loads (resolve, installed by RegisterBrowserWindows, registerbrowser.h): a
-// window registers under its name and the selector's button for it works
-// from its next load. A toolbar button whose entry is empty stays disabled,
-// so a window that is not there is never faked. After filling an entry while
-// the selector is open, call frmAnalysisSel::refreshToolbar().
+// What the analysis selector starts in other windows of the program. The
+// entries that open a window by its registered name are filled each time the
+// selector loads (resolve, installed by RegisterBrowserWindows,
+// registerbrowser.h): a window registers under its name and the selector's
+// button for it works from its next load. The download is linked by the
+// program (program/registerwindows.cpp), which knows the transfer window. A
+// toolbar button whose entry is empty stays disabled, so a window that is
+// not there is never faked. After filling an entry while the selector is
+// open, call frmAnalysisSel::refreshToolbar().
+//
+// The windows that follow the selector's choice need no entry: they
+// subscribe to the notices analysisChosen and boilersDeleted
+// (core/notices.h).
 struct SelectorLinks {
     // Fills the entries below; run by the selector at every load.
     std::function<void(SelectorLinks &)> resolve;
@@ -26,16 +32,12 @@ struct SelectorLinks {
 
     // Measures window: show it (not modal), reload it from the hand-over
     // (its resync) and bring it to the front ("View Analysis", the double
-    // click on an analysis). measuresVisible/resyncMeasures keep a shown
-    // measures window current after a change of analysis or a delete.
+    // click on an analysis).
     std::function<void()> showMeasures;
-    std::function<bool()> measuresVisible;
-    std::function<void()> resyncMeasures;
 
     // Boilers selected for upload: show not modal and bring to front
-    // ("Show Selected"); its resync after deletes.
+    // ("Show Selected").
     std::function<void()> showSelected;
-    std::function<void()> resyncSelected;
 
     // Selection of boilers due for a visit, shown modally ("Select to Do").
     std::function<void()> selectToDo;

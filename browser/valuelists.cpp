@@ -1,8 +1,8 @@
 #include "browser/valuelists.h"
 #include "core/database.h"
-#include "core/datagrid.h"
-#include "core/measures.h"
 #include "core/translate.h"
+#include "core/utils.h"
+#include "ui/datagrid.h"
 
 #include <QAbstractItemModel>
 #include <QButtonGroup>

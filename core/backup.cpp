@@ -1,12 +1,7 @@
 #include "core/backup.h"
 #include "core/database.h"
 #include "core/errors.h"
-#include "core/language.h"
-#include "core/startup.h"
-#include "core/translate.h"
 #include "core/utils.h"
-#include "core/windows.h"
-#include "platform/dialogs.h"
 #include "platform/programfolder.h"
 
 #include <QDir>
@@ -22,17 +17,6 @@
 
 namespace {
 
-const QList<platform::FileFilter> &backupFilters()
-{
-    static const QList<platform::FileFilter> filters = {
-        {QStringLiteral("*.mdb"), QStringLiteral("Access Database File (*.mdb)")}};
-    return filters;
-}
-
-QString gasPath()
-{
-    return AddBackslash(platform::programFolder()) + QStringLiteral("Gas.mdb");
-}
 
 // A connection of its own to a file, read-only, for the duration of a check
 // or a copy; removed when the object goes.
@@ -188,67 +172,7 @@ bool ReplaceDatabaseFile(const QString &source, const QString &target)
     return true;
 }
 
-void RunBackupCommand()
+QString DatabaseFilePath()
 {
-    QDir().mkpath(BackupFolder());
-    platform::FileRequest request;
-    PrepareFileDialog(request, BackupFolder(), DefaultBackupFileName(QDate::currentDate()),
-                      backupFilters(),
-                      T(QStringLiteral("msg_ChooseBackupFileName"),
-                        QStringLiteral("Choose File name to export")));
-    request.defaultExtension = QStringLiteral("mdb");
-    const QString target = platform::dialogs().saveFileName(request);
-    if (target.isEmpty())
-        return; // cancelled
-    if (BackupDatabaseTo(target))
-        platform::showMessage(T(QStringLiteral("msg_BackupOK"),
-                                QStringLiteral("Database backup successfully completed.")),
-                              platform::Icon::Information);
-    else
-        platform::showMessage(T(QStringLiteral("msg_BackupFailed"),
-                                QStringLiteral("Database backup has failed, Please retry.")),
-                              platform::Icon::Critical);
-}
-
-void RunRestoreCommand(QWidget *frame)
-{
-    const platform::Answer offer = platform::showMessage(
-        T(QStringLiteral("msg_DBRestoreStart"),
-          QStringLiteral("Make a backup copy of the database in use before restoring. Do you "
-                         "want to make a Backup copy now ?")),
-        platform::Icon::None, platform::Buttons::YesNo, platform::Answer::Yes);
-    if (offer == platform::Answer::Yes)
-        RunBackupCommand();
-
-    platform::FileRequest request;
-    PrepareFileDialog(request, BackupFolder(), QString(), backupFilters(),
-                      T(QStringLiteral("msg_ChooseRestoreFileName"),
-                        QStringLiteral("Choose the DB file that will be restored.")));
-    request.defaultExtension = QStringLiteral("mdb");
-    const QString source = platform::dialogs().openFileName(request);
-    if (source.isEmpty())
-        return; // cancelled
-    if (!isRestorableDatabase(source)) {
-        platform::showMessage(T(QStringLiteral("msg_RestoreInvalid"),
-                                QStringLiteral("The chosen file is not a database of this "
-                                               "program. Nothing has been restored.")),
-                              platform::Icon::Critical);
-        return;
-    }
-
-    Windows::unloadAllExcept(frame);
-    gDB.close();
-    ReleaseLanguageManager();
-    const bool copied = ReplaceDatabaseFile(source, gasPath());
-    ReinitAfterRestore();
-    if (copied) {
-        platform::showMessage(T(QStringLiteral("msg_RestoreOK"),
-                                QStringLiteral("Database restore successfully completed.")));
-        WaitMs(300);
-    } else {
-        platform::showMessage(T(QStringLiteral("msg_RestoreFailed"),
-                                QStringLiteral("Database restore has failed, Please retry.")),
-                              platform::Icon::Critical);
-    }
-    Windows::showMaximized(QStringLiteral("frmAnalysisSel"));
+    return AddBackslash(platform::programFolder()) + QStringLiteral("Gas.mdb");
 }

@@ -3,8 +3,6 @@
 #include <QDate>
 #include <QString>
 
-class QWidget;
-
 // Backup and restore of the measurement database Gas.mdb.
 
 // The backup folder of the program folder ("Backup").
@@ -32,6 +30,5 @@ bool isRestorableDatabase(const QString &path);
 // target must not be open.
 bool ReplaceDatabaseFile(const QString &source, const QString &target);
 
-// The two commands of the main frame's Tools menu.
-void RunBackupCommand();
-void RunRestoreCommand(QWidget *frame);
+// Gas.mdb in the program folder.
+QString DatabaseFilePath();

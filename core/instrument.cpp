@@ -4,20 +4,6 @@
 #include "core/translate.h"
 #include "platform/dialogs.h"
 
-namespace {
-InstrumentMaker g_maker;
-}
-
-void setInstrumentMaker(InstrumentMaker maker)
-{
-    g_maker = std::move(maker);
-}
-
-bool hasInstrumentMaker()
-{
-    return bool(g_maker);
-}
-
 void EndForParameterFile(const QString &fileName)
 {
     platform::showMessage(T(QStringLiteral("fileparamnotfound"),
@@ -28,9 +14,7 @@ void EndForParameterFile(const QString &fileName)
 
 InstrumentPtr CreateInstrumentProtocol(quint8 typeCode)
 {
-    InstrumentPtr protocol;
-    if (hasProtocolModel(typeCode) && g_maker)
-        protocol = g_maker(typeCode);
+    InstrumentPtr protocol = KelvraGen::create(typeCode);
     SelectParameterFiles(typeCode);
     if (!LoadMeasParameters())
         EndForParameterFile(gMeasIniFile);

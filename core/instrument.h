@@ -1,29 +1,21 @@
 #pragma once
 
+#include "analyser/kelvragen.h"
+
 #include <QString>
 
-#include <functional>
 #include <memory>
 
-// The analyser protocol object (transfer/kelvragen.h). Core only hands
-// references around; the analyser link defines the class, keeps the object of
-// the analyser last identified (gInstrument, transfer/globals.h) and has the
-// program register the maker that creates one per type code.
-class KelvraGen;
+// The analyser protocol object as the program hands it around (shared: the
+// program's current one is gInstrument, transfer/globals.h).
 using InstrumentPtr = std::shared_ptr<KelvraGen>;
 
-// Makes the protocol object of a type code (an empty reference for a code
-// without a model). Registered once by the program at start.
-using InstrumentMaker = std::function<InstrumentPtr(quint8 typeCode)>;
-void setInstrumentMaker(InstrumentMaker maker);
-bool hasInstrumentMaker();
-
 // The analyser-type factory: creates the protocol object of the type code
-// (through the registered maker; an empty reference for a code without a
-// model or while no maker is registered), selects the parameter files of
-// the code's family and reloads the measure and then the group table. A
-// file that cannot be loaded shows "File %1% missing or invalid" and ends
-// the program.
+// (an empty reference for a code without a model), selects the parameter
+// files of the code's family and reloads the measure and then the group
+// table. A file that cannot be loaded shows "File %1% missing or invalid"
+// and ends the program. The object it gives is linked to no control: a
+// session links its own (analyser/session.h).
 InstrumentPtr CreateInstrumentProtocol(quint8 typeCode);
 
 // The fatal end of a parameter file that could not be loaded: a critical

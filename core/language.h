@@ -7,7 +7,7 @@
 // The language manager of the run (VQLM3220), owned by the core: null until
 // start-up creates it, and again after ReleaseLanguageManager(). Every text
 // the program shows by key goes through it (T() in core/translate.h; windows
-// through TranslateForm in core/formutils.h).
+// through TranslateForm in ui/formutils.h).
 extern LanguageManager *gLM;
 
 // Creates the manager for a translation database through the library's

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analyser/linkparameters.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,12 +9,6 @@
 // read from Config.ini section "Serial" when first used, changed only by OK
 // on the dialog's serial page. The infrared adapter is on at every start and
 // never stored.
-struct LinkSettings {
-    qint16 serialPort = 1;                        // 1 = COM1
-    QString baudRate = QStringLiteral("9600");
-    quint8 address = 0;                           // the analyser's address
-    bool infrared = true;
-};
 
 // The line rates the link offers (the settings dialog lists them), slowest
 // first.

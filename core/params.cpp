@@ -1,5 +1,5 @@
 #include "core/params.h"
-#include "core/datagrid.h"
+#include "analyser/models.h"
 #include "core/errors.h"
 #include "core/settings.h"
 #include "core/translate.h"
@@ -167,34 +167,11 @@ quint8 ParamNumberOfField(const QString &dataField)
     return quint8(rounded);
 }
 
-quint8 ParamNumberOfColumn(const DataGrid *grid, int column)
-{
-    return ParamNumberOfField(grid->dataField(column));
-}
-
-bool hasProtocolModel(quint8 typeCode)
-{
-    switch (typeCode) {
-    case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 19:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isSecondFamily(quint8 typeCode)
-{
-    return typeCode == 12 || typeCode == 13;
-}
-
 void SelectParameterFiles(quint8 typeCode)
 {
-    if (hasProtocolModel(typeCode) && !isSecondFamily(typeCode)) {
-        ResetParameterFiles();
-    } else {
-        gMeasIniFile = QStringLiteral("MeasHollin.ini");
-        gGroupIniFile = QStringLiteral("GroupHollin.ini");
-    }
+    const ParameterFiles files = parameterFilesOf(typeCode);
+    gMeasIniFile = QString::fromLatin1(files.measures);
+    gGroupIniFile = QString::fromLatin1(files.groups);
 }
 
 void ResetParameterFiles()

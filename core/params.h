@@ -3,8 +3,6 @@
 #include <QString>
 #include <QVector>
 
-class DataGrid;
-
 // One parameter of a parameter definition file: a gas, a temperature, a
 // pressure, a computed value or an emission, named by its one-byte code.
 // The text "param:" followed by the code is at once its translation key,
@@ -59,21 +57,16 @@ int ParamIndexOf(quint8 code, const ParamTable &table);
 // Name of the entry FindParamIndex gives (the first entry's for an unknown code).
 QString ParamNameOf(quint8 code, const ParamTable &table);
 
-// The code of a grid column bound to a "param:" field: its data field from
-// the seventh character on, as a byte. Raises error 13 when that is no
-// number and 6 when it does not fit a byte.
+// The code of a column bound to a "param:" field: its data field from the
+// seventh character on, as a byte. Raises error 13 when that is no number
+// and 6 when it does not fit a byte. (ParamNumberOfColumn, for a grid
+// column, is in ui/gridlayout.h.)
 quint8 ParamNumberOfField(const QString &dataField);
-quint8 ParamNumberOfColumn(const DataGrid *grid, int column);
 
-// ---- analyser families ------------------------------------------------------
-
-// Type codes 12 and 13 form the second family; 10, 11, 14, 15, 16 and 19 the
-// first. A code without a protocol model loads the second family's files.
-bool hasProtocolModel(quint8 typeCode);
-bool isSecondFamily(quint8 typeCode);
+// ---- the parameter files of an analyser --------------------------------------
 
 // Sets gMeasIniFile and gGroupIniFile to the pair of files of the code's
-// family: "Meas.ini"/"Group.ini" or "MeasHollin.ini"/"GroupHollin.ini".
+// family, as the model table names them (analyser/models.h).
 void SelectParameterFiles(quint8 typeCode);
 
 // The start-up pair: "Meas.ini" and "Group.ini".

@@ -116,7 +116,7 @@ float percentOption(const char *key)
 
 } // namespace
 
-void LoadOptions()
+UnitOptions LoadOptions()
 {
     gUnitCO = integerOption<qint16>("UnitCO", 0, 3);
     gUnitOth = integerOption<qint16>("UnitOth", 0, 3);
@@ -132,6 +132,7 @@ void LoadOptions()
     bool ok = false;
     const bool timeScale = truthValue(option("XTimeScale", "True"), &ok);
     gXTimeScale = ok ? timeScale : true;
+    return CurrentUnitOptions();
 }
 
 UnitOptions CurrentUnitOptions()

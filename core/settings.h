@@ -21,6 +21,9 @@ QString settingsIniPath();
 
 // ---- unit options (settings store, section "Options") ----------------------
 
+// The options as the program-wide state keeps them. Code that computes,
+// shows, prints or exports values takes a UnitOptions value instead (from
+// LoadOptions or the notice optionsChanged, core/notices.h).
 extern qint16 gUnitCO;
 extern qint16 gUnitOth;
 extern qint16 gFuels;
@@ -32,10 +35,10 @@ extern quint8 gDecimal;
 extern float gRefO2[2];
 extern bool gXTimeScale;
 
-// Reads the unit options into the globals above. A stored value that is not
-// a number (or not a truth value), or lies outside its list, gives that
-// option its default.
-void LoadOptions();
+// Reads the unit options, keeps them in the globals above and gives them as
+// one value. A stored value that is not a number (or not a truth value), or
+// lies outside its list, gives that option its default.
+UnitOptions LoadOptions();
 
 // The options last read by LoadOptions, as one value.
 UnitOptions CurrentUnitOptions();

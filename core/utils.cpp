@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QWidget>
+#include <QLocale>
 
 QString SqlQuote(const QString &text)
 {
@@ -100,15 +100,36 @@ QString GetAppVersion()
         .arg(CINDRAL_VERSION_PATCH);
 }
 
-void SetTopMost(QWidget *window)
+QString LeftText(const QString &text, qint16 count)
 {
-    if (!window)
-        return;
-    QWidget *top = window->window();
-    const bool visible = top->isVisible();
-    top->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (visible)
-        top->show(); // changing the flags hides a shown window
+    if (count < 0)
+        count = 0;
+    return text.left(count);
+}
+
+QString LocaleDecimalSeparator()
+{
+    return QLocale().decimalPoint();
+}
+
+QString GetDecimalSeparator()
+{
+    return QLocale().decimalPoint();
+}
+
+QString GetThousandSeparator()
+{
+    return QLocale().groupSeparator();
+}
+
+QString ToDotDecimal(const QString &number)
+{
+    QString out = number;
+    const QString sep = GetDecimalSeparator();
+    const qsizetype at = sep.isEmpty() ? -1 : out.indexOf(sep);
+    if (at >= 0)
+        out.replace(at, sep.size(), QStringLiteral("."));
+    return out;
 }
 
 // ---- files ----------------------------------------------------------------

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 // ---- texts ----------------------------------------------------------------
 
 // The text with every apostrophe doubled, for a literal between apostrophes.
@@ -36,6 +34,9 @@ void SplitString(const QString &text, const QString &separator, int &count, QStr
 QStringList GetListFromString(const QString &text, QChar separator, bool skipEmpty,
                               int mostParts = 0);
 
+// The leftmost count characters of the text (the whole text when shorter).
+QString LeftText(const QString &text, qint16 count);
+
 // The folder with one path separator at its end.
 QString AddBackslash(const QString &path);
 
@@ -49,8 +50,14 @@ qsizetype SizeOFArr(const C &list)
     return list.size();
 }
 
-// Keeps the window above the others.
-void SetTopMost(QWidget *window);
+// ---- numbers ----------------------------------------------------------------
+
+// Separators of the user's locale.
+QString LocaleDecimalSeparator();
+QString GetDecimalSeparator();
+QString GetThousandSeparator();
+// The text with the first decimal separator of the locale turned into ".".
+QString ToDotDecimal(const QString &number);
 
 // ---- files and dialogs ----------------------------------------------------
 

@@ -1,3 +1,4 @@
+#include "analyser/models.h"
 #include "evaluation/calculator.h"
 
 #include "evaluation/numbertext.h"
@@ -51,11 +52,6 @@ GasUnitField gasUnitOf(const QString &unit)
     if (unit == QLatin1String("G"))
         return GasUnitField::Gas;
     return GasUnitField::Other;
-}
-
-bool isSecondFamilyType(quint8 type)
-{
-    return type == 12 || type == 13;
 }
 
 // Where the calculator's fields are in the rows of one result.
@@ -410,7 +406,7 @@ void gasCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
 
 void auxInputCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
 {
-    if (!isSecondFamilyType(c.analyserType)) {
+    if (!isSecondFamily(c.analyserType)) {
         r.column = ColumnShow::HideNever;
         return;
     }
@@ -480,7 +476,7 @@ void infoCell(const Ctx &c, const State &s, const Plan &p, CellResult &r)
 
 void directCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
 {
-    const bool second = isSecondFamilyType(c.analyserType);
+    const bool second = isSecondFamily(c.analyserType);
     const QVariant &field = s.field(p.code);
     StoredValue v;
     switch (p.sub) {

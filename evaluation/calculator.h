@@ -8,7 +8,7 @@
 #include "evaluation/fuel.h"
 #include "evaluation/storedvalues.h"
 #include "evaluation/valuecodes.h"
-#include "transfer/kelvragen.h"
+#include "analyser/kelvragen.h"
 
 #include <QString>
 #include <QVector>

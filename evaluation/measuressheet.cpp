@@ -1,3 +1,4 @@
+#include "analyser/models.h"
 #include "evaluation/measuressheet.h"
 
 #include "core/translate.h"
@@ -62,11 +63,6 @@ QString MeasuresSheet::measureText(int row, int column) const
 }
 
 namespace {
-
-bool isSecondFamilyType(quint8 type)
-{
-    return type == 12 || type == 13;
-}
 
 // The date and time a measure keeps: a date-time value, or the database's
 // ISO text "yyyy-MM-ddTHH:mm:ss". Read as the wall-clock time it names,
@@ -177,7 +173,7 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
     }
 
     d->refText = T(QStringLiteral("ref"), QStringLiteral("REF."));
-    const AuxCaptions aux = isSecondFamilyType(setup.analyserType)
+    const AuxCaptions aux = isSecondFamily(setup.analyserType)
                                 ? AuxCaptions::ofAnalysis(rows.group)
                                 : AuxCaptions();
 
@@ -220,7 +216,7 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
 
     // An analyser type without a protocol model decodes nothing: the arrays
     // stay empty and the captions plain.
-    d->compute = hasProtocolModel(setup.analyserType);
+    d->compute = findKelvraModel(setup.analyserType) != nullptr;
     if (d->compute)
         d->fillGroups();
 }

@@ -2,7 +2,8 @@
 
 #include "core/datarow.h"
 #include "evaluation/valuecodes.h"
-#include "transfer/kelvragen.h"
+#include "analyser/decoded.h"
+#include "analyser/kelvragen.h"
 
 #include <QVariant>
 

@@ -2,7 +2,7 @@
 
 #include "core/translate.h"
 #include "evaluation/numbertext.h"
-#include "transfer/kelvragen.h"
+#include "analyser/kelvragen.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,8 +1,8 @@
 // cindral: the program. Starts as the application core orders it and runs
 // the window event loop until the main frame closes.
-#include "program/registerwindows.h"
-#include "core/startup.h"
 #include "platform/programfolder.h"
+#include "program/registerwindows.h"
+#include "ui/startup.h"
 
 #include <QApplication>
 #include <QIcon>

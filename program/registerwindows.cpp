@@ -1,33 +1,31 @@
 #include "program/registerwindows.h"
 #include "browser/registerbrowser.h"
-#include "core/instrument.h"
+#include "browser/selectorlinks.h"
 #include "core/language.h"
-#include "core/windows.h"
-#include "transfer/frmadvance.h"
-#include "transfer/kelvragen.h"
 #include "transfer/testcomm.h"
+#include "transfer/transfers.h"
+#include "ui/framecommands.h"
 
 // The subsystems register here as they are built: the browser its windows
 // ("frmAnalysisSel", "frmfuels", "frmSelected" ...), the analyser link the
-// transfer window "frmadvance" and the "TestComm" command, the evaluation its
-// "frmMeasures" and "frmUMSettings", the live acquisition its "frmRuntime".
+// transfer window "frmadvance", the evaluation its "frmMeasures" and
+// "frmUMSettings", the live acquisition its "frmRuntime". What one feature
+// starts in another is wired here, so that no feature folder includes
+// another.
 void RegisterProgramWindows()
 {
-    // The analyser-type factory makes the protocol object of the link.
-    setInstrumentMaker([](quint8 typeCode) { return InstrumentPtr(KelvraGen::create(typeCode)); });
+    RegisterTransferWindows();
+    RegisterBrowserWindows();
 
-    // The transfer window. Its operations are called by name with the main
-    // frame as the caller; the browser's download button calls
-    //   Windows::loadAndInvoke("frmadvance", "getresults", Q_ARG(QWidget *, frame));
-    Windows::registerWindow(QStringLiteral("frmadvance"), WindowKind::TopLevel,
-                            [] { return new frmadvance; });
+    // The browser's Download button and the frame's clock command run the
+    // transfers of the transfer window.
+    selectorLinks().getresults = &DownloadAnalyses;
+    frameCommands().setClock = &SetAnalyserClock;
 
-    // The USB serial-port finder of the frame's menu.
-    Windows::registerCommand(QStringLiteral("TestComm"), [] {
+    // The USB serial-port finder of the frame's ? menu.
+    frameCommands().findSerialAdapter = [] {
         clsTestComm finder;
         finder.Setlm(gLM);
         finder.TestComm();
-    });
-
-    RegisterBrowserWindows();
+    };
 }

@@ -48,6 +48,7 @@ constexpr qint64 kReplyLimitMs = 1000; // longest pause inside a reply
 constexpr qint64 kPaceSlackMs = 2 * kReplyLimitMs;
 constexpr qint64 kPaceFactor = 2;
 constexpr qint64 kDsrLimitMs = 1000;   // longest wait for the adapter's DSR to drop
+constexpr qint64 kAbortSliceMs = 20;   // longest sleep while an abort flag is watched
 constexpr int kAttempts = 4;
 constexpr qint32 kErrOverflow = 6;
 constexpr qint32 kErrOutOfMemory = 7;
@@ -372,6 +373,8 @@ Quilink::Outcome Quilink::pollFlags()
 {
     if (permitsEvents_)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (aborted())
+        return Outcome::Cancelled;
     if (cancel_)
         return exiting_ ? Outcome::Exiting : Outcome::Cancelled;
     return Outcome::Ready;
@@ -410,6 +413,8 @@ Quilink::Outcome Quilink::byteWait(int n, qint64 limitMs, qint64 deadline, const
         qint64 wait = std::min(limitMs - (now - mark) + 1, end - now + 1);
         if (permitsEvents_)
             wait = std::min<qint64>(wait, 10);
+        if (abort_)
+            wait = std::min(wait, kAbortSliceMs);
         port_->waitForInput(wait);
     }
 }
@@ -539,7 +544,9 @@ void Quilink::pause(qint64 ms)
         const qint64 elapsed = port_->nowMs() - start;
         if (elapsed >= ms)
             return;
-        port_->sleepMs(ms - elapsed);
+        if (aborted())
+            raise(QLerr_cancelledsend);
+        port_->sleepMs(abort_ ? std::min(ms - elapsed, kAbortSliceMs) : ms - elapsed);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
 #include <memory>
 
 // The analyser link control. A window embeds one; the control owns one
@@ -25,7 +26,9 @@
 //
 // Requests run synchronously on the caller's thread. While a request waits
 // no window events run unless PermitsEvents is set; only then can
-// CancelSendFrame, or the host window closing, end a running request.
+// CancelSendFrame, or the host window closing, end a running request. A
+// control used on a thread of its own (an analyser session) is ended from
+// another thread through its abort flag instead (setAbortFlag).
 class Quilink : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool RaiseErrors READ RaiseErrors WRITE setRaiseErrors)
@@ -82,6 +85,11 @@ public:
     // --- requests
     // Ends a running request at its next wait (QLerr_cancelledsend).
     void CancelSendFrame();
+    // A flag of the caller's, set from any thread: while it is set, every
+    // wait of a request, of the port opening and of the adapter's power-up
+    // ends within a few milliseconds with QLerr_cancelledsend. The control
+    // never clears it. nullptr: none (the default).
+    void setAbortFlag(const std::atomic<bool> *flag) { abort_ = flag; }
     // One request: the reply's data land in LastRcvFrame.
     qint32 SendFrame(quint8 Addr, quint8 cmdh, quint8 cmdl,
                      const QByteArray &DataBuff = QByteArray());
@@ -170,6 +178,7 @@ private:
     // The port's present line rate.
     qint64 lineBaud() const;
     void pause(qint64 ms);
+    bool aborted() const { return abort_ && abort_->load(); }
 
     bool raiseErrors_ = true;
     qint16 comPort_ = 1;
@@ -180,6 +189,7 @@ private:
     QByteArray lastRcvFrame_;
     QMap<quint8, Flow> flows_;
     bool cancel_ = false;
+    const std::atomic<bool> *abort_ = nullptr;
     bool exiting_ = false;
     QObject *host_ = nullptr;
     std::unique_ptr<platform::SerialPort> port_;

@@ -1,22 +1,22 @@
 #include "transfer/frmadvance.h"
 
+#include "analyser/kelvragen.h"
+#include "analyser/memoryreader.h"
+#include "analyser/session.h"
 #include "core/app.h"
 #include "core/database.h"
 #include "core/errors.h"
-#include "core/formutils.h"
-#include "core/frmconfig.h"
 #include "core/instrument.h"
+#include "core/linksettings.h"
+#include "core/notices.h"
 #include "core/translate.h"
-#include "core/utils.h"
-#include "core/windows.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
-#include "quilink/quilink.h"
 #include "transfer/download.h"
 #include "transfer/globals.h"
-#include "transfer/identify.h"
-#include "transfer/quilinkadapter.h"
 #include "transfer/transferprogress.h"
+#include "ui/formutils.h"
+#include "ui/windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,9 +44,6 @@ constexpr qint32 kErrNotIdentified = 1000;
 constexpr int kPortTries = 10;
 constexpr qint64 kPortPauseMs = 1000;
 
-const QString kSelector = QStringLiteral("frmAnalysisSel");
-const QString kMeasures = QStringLiteral("frmMeasures");
-
 struct Text {
     const char *key = "";
     const char *english = "";
@@ -63,15 +60,15 @@ struct frmadvance::Operation {
     Text notIdentified; // the description of error 1000
     bool transaction = false;
     bool portTries = false; // up to 10 tries with a pause after each, else one OpenCom
-    std::function<void(quint8 addr)> work;
+    std::function<void()> work;
     std::function<void()> afterCommit; // success steps after the commit and the status
-    std::function<void(quint8 addr)> onFailure;
+    std::function<void()> onFailure;
     std::function<void()> afterClose;
 };
 
 frmadvance::frmadvance(QWidget *parent)
     : QWidget(parent, Qt::Window), progress_(std::make_unique<TransferProgress>()),
-      portPause_([](qint64 ms) { WaitMs(ms); })
+      session_(std::make_unique<AnalyserSession>())
 {
     setObjectName(QStringLiteral("frmadvance"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -102,13 +99,20 @@ frmadvance::frmadvance(QWidget *parent)
     txtDetails_->setReadOnly(true);
     detailsLayout->addWidget(txtDetails_);
 
-    Qlk_ = new Quilink(this);
-    Qlk_->setObjectName(QStringLiteral("Qlk"));
-    link_ = std::make_unique<QuilinkAdapter>(*Qlk_);
-
     progress_->showBar = [this](int percent) { barprogress_->setValue(percent); };
     progress_->showStatus = [this](const QString &text) { lblinfo_->setText(text); };
     progress_->runEvents = [] { QApplication::processEvents(); };
+
+    // What the session's link work reports, in order.
+    connect(session_.get(), &AnalyserSession::task, this, [](const QString &text) { gLastTask = text; });
+    connect(session_.get(), &AnalyserSession::progressBegun, this,
+            [this](float total) { progress_->InitProgress(total); });
+    connect(session_.get(), &AnalyserSession::progressAdvanced, this,
+            [this](float bytes) { progress_->AddProgress(bytes); });
+    connect(session_.get(), &AnalyserSession::measuresBegun, this, [this] {
+        progress_->setStatus(
+            T(QStringLiteral("getop2"), QStringLiteral("Receiving (Phase 2)...In progress")));
+    });
 
     connect(cmdabort_, &QPushButton::clicked, this, &frmadvance::cmdabort_Click);
     connect(cmdDetails_, &QPushButton::clicked, this, &frmadvance::cmdDetails_Click);
@@ -133,7 +137,12 @@ void frmadvance::translate() {}
 
 void frmadvance::setPortPause(std::function<void(qint64)> pause)
 {
-    portPause_ = std::move(pause);
+    session_->setPortPause(std::move(pause));
+}
+
+bool frmadvance::isRunning() const
+{
+    return stateText() == QLatin1String("-");
 }
 
 QString frmadvance::stateText() const
@@ -150,7 +159,7 @@ void frmadvance::setState(const QString &state)
 
 void frmadvance::getresults(QWidget *caller)
 {
-    std::unique_ptr<DownloadResults> download;
+    QStringList refusals;
     Operation op;
     op.running = {"getop1", "Receiving (Phase 1)...In progress"};
     op.done = {"getopdone", "Receiving...Done"};
@@ -158,22 +167,28 @@ void frmadvance::getresults(QWidget *caller)
     op.notIdentified = {"Instrnotident", "Not identified instrument"};
     op.transaction = true;
     op.portTries = true;
-    op.work = [&](quint8 addr) {
-        download = std::make_unique<DownloadResults>(*gInstrument, *progress_);
-        download->run(addr, gDB, gCsvFile);
+    op.work = [&] {
+        // Phases 1 and 2 on the link thread, with the analyser in remote mode.
+        gLastTask = QStringLiteral("Setting RemLoc");
+        session_->setRemote(true);
+        DownloadedAnalyses downloaded;
+        session_->run([&](KelvraGen &protocol, quint8 addr) {
+            const AnalyserMemory memory = AnalyserMemoryReader(protocol, session_->observer()).read(addr);
+            downloaded = decodeDownload(protocol.model(), memory);
+        });
+        gLastTask = QStringLiteral("Set Instrument as local");
+        session_->setRemote(false);
+        if (downloaded.settings.trhAux)
+            gTrhAux = *downloaded.settings.trhAux;
+        // Phase 3 here, on the window thread that owns the database.
+        refusals = StoreDownload(downloaded, gDB, gCsvFile, *progress_);
     };
     op.afterCommit = [&] {
-        showRefusals(download->refusals());
-        Windows::invoke(kSelector, "resync");
-        if (Windows::isVisible(kMeasures))
-            Windows::invoke(kMeasures, "resync");
+        showRefusals(refusals);
+        // The selector and a shown measures window read the analyses again.
+        notices().analysesChanged.notify();
     };
-    op.onFailure = [&](quint8 addr) {
-        gCsvFile.close();
-        // An analyser left in remote mode gets one try to go back to local.
-        if (download && download->leftInRemoteMode())
-            tryLocalMode(addr);
-    };
+    op.onFailure = [] { gCsvFile.close(); };
     op.afterClose = [] { gCsvFile.close(); };
     runOperation(caller, op);
 }
@@ -185,21 +200,21 @@ void frmadvance::setclock(QWidget *caller)
     op.done = {"setclockdone", "Setting clock...Done"};
     op.failed = {"setclockfail", "Setting clock...Failed"};
     op.notIdentified = {"Instrnotident", "Not identified instrument"};
-    op.work = [this](quint8) { setclock_core(); };
+    op.work = [this] { setclock_core(); };
     runOperation(caller, op);
 }
 
 void frmadvance::setclock_core()
 {
-    const quint8 addr = frmconfig::addr();
     progress_->SetProgress(0);
-    gInstrument->WriteRTCClock(addr, QDateTime::currentDateTime());
+    const QDateTime now = QDateTime::currentDateTime();
+    session_->run([&](KelvraGen &protocol, quint8 addr) { protocol.WriteRTCClock(addr, now); });
     progress_->SetProgress(100);
 }
 
 void frmadvance::runOperation(QWidget *caller, const Operation &op)
 {
-    if (stateText() == QLatin1String("-"))
+    if (isRunning())
         return; // one operation at a time
 
     caller_ = caller;
@@ -215,12 +230,11 @@ void frmadvance::runOperation(QWidget *caller, const Operation &op)
 
     std::optional<Transaction> transaction;
     bool succeeded = false;
-    quint8 addr = frmconfig::addr();
     auto fail = [&](qint32 number, const QString &description, const QString &source) {
         failureDisplay(op.failed(), failureDetails(number, description, source));
         transaction.reset(); // rolled back
         if (op.onFailure)
-            op.onFailure(addr);
+            op.onFailure();
     };
     try {
         show();
@@ -228,30 +242,19 @@ void frmadvance::runOperation(QWidget *caller, const Operation &op)
         if (op.transaction)
             transaction.emplace(gDB);
         setCursor(Qt::WaitCursor);
-        Qlk_->setInfrared(frmconfig::UseInfrared());
-        Qlk_->setBaudRate(frmconfig::BaudRate());
-        Qlk_->setComPort(frmconfig::Serialport());
-
-        bool opened = true;
-        if (op.portTries)
-            opened = openWithTries();
-        else
-            Qlk_->OpenCom();
-        if (!opened) {
+        if (!session_->open(CurrentLinkSettings(), op.portTries ? kPortTries : 1, kPortPauseMs)) {
             platform::showMessage(T(QStringLiteral("err_CommPortOpen"),
                                     QStringLiteral("Error Opening commport")),
                                   platform::Icon::None, platform::Buttons::Ok);
             // The details name what the last try ran into.
-            fail(openError_.number(), openError_.description(), openError_.source());
+            const platform::Error &cause = session_->lastOpenError();
+            fail(cause.number(), cause.description(), cause.source());
         } else {
-            addr = frmconfig::addr();
-            quint8 id = 0;
-            getidfrominstrument(addr, id);
-            gInstrument = CreateInstrumentProtocol(id);
+            gInstrument = CreateInstrumentProtocol(session_->identify());
             if (!gInstrument)
                 throw platform::Error(kErrNotIdentified, op.notIdentified(), QStringLiteral("Cindral"));
-            gInstrument->linktoquilinkctrl(link_.get());
-            op.work(addr);
+            session_->useModel(gInstrument->model());
+            op.work();
             // Committed before the success is shown: a failing commit is a
             // failed transfer.
             if (transaction) {
@@ -265,6 +268,11 @@ void frmadvance::runOperation(QWidget *caller, const Operation &op)
         }
     } catch (const ProgramEnded &) {
         throw;
+    } catch (const PortInUse &e) {
+        fail(e.number(),
+             T(QLatin1String(kPortInUseKey),
+               QStringLiteral("The serial port is in use by another transfer or acquisition")),
+             e.source());
     } catch (...) {
         const ErrRecord e = GetErrorInfo(std::current_exception(), QString());
         fail(e.Number, e.Description, e.Source);
@@ -284,24 +292,11 @@ void frmadvance::runOperation(QWidget *caller, const Operation &op)
 
     unsetCursor();
     cmdabort_->setText(T(QStringLiteral("close"), QStringLiteral("&Close")));
-    try {
-        Qlk_->Releaseflow(frmconfig::addr());
-    } catch (...) {
-    }
-    CloseComm();
+    // An analyser left in remote mode by a failure gets its one try to go
+    // back to local mode here; then the port is closed.
+    session_->release();
     if (op.afterClose)
         op.afterClose();
-}
-
-bool frmadvance::openWithTries()
-{
-    for (int attempt = 0; attempt < kPortTries; ++attempt) {
-        const bool opened = OpenComm();
-        portPause_(kPortPauseMs);
-        if (opened)
-            return true;
-    }
-    return false;
 }
 
 void frmadvance::failureDisplay(const QString &failText, const QString &details)
@@ -319,25 +314,12 @@ QString frmadvance::failureDetails(qint32 number, const QString &description,
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("Error Number : ") + QString::number(number) + crlf + description + crlf
            + QStringLiteral("DLLSource : ") + source + crlf + QStringLiteral("Last Task : ")
-           + gLastTask + crlf + QStringLiteral("Port:") + QString::number(frmconfig::Serialport())
-           + QStringLiteral("  Baudrate:") + frmconfig::BaudRate() + crlf
+           + gLastTask + crlf + QStringLiteral("Port:")
+           + QString::number(CurrentLinkSettings().serialPort) + QStringLiteral("  Baudrate:")
+           + CurrentLinkSettings().baudRate + crlf
            + QStringLiteral("ID Instrument : ")
            + (gInstrument ? QString::number(gInstrument->Instrument_ID())
                           : QStringLiteral("Not setted or invalid"));
-}
-
-void frmadvance::tryLocalMode(quint8 addr)
-{
-    if (!gInstrument)
-        return;
-    try {
-        // A flow that the failure left disconnected is connected again for
-        // this one request.
-        if (Qlk_->Checkflow(addr) && !Qlk_->FlowIsConnected(addr))
-            Qlk_->SetFlowConnected(addr);
-        gInstrument->SetRemLoc(addr, 0);
-    } catch (...) {
-    }
 }
 
 void frmadvance::showRefusals(const QStringList &refusals)
@@ -349,12 +331,6 @@ void frmadvance::showRefusals(const QStringList &refusals)
         AnimateDetails(true);
 }
 
-void frmadvance::getidfrominstrument(quint8 addr, quint8 &id)
-{
-    Quilinkprot identification;
-    identification.Request_ID(*link_, addr, id);
-}
-
 void frmadvance::SetdetailsText(const QString &text)
 {
     details_ = text;
@@ -363,32 +339,12 @@ void frmadvance::SetdetailsText(const QString &text)
     txtDetails_->setPlainText(shown);
 }
 
-bool frmadvance::OpenComm()
-{
-    try {
-        Qlk_->OpenCom();
-        return true;
-    } catch (const platform::Error &e) {
-        openError_ = e;
-        return false;
-    }
-}
-
-bool frmadvance::CloseComm()
-{
-    try {
-        Qlk_->CloseCom();
-    } catch (const platform::Error &) {
-    }
-    return false;
-}
-
 // ---- buttons and the details pane ----------------------------------------
 
 void frmadvance::cmdabort_Click()
 {
-    if (stateText() == QLatin1String("-"))
-        Qlk_->CancelSendFrame();
+    if (isRunning())
+        session_->abort();
     else
         close();
 }
@@ -429,10 +385,10 @@ void frmadvance::resizeEvent(QResizeEvent *event)
 
 void frmadvance::closeEvent(QCloseEvent *event)
 {
-    // A running operation cannot be interrupted: the close box asks the
-    // control to cancel, as the Abort button does.
-    if (stateText() == QLatin1String("-")) {
-        Qlk_->CancelSendFrame();
+    // A running operation keeps the window: the close box aborts it, as
+    // the Abort button does, and the window closes when the user asks again.
+    if (isRunning()) {
+        session_->abort();
         event->ignore();
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/kelvragen.h"
+#include "analyser/kelvragen.h"
 #include "transfer/lastcsv.h"
 
 #include <QString>
@@ -10,7 +10,9 @@
 // Program-wide state of the analyser link and the download.
 
 // The protocol object of the analyser last identified by the transfer window
-// or the live window; empty when the type code had no model.
+// or the live window, as the factory made it (core/instrument.h); empty when
+// the type code had no model. It is linked to no control: the requests of a
+// transfer go through the session's own object (analyser/session.h).
 extern std::shared_ptr<KelvraGen> gInstrument;
 
 // The running transfer step, shown after "Last Task : " when a transfer

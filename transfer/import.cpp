@@ -3,11 +3,9 @@
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/translate.h"
-#include "platform/dialogs.h"
 #include "platform/error.h"
 #include "transfer/globals.h"
 #include "transfer/lastcsv.h"
-#include "transfer/records.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -115,29 +113,6 @@ QStringList groupColumnNames(AnalyserFamily family)
     return names;
 }
 
-// Reads an image field after field through the protocol object's codec.
-struct Reader {
-    const QByteArray &image;
-    qint64 pos;
-
-    float single() { return KelvraGen::Getfrombufferinc(image, dtsingle, pos).toFloat(); }
-    qint16 int16() { return KelvraGen::Getfrombufferinc(image, dtint, pos).value<qint16>(); }
-    quint8 byte() { return KelvraGen::Getfrombufferinc(image, dtbyte, pos).value<quint8>(); }
-    qint16 signedByte() { return KelvraGen::Getfrombufferinc(image, dtchar, pos).value<qint16>(); }
-    QString text()
-    {
-        const QString raw = KelvraGen::Getfrombufferinc(image, dtstring, pos, kTagTextSize).toString();
-        return KelvraGen::TranslateString(raw, 0, kTagTextChars);
-    }
-    void skip(int bytes) { pos += bytes; }
-};
-
-QString tagText(const QByteArray &image, qint64 at)
-{
-    Reader r{image, at};
-    return r.text();
-}
-
 QVariant real(float v)
 {
     return double(v);
@@ -209,51 +184,46 @@ struct TagImport::Statements {
     Bound insertMeasure;
 };
 
-TagImport::TagImport(const KelvraGen &instrument, const AnalyserSettings &settings, Database &db)
-    : instrument_(instrument), settings_(settings),
-      sql_(std::make_unique<Statements>(db.handle(), instrument.family()))
+TagImport::TagImport(const DownloadedAnalyses &downloaded, Database &db)
+    : downloaded_(downloaded),
+      sql_(std::make_unique<Statements>(db.handle(), downloaded.family))
 {
 }
 
 TagImport::~TagImport() = default;
 
-void TagImport::storeAll(const QByteArray &tagImage, const QByteArray &measureImage,
-                         LastCsvFile &csv, const ImportProgress &progress)
+void TagImport::storeAll(LastCsvFile &csv, const ImportProgress &progress)
 {
-    if (tagImage.size() < instrument_.Tagsector_size())
-        throw platform::Error(KelvraGen::ErrSubscript,
-                              QStringLiteral("The tag memory holds %1 bytes where %2 were expected")
-                                  .arg(tagImage.size())
-                                  .arg(instrument_.Tagsector_size()),
-                              QStringLiteral("Cindral"));
     refusals_.clear();
     csv.OpenLastCsv();
     gLastTask = QStringLiteral("Create Last.csv file and write Heading.");
     csv.writeHeading();
 
-    const bool second = instrument_.family() == AnalyserFamily::Second;
-    for (qint16 n = 0; n < instrument_.TotalTagsinSector(); ++n) {
+    const bool second = downloaded_.family == AnalyserFamily::Second;
+    qsizetype next = 0; // the downloaded tags are in slot order
+    for (qint16 n = 0; n < kTagSlots; ++n) {
         gLastTask = QStringLiteral("Execute checkmeasuresfortagandstore for Tag %1").arg(n);
-        quint16 first = kNoMeasure;
+        const DownloadedTag *tag = nullptr;
+        if (next < downloaded_.tags.size() && downloaded_.tags.at(next).tag.slot == n)
+            tag = &downloaded_.tags.at(next++);
         qint32 groupId = 0;
-        QString plant;
-        if (checkmeasuresfortagandstore(n, tagImage, measureImage, first, groupId, plant)) {
+        if (tag && checkmeasuresfortagandstore(*tag, groupId, progress)) {
             bool firstStored = false;
-            for (const qint32 index : std::as_const(chain_)) {
+            for (const MeasureRecord &m : tag->measures) {
                 QString line;
                 if (second) {
                     gLastTask = QStringLiteral("Storing measures in DB.");
-                    StoreTagMeasures(index, measureImage, groupId, line);
+                    StoreTagMeasures(m, groupId, line);
                 } else if (!firstStored) {
                     gLastTask = QStringLiteral("Storing measures in DB for the first time.");
-                    StoreTagMeasuresFirst(index, measureImage, groupId, line);
+                    StoreTagMeasuresFirst(m, groupId, line);
                     firstStored = true;
                 } else {
-                    gLastTask = QStringLiteral("Storing measures %1 in DB.").arg(index);
-                    StoreTagMeasures(index, measureImage, groupId, line);
+                    gLastTask = QStringLiteral("Storing measures %1 in DB.").arg(m.slot);
+                    StoreTagMeasures(m, groupId, line);
                 }
                 gLastTask = QStringLiteral("Write to Lastcsv.");
-                csv.writeLine(plant + QLatin1Char(',') + line);
+                csv.writeLine(tag->tag.plant + QLatin1Char(',') + line);
                 gLastTask = QStringLiteral("Get Nummeas");
                 if (progress.letEventsRun)
                     progress.letEventsRun();
@@ -265,43 +235,27 @@ void TagImport::storeAll(const QByteArray &tagImage, const QByteArray &measureIm
     csv.close();
 }
 
-bool TagImport::checkmeasuresfortagandstore(qint16 n, const QByteArray &tagImage,
-                                            const QByteArray &measureImage, quint16 &first,
-                                            qint32 &groupId, QString &plantCode)
+bool TagImport::checkmeasuresfortagandstore(const DownloadedTag &downloaded, qint32 &groupId,
+                                            const ImportProgress &progress)
 {
-    chain_.clear();
-    const qint64 base = TagAddress(n);
-    if (KelvraGen::Getfrombuffer(tagImage, dtbyte, base + TagField::Mark).value<quint8>() != kTagMark)
-        return false;
-    first = quint16(KelvraGen::Getfrombuffer(tagImage, dtword, base + TagField::FirstMeasure).toInt());
-    if (first == kNoMeasure)
-        return false;
-    const QString plant = tagText(tagImage, base + TagField::PlantCode);
-    const QString boiler = tagText(tagImage, base + TagField::BoilerCode);
-    plantCode = plant;
-
-    // A damaged chain would store garbage, or loop for ever: refuse the tag
-    // before anything of it is written.
-    MeasureChain chain = followMeasureChain(measureImage, first);
-    if (!chain.ok()) {
+    const TagRecord &tag = downloaded.tag;
+    const QString &plant = tag.plant;
+    const QString &boiler = tag.boiler;
+    // A damaged chain would store garbage: the tag is refused before
+    // anything of it is written.
+    if (!downloaded.chainFault.isEmpty()) {
         refusals_ << QStringLiteral("Tag %1 (plant %2, boiler %3) not imported, its chain of "
                                     "measures is broken: %4.")
-                         .arg(n)
-                         .arg(plant, boiler, chain.fault);
+                         .arg(tag.slot)
+                         .arg(plant, boiler, downloaded.chainFault);
         return false;
     }
 
-    const quint8 typeCode = instrument_.Instrument_ID();
-    const QVariantList plantFields = {tagText(tagImage, base + TagField::ShortName),
-                                      tagText(tagImage, base + TagField::ShortAddress),
-                                      tagText(tagImage, base + TagField::ShortCity),
-                                      tagText(tagImage, base + TagField::Telephone)};
-    auto byteAt = [&](qint32 field) {
-        return int(KelvraGen::Getfrombuffer(tagImage, dtbyte, base + field).value<quint8>());
-    };
-    const QVariantList boilerFields = {byteAt(TagField::LeakType), byteAt(TagField::LeakLength),
-                                       byteAt(TagField::LeakDiameter), byteAt(TagField::Fuel),
-                                       int(typeCode)};
+    const QVariantList plantFields = {tag.shortName, tag.shortAddress, tag.shortCity,
+                                      tag.telephone};
+    const QVariantList boilerFields = {int(tag.leakType), int(tag.leakLength),
+                                       int(tag.leakDiameter), int(tag.fuel),
+                                       int(downloaded_.typeCode)};
 
     // Keys keep the spelling they have in the database; rows added under
     // them use it.
@@ -316,15 +270,16 @@ bool TagImport::checkmeasuresfortagandstore(qint16 n, const QByteArray &tagImage
         const QVariantList storedBoiler = sql_->findBoiler.first({plantKey, boiler}, 2);
         if (!storedBoiler.isEmpty()) {
             const int boundTo = storedBoiler.at(1).toInt(); // Null: not bound
-            if (boundTo != 0 && analyserFamily(quint8(boundTo)) != instrument_.family()) {
-                platform::showMessage(
-                    T(QStringLiteral("invalidIDDb1"), QStringLiteral("Error during importation of Tag"))
+            if (boundTo != 0 && analyserFamily(quint8(boundTo)) != downloaded_.family) {
+                if (progress.refused)
+                    progress.refused(
+                        T(QStringLiteral("invalidIDDb1"),
+                          QStringLiteral("Error during importation of Tag"))
                         + QStringLiteral(" -") + plant + QStringLiteral("- .  ")
                         + T(QStringLiteral("invalidIDDb2"),
                             QStringLiteral("Tag already exist and it is used by an incompatible "
                                            "instrument."))
-                        + QStringLiteral("."),
-                    platform::Icon::Exclamation, platform::Buttons::Ok);
+                        + QStringLiteral("."));
                 return false;
             }
             boilerKey = storedBoiler.at(0).toString();
@@ -338,151 +293,127 @@ bool TagImport::checkmeasuresfortagandstore(qint16 n, const QByteArray &tagImage
 
     // The analysis of the same boiler and starting date is replaced; its
     // measures go with it.
-    const QVariant start = toDbDate(TagDateFromBuffer(first, measureImage));
+    const QVariant start = toDbDate(downloaded.startingDate);
     const QVariantList old = sql_->findGroup.first({plantKey, boilerKey, start}, 1);
     if (!old.isEmpty())
         sql_->deleteGroup.run({old.at(0)});
 
-    groupId = insertGroup(base, first, tagImage, measureImage, plantKey, boilerKey);
-    chain_ = chain.indexes;
+    groupId = insertGroup(downloaded, plantKey, boilerKey);
     return true;
 }
 
-qint32 TagImport::insertGroup(qint64 base, quint16 first, const QByteArray &tagImage,
-                              const QByteArray &measureImage, const QString &plant,
+qint32 TagImport::insertGroup(const DownloadedTag &downloaded, const QString &plant,
                               const QString &boiler)
 {
-    QVariantList v = {plant, boiler};
-    Reader r{tagImage, base + TagField::Operator};
-    v << r.text();
-    v << real(r.single());
-    for (int i = 0; i < 8; ++i)
-        v << int(r.int16());
-    r.skip(4); // leak test and fuel: the boiler's
-    v << r.int16() / 10.0;
-    v << r.int16() / 10.0;
-    v << int(r.int16()) << int(r.int16());
-    for (int i = 0; i < 4; ++i) // param:213, 214, 215, 217
-        v << int(r.byte());
-    r.skip(2); // the first measure
-    for (int i = 0; i < 3; ++i) // param:216, 203, 204
-        v << int(r.byte());
-    v << toDbDate(TagDateFromBuffer(first, measureImage));
-    for (quint8 code : settings_.cellCodes)
+    const TagRecord &t = downloaded.tag;
+    const AnalyserSettings &s = downloaded_.settings;
+    QVariantList v = {plant, boiler, t.operatorName, real(t.param200)};
+    for (qint16 p : t.param205to212)
+        v << int(p);
+    v << t.refO2CO / 10.0 << t.refO2Others / 10.0;
+    v << int(t.param201) << int(t.param202);
+    for (quint8 p : {t.param213, t.param214, t.param215, t.param217, t.param216, t.param203,
+                     t.param204})
+        v << int(p);
+    v << toDbDate(downloaded.startingDate);
+    for (quint8 code : s.cellCodes)
         v << int(code);
-    v << settings_.auxUnits[0] << settings_.auxUnits[1];
-    v << int(settings_.auxDecimals[0]) << int(settings_.auxDecimals[1]);
-    if (instrument_.family() == AnalyserFamily::Second) {
-        const auto &a = settings_.aux;
+    v << s.auxUnits[0] << s.auxUnits[1];
+    v << int(s.auxDecimals[0]) << int(s.auxDecimals[1]);
+    if (downloaded_.family == AnalyserFamily::Second) {
+        const auto &a = s.aux;
         v << int(a[0].inputType) << int(a[1].inputType);
         v << real(a[0].scaleStart) << real(a[1].scaleStart);
         v << real(a[0].scaleEnd) << real(a[1].scaleEnd);
         v << int(a[0].unitCode) << int(a[1].unitCode);
         v << real(a[0].zero) << real(a[1].zero);
         v << real(a[0].gain) << real(a[1].gain);
-        r.skip(39);
-        for (int i = 0; i < 3; ++i) // param:218, 219, 220
-            v << int(r.byte());
-        r.skip(1);
-        v << real(r.single());
+        v << int(t.param218) << int(t.param219) << int(t.param220) << real(t.param221);
     }
-    v << real(settings_.no2Share);
+    v << real(s.no2Share);
     return qint32(sql_->insertGroup.run(v).lastInsertId().toLongLong());
 }
 
-void TagImport::StoreTagMeasures(qint32 n, const QByteArray &measureImage, qint32 groupId,
-                                 QString &line)
+void TagImport::StoreTagMeasures(const MeasureRecord &m, qint32 groupId, QString &line)
 {
-    if (instrument_.family() == AnalyserFamily::Second)
-        storeSecondFamily(n, measureImage, groupId, line);
+    if (downloaded_.family == AnalyserFamily::Second)
+        storeSecondFamily(m, groupId, line);
     else
-        storeFirstFamily(n, measureImage, groupId, line);
+        storeFirstFamily(m, groupId, line);
 }
 
-void TagImport::storeFirstFamily(qint32 n, const QByteArray &image, qint32 groupId, QString &line)
+namespace {
+
+// A measure row with its key columns and every other column Null.
+QVariantList measureRow(const MeasureRecord &m, qint32 groupId)
 {
     QVariantList row(mCount, nullValue());
     row[mGroup] = groupId;
-    row[m250] = n;
-    trace(QStringLiteral("NUM="), QString::number(n));
-    line = QString::number(n) + QLatin1Char(',');
-    const QDateTime when = TagDateFromBuffer(n, image);
-    row[m254] = toDbDate(when);
-    trace(QStringLiteral("DATE="), defaultDateText(when));
-    line += csvDateText(when) + QLatin1Char(',');
+    row[m250] = m.slot;
+    row[m254] = toDbDate(m.when);
+    return row;
+}
 
-    Reader r{image, MeasureAddress(n) + MeasureField::Gas1};
-    auto single = [&](int column, const QString &label) {
-        const float v = r.single();
+} // namespace
+
+void TagImport::storeFirstFamily(const MeasureRecord &m, qint32 groupId, QString &line)
+{
+    QVariantList row = measureRow(m, groupId);
+    trace(QStringLiteral("NUM="), QString::number(m.slot));
+    line = QString::number(m.slot) + QLatin1Char(',');
+    trace(QStringLiteral("DATE="), defaultDateText(m.when));
+    line += csvDateText(m.when) + QLatin1Char(',');
+
+    auto single = [&](int column, float v, const QString &label) {
         row[column] = real(v);
         const QString text = singleText(v);
         trace(label, text);
         line += text + QLatin1Char(',');
     };
     for (int i = 0; i < 5; ++i)
-        single(mGas1 + i, gasLabel(i));
-    single(m223, QStringLiteral("[param:223]"));
+        single(mGas1 + i, m.gas[i], gasLabel(i));
+    single(m223, m.param223, QStringLiteral("[param:223]"));
     for (int i = 6; i < 9; ++i)
-        single(mGas1 + i, gasLabel(i));
-    r.skip(3);
-    const qint16 p222 = r.signedByte();
-    row[m222] = int(p222);
-    trace(QStringLiteral("rsMeasures![param:222]="), QString::number(p222));
-    single(m253, QStringLiteral("rsMeasures![param:253]="));
-    single(m252, QStringLiteral("rsMeasures![param:252]="));
-    single(m80, QStringLiteral("rsMeasures![param:80]="));
-    const qint16 p60 = r.int16();
-    row[m60] = int(p60);
-    trace(QStringLiteral("rsMeasures![param:60]="), QString::number(p60));
-    line += doubleText(p60 / 10.0) + QLatin1Char(',');
-    const qint16 p61 = r.int16();
-    row[m61] = int(p61);
-    trace(QStringLiteral("rsMeasures![param:61]="), QString::number(p61));
-    line += doubleText(p61 / 10.0);
+        single(mGas1 + i, m.gas[i], gasLabel(i));
+    row[m222] = int(m.param222);
+    trace(QStringLiteral("rsMeasures![param:222]="), QString::number(m.param222));
+    single(m253, m.param253, QStringLiteral("rsMeasures![param:253]="));
+    single(m252, m.param252, QStringLiteral("rsMeasures![param:252]="));
+    single(m80, m.param80, QStringLiteral("rsMeasures![param:80]="));
+    row[m60] = int(m.param60);
+    trace(QStringLiteral("rsMeasures![param:60]="), QString::number(m.param60));
+    line += doubleText(m.param60 / 10.0) + QLatin1Char(',');
+    row[m61] = int(m.param61);
+    trace(QStringLiteral("rsMeasures![param:61]="), QString::number(m.param61));
+    line += doubleText(m.param61 / 10.0);
     sql_->insertMeasure.run(row);
 }
 
-void TagImport::storeSecondFamily(qint32 n, const QByteArray &image, qint32 groupId, QString &line)
+void TagImport::storeSecondFamily(const MeasureRecord &m, qint32 groupId, QString &line)
 {
-    QVariantList row(mCount, nullValue());
-    row[mGroup] = groupId;
-    row[m250] = n;
-    const qint64 base = MeasureAddress(n);
-    // The date of the measure with its seconds, when the record has them.
-    QDateTime when = TagDateFromBuffer(n, image);
-    const quint8 seconds =
-        KelvraGen::Getfrombuffer(image, dtbyte, base + MeasureField::Seconds).value<quint8>();
-    const bool hasSeconds = seconds <= 60;
-    if (hasSeconds)
-        when = when.addSecs(seconds);
-    line = QString::number(n) + QLatin1Char(',') + csvDateText(when) + QLatin1Char(',');
-
-    Reader r{image, base + MeasureField::Gas1};
+    QVariantList row = measureRow(m, groupId);
+    line = QString::number(m.slot) + QLatin1Char(',') + csvDateText(m.when) + QLatin1Char(',');
     for (int i = 0; i < 9; ++i) {
-        const float v = r.single();
-        row[mGas1 + i] = real(v);
-        const QString text = singleText(v);
+        row[mGas1 + i] = real(m.gas[i]);
+        const QString text = singleText(m.gas[i]);
         trace(gasLabel(i), text);
         line += text + QLatin1Char(',');
     }
-    const float p247 = r.signedByte();
+    const float p247 = m.param247;
     row[m247] = real(p247);
     const QString p247Text = singleText(p247);
     trace(QStringLiteral("[param:247]="), p247Text);
-    r.skip(1); // the seconds, taken above
-    row[m254] = toDbDate(when);
-    if (hasSeconds)
-        trace(QStringLiteral("DATE="), when.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    if (m.hasSeconds)
+        trace(QStringLiteral("DATE="), m.when.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     line += p247Text + QLatin1Char(',');
-    r.skip(2);
-    for (int column : {m248, m246}) {
-        const float v = r.int16();
+    for (const auto &[column, raw] : {std::pair{int(m248), m.param248}, std::pair{int(m246), m.param246}}) {
+        const float v = raw;
         row[column] = real(v);
         trace(QString(), singleText(v));
         line += doubleText(double(v) / 10.0) + QLatin1Char(',');
     }
-    const float aux1 = r.int16();
-    const float aux2 = r.int16();
+    const float aux1 = m.aux1;
+    const float aux2 = m.aux2;
     switch (gTrhAux) {
     case 1: {
         row[m244] = real(aux1);
@@ -504,60 +435,47 @@ void TagImport::storeSecondFamily(qint32 n, const QByteArray &image, qint32 grou
         row[m225] = real(aux2);
         break;
     }
-    const float p80 = r.single();
-    row[m80] = real(p80);
-    line += singleText(p80) + QLatin1Char(',');
-    const float p60 = r.int16();
-    const float p61 = r.int16();
+    row[m80] = real(m.param80);
+    line += singleText(m.param80) + QLatin1Char(',');
+    const float p60 = m.param60;
+    const float p61 = m.param61;
     row[m60] = real(p60);
     row[m61] = real(p61);
     line += doubleText(double(p60) / 10.0) + QLatin1Char(',') + doubleText(double(p61) / 10.0);
     sql_->insertMeasure.run(row);
 }
 
-void TagImport::StoreTagMeasuresFirst(qint32 n, const QByteArray &image, qint32 groupId,
-                                      QString &line)
+void TagImport::StoreTagMeasuresFirst(const MeasureRecord &m, qint32 groupId, QString &line)
 {
-    QVariantList row(mCount, nullValue());
-    row[mGroup] = groupId;
-    row[m250] = n;
-    line = QString::number(n) + QLatin1Char(',');
-    const QDateTime when = TagDateFromBuffer(n, image);
-    row[m254] = toDbDate(when);
-    line += csvDateText(when) + QLatin1Char(',');
+    QVariantList row = measureRow(m, groupId);
+    line = QString::number(m.slot) + QLatin1Char(',') + csvDateText(m.when) + QLatin1Char(',');
 
-    Reader r{image, MeasureAddress(n) + MeasureField::Gas1};
-    auto single = [&](int column) {
-        const float v = r.single();
+    auto single = [&](int column, float v) {
         row[column] = real(v);
         line += singleText(v) + QLatin1Char(',');
     };
     for (int i = 0; i < 4; ++i)
-        single(mGas1 + i);
-    const float p221 = r.single();
-    line += singleText(p221) + QLatin1Char(',');
-    single(m223);
+        single(mGas1 + i, m.gas[i]);
+    line += singleText(m.param221) + QLatin1Char(',');
+    single(m223, m.param223);
     for (int i = 6; i < 9; ++i)
-        single(mGas1 + i);
+        single(mGas1 + i, m.gas[i]);
     // Signed bytes: a negative one means "no value".
-    auto optional = [&] {
-        const qint16 v = r.signedByte();
+    auto optional = [](qint16 v) {
         return v < 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(int(v));
     };
-    const QVariant p218 = optional();
-    const QVariant p219 = optional();
-    const QVariant p220 = optional();
-    row[m222] = optional();
-    single(m253);
-    single(m252);
-    single(m80);
-    const qint16 p60 = r.int16();
-    const qint16 p61 = r.int16();
-    row[m60] = int(p60);
-    row[m61] = int(p61);
-    line += doubleText(p60 / 10.0) + QLatin1Char(',') + doubleText(p61 / 10.0);
+    const QVariant p218 = optional(m.param218to220[0]);
+    const QVariant p219 = optional(m.param218to220[1]);
+    const QVariant p220 = optional(m.param218to220[2]);
+    row[m222] = optional(m.param222);
+    single(m253, m.param253);
+    single(m252, m.param252);
+    single(m80, m.param80);
+    row[m60] = int(m.param60);
+    row[m61] = int(m.param61);
+    line += doubleText(m.param60 / 10.0) + QLatin1Char(',') + doubleText(m.param61 / 10.0);
 
-    QSqlQuery &q = sql_->completeGroup.run({p218, p219, p220, real(p221), groupId});
+    QSqlQuery &q = sql_->completeGroup.run({p218, p219, p220, real(m.param221), groupId});
     if (q.numRowsAffected() < 1)
         throw platform::Error(3021, QStringLiteral("No current record."), QStringLiteral("Database"));
     sql_->insertMeasure.run(row);

@@ -1,6 +1,7 @@
 #include "tests/browser/browser_fixture.h"
-#include "browser/handover.h"
+#include "browser/selectionchain.h"
 #include "core/appstate.h"
+#include "core/handover.h"
 
 void BrowserDb::SetUp()
 {

@@ -1,5 +1,6 @@
 #include "browser/deletes.h"
-#include "browser/handover.h"
+#include "core/handover.h"
+#include "core/notices.h"
 #include "tests/browser/selector_fixture.h"
 
 #include <QKeyEvent>
@@ -80,7 +81,8 @@ TEST_F(Deletes, QuestionDefaultsToNoAndNoKeepsTheRow)
 TEST_F(Deletes, ConfirmedPlantDeleteRefreshesGridsTreeAndSelectionWindow)
 {
     int selectedRefreshed = 0;
-    selectorLinks().resyncSelected = [&] { ++selectedRefreshed; };
+    QObject selectedWindow;
+    notices().boilersDeleted.subscribe(&selectedWindow, [&] { ++selectedRefreshed; });
     frmAnalysisSel &w = open();
     ScriptedDialogs dialogs;
     dialogs.expectMessage(platform::Answer::Yes);

@@ -1,11 +1,13 @@
 #include "browser/frmanalysissel.h"
-#include "browser/handover.h"
 #include "browser/registerbrowser.h"
 #include "browser/selectorlinks.h"
-#include "core/datagrid.h"
-#include "core/frmMDI.h"
-#include "core/windows.h"
+#include "core/handover.h"
+#include "core/notices.h"
 #include "tests/browser/browser_fixture.h"
+#include "ui/datagrid.h"
+#include "ui/frmMDI.h"
+#include "ui/measuresview.h"
+#include "ui/windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,16 +18,23 @@
 
 namespace {
 
-// A window of another part of the program: records what the selector calls.
-class OtherWindow : public QWidget {
+// A measures window: records when it reloads, from the selector's View
+// button and, while it is shown, from the notices.
+class OtherWindow : public QWidget, public MeasuresView {
     Q_OBJECT
 public:
-    OtherWindow(const QString &name, QStringList *calls) : calls_(calls) { setObjectName(name); }
-    Q_INVOKABLE void resync() { *calls_ << objectName() + ".resync " + QString::number(gGroupID); }
-    Q_INVOKABLE void getresults(QWidget *caller)
+    OtherWindow(const QString &name, QStringList *calls) : calls_(calls)
     {
-        *calls_ << objectName() + ".getresults " + (caller ? caller->objectName() : QString());
+        setObjectName(name);
+        notices().analysesChanged.subscribe(this, [this] {
+            if (isVisible())
+                resync();
+        });
     }
+    void resync() override { *calls_ << objectName() + ".resync " + QString::number(gGroupID); }
+    DataGrid *measuresGrid() const override { return nullptr; }
+    int measuresRowCount() const override { return 0; }
+    void setChartCommandEnabled(bool) override {}
 
 private:
     QStringList *calls_;
@@ -95,7 +104,12 @@ TEST_F(InFrame, FrameLoadShowsTheSelectorMaximisedWithItsMenusOn)
 TEST_F(InFrame, ButtonsFollowTheWindowsRegisteredWhenTheSelectorLoads)
 {
     registerOther("frmMeasures");
-    registerOther("frmadvance", WindowKind::TopLevel);
+    // The program links the download to the transfer window, which tells
+    // the windows that show analyses when it has stored them.
+    selectorLinks().getresults = [this](QWidget *caller) {
+        calls << "frmadvance.getresults " + (caller ? caller->objectName() : QString());
+        notices().analysesChanged.notify();
+    };
     auto *frame = new frmMDI;
     frame->show();
     frmAnalysisSel *w = selector();

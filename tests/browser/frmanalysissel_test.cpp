@@ -1,12 +1,13 @@
-#include "browser/handover.h"
 #include "browser/valuelists.h"
 #include "core/appstate.h"
-#include "core/formutils.h"
+#include "core/handover.h"
 #include "core/language.h"
+#include "core/notices.h"
 #include "core/settings.h"
 #include "platform/inifile.h"
 #include "platform/settingsstore.h"
 #include "tests/browser/selector_fixture.h"
+#include "ui/formutils.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -225,10 +226,15 @@ TEST_F(Window, MeasuresOpenOnlyWithFuelZero)
 
 TEST_F(Window, ShownMeasuresWindowFollowsTheAnalysis)
 {
+    // A measures window reloads itself while it is shown.
     bool visible = false;
     QList<qint64> reloaded;
-    selectorLinks().measuresVisible = [&] { return visible; };
-    selectorLinks().resyncMeasures = [&] { reloaded << gGroupID; };
+    QObject measuresWindow;
+    notices().analysisChosen.subscribe(&measuresWindow, [&](qint64 groupId) {
+        EXPECT_EQ(groupId, gGroupID); // handed over before the notice
+        if (visible)
+            reloaded << groupId;
+    });
     frmAnalysisSel &w = open();
     clickRow(w.plantsGrid(), 1);
     EXPECT_TRUE(reloaded.isEmpty()); // hidden: not reloaded
@@ -326,19 +332,31 @@ TEST_F(Window, StackColumnsShownAgainGetAWidth)
     EXPECT_GT(b->columnWidth(b->columnOfField("bws")), 0);
 }
 
-TEST_F(Window, OperationsOtherWindowsCallByName)
+TEST_F(Window, WritesOfOtherWindowsAndTheFramesLoadAreReadAgain)
 {
     frmAnalysisSel &w = open();
-    for (const char *op : {"ImportClients()", "ExportClientToCSV()", "ExportAllClientToCSV()",
-                           "expandAllTree()", "collapseAllTree()", "clearTree()", "fillTree()",
-                           "translate()", "refreshToolbar()", "resync()", "refreshGroupsView()"})
-        EXPECT_GE(w.metaObject()->indexOfMethod(op), 0) << op;
-
     // The frame's load reads the analyses of the current boiler again.
     const qint64 added = addGroup("P1", "B1", "2023-06-05T10:00:00");
-    ASSERT_TRUE(QMetaObject::invokeMethod(&w, "refreshGroupsView"));
+    w.refreshGroupsView();
     EXPECT_EQ(columnValues(w.groupsGrid(), "Group ID"),
               QStringList({QString::number(g1), QString::number(added)}));
+
+    // A download or "Clear all data" elsewhere: everything again, the first
+    // plant chosen.
+    clickRow(w.plantsGrid(), 1);
+    addPlant("P0", "Downloaded");
+    notices().analysesChanged.notify();
+    EXPECT_EQ(columnValues(w.plantsGrid(), "Plant ID"), QStringList({"P1", "P2", "P0"}));
+    EXPECT_EQ(w.plantsGrid()->currentIndex().row(), 0);
+    EXPECT_EQ(w.treeModel().rowCount(), 3);
+
+    // The stack columns switched on or off in the frame's menu.
+    gEmissParShowed = 0;
+    notices().viewFlagChanged.notify(ViewFlag::EmissPar);
+    DataGrid *b = w.boilersGrid();
+    EXPECT_FALSE(b->isColumnVisible(b->columnOfField("bws")));
+    notices().viewFlagChanged.notify(ViewFlag::GroupsX); // not the selector's
+    gEmissParShowed = 1;
 }
 
 TEST_F(Window, FrameMenusFollowTheWindow)

@@ -1,5 +1,5 @@
-#include "browser/handover.h"
 #include "browser/planttree.h"
+#include "core/handover.h"
 #include "tests/browser/selector_fixture.h"
 
 #include <QHeaderView>

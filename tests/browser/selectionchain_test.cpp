@@ -1,5 +1,5 @@
-#include "browser/handover.h"
 #include "browser/selectionchain.h"
+#include "core/handover.h"
 #include "platform/error.h"
 #include "tests/browser/browser_fixture.h"
 

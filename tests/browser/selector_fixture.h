@@ -2,9 +2,9 @@
 
 #include "browser/frmanalysissel.h"
 #include "browser/selectorlinks.h"
-#include "core/datagrid.h"
 #include "tests/browser/browser_fixture.h"
 #include "tests/support/scripted_dialogs.h"
+#include "ui/datagrid.h"
 
 #include <QApplication>
 #include <QTimer>

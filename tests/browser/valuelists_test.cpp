@@ -1,6 +1,6 @@
 #include "browser/valuelists.h"
-#include "core/datagrid.h"
 #include "tests/browser/browser_fixture.h"
+#include "ui/datagrid.h"
 
 #include <QComboBox>
 #include <QStandardItemModel>

@@ -1,5 +1,4 @@
 #include "core/app.h"
-#include "core/datagrid.h"
 #include "core/instrument.h"
 #include "core/params.h"
 #include "platform/error.h"
@@ -11,7 +10,6 @@
 
 #include <QFile>
 #include <QSet>
-#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +43,6 @@ protected:
     void TearDown() override
     {
         ResetParameterFiles();
-        setInstrumentMaker(nullptr);
     }
 };
 
@@ -222,14 +219,9 @@ TEST(ParamLookup, DefaultRangesByExactDisplayName)
     }
 }
 
-TEST(ParamLookup, CodeOfAGridColumn)
+TEST(ParamLookup, CodeOfAParameterField)
 {
-    QStandardItemModel model(0, 2);
-    DataGrid grid;
-    grid.setSourceModel(&model);
-    grid.setDataField(0, QStringLiteral("param:138"));
-    grid.setDataField(1, QStringLiteral("param:x"));
-    EXPECT_EQ(ParamNumberOfColumn(&grid, 0), 138);
+    EXPECT_EQ(ParamNumberOfField(QStringLiteral("param:138")), 138);
     EXPECT_EQ(ParamNumberOfField(QStringLiteral("param:0")), 0);
     const auto errorOf = [](const QString &field) {
         try {
@@ -239,7 +231,7 @@ TEST(ParamLookup, CodeOfAGridColumn)
         }
         return 0;
     };
-    EXPECT_EQ(errorOf(grid.dataField(1)), 13);
+    EXPECT_EQ(errorOf(QStringLiteral("param:x")), 13);
     EXPECT_EQ(errorOf(QStringLiteral("param:300")), 6);
 }
 
@@ -266,19 +258,53 @@ TEST_F(ParamsTest, TypeCodesSelectTheirFamilysFiles)
         SCOPED_TRACE(c.type);
         ResetParameterFiles();
         SelectParameterFiles(quint8(c.type));
-        EXPECT_EQ(hasProtocolModel(quint8(c.type)), c.model);
+        EXPECT_EQ(findKelvraModel(quint8(c.type)) != nullptr, c.model);
         EXPECT_EQ(gMeasIniFile, c.meas);
         EXPECT_EQ(gGroupIniFile, c.group);
     }
 }
 
-TEST_F(ParamsTest, FactoryWithoutARegisteredMakerGivesAnEmptyReference)
+TEST_F(ParamsTest, FactoryMakesAnUnlinkedObjectOfTheModelTable)
 {
     TestFolder folder;
     for (const char *f : {"Meas.ini", "Group.ini"})
         folder.copyFromApp(f);
-    EXPECT_FALSE(CreateInstrumentProtocol(10));
+    const InstrumentPtr protocol = CreateInstrumentProtocol(10);
+    ASSERT_TRUE(protocol);
+    EXPECT_EQ(&protocol->model(), findKelvraModel(10));
+    EXPECT_EQ(protocol->linkedControl(), nullptr);
     EXPECT_GT(gMeasParamCount, 0);
+}
+
+TEST_F(ParamsTest, FactoryMakesTheModelOfTheTypeAndLoadsItsFamilysTables)
+{
+    TestFolder folder;
+    for (const char *f : {"Meas.ini", "Group.ini", "MeasHollin.ini", "GroupHollin.ini"})
+        folder.copyFromApp(f);
+    struct Case {
+        int type;
+        bool model;
+        const char *meas;
+        int familyCode; // a measure code only this family's file has
+    } cases[] = {
+        {10, true, "Meas.ini", 223},       {11, true, "Meas.ini", 223},
+        {14, true, "Meas.ini", 223},       {15, true, "Meas.ini", 223},
+        {16, true, "Meas.ini", 223},       {19, true, "Meas.ini", 223},
+        {12, true, "MeasHollin.ini", 248}, {13, true, "MeasHollin.ini", 248},
+        {0, false, "MeasHollin.ini", 248}, {42, false, "MeasHollin.ini", 248},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        ResetParameterFiles();
+        const InstrumentPtr protocol = CreateInstrumentProtocol(quint8(c.type));
+        EXPECT_EQ(bool(protocol), c.model);
+        if (protocol) {
+            EXPECT_EQ(protocol->Instrument_ID(), c.type);
+        }
+        EXPECT_EQ(gMeasIniFile, c.meas);
+        EXPECT_GE(ParamIndexOf(quint8(c.familyCode), gMeasParams), 0);
+        EXPECT_GT(gGroupParamCount, 0);
+    }
 }
 
 TEST_F(ParamsTest, FactoryEndsTheProgramNamingTheFileThatFailed)

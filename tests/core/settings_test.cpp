@@ -48,8 +48,13 @@ TEST(Options, StoredValuesAreReadInTheUserLocale)
     put("refO2forCO", "3,5");
     put("refO2forOthers", "15");
     put("XTimeScale", "False");
-    LoadOptions();
+    const UnitOptions read = LoadOptions();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The value handed to the callers is what the program-wide state keeps.
+    EXPECT_EQ(read, CurrentUnitOptions());
+    EXPECT_EQ(read.umCamino, 3);
+    EXPECT_FLOAT_EQ(read.refO2[0], 3.5f);
+    EXPECT_FALSE(read.xTimeScale);
     EXPECT_EQ(gUnitCO, 1);
     EXPECT_EQ(gUnitOth, 2);
     EXPECT_EQ(gFuels, 4);

@@ -231,4 +231,18 @@ TEST(Shell, OpenDocumentOutcomes)
     EXPECT_FALSE(OpenDocument("/gone.pdf"));
 }
 
+TEST(LeftTextOf, TakesAtMostCountCharacters)
+{
+    struct Case {
+        const char *text;
+        int count;
+        const char *left;
+    } cases[] = {{"Cindral", 3, "Cin"}, {"Cindral", 7, "Cindral"}, {"Cindral", 50, "Cindral"},
+                 {"Cindral", 0, ""},    {"", 4, ""},               {"Cindral", -2, ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(LeftText(QString::fromUtf8(c.text), qint16(c.count)), c.left);
+    }
+}
+
 } // namespace

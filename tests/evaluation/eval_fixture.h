@@ -4,7 +4,7 @@
 #include "core/datarow.h"
 #include "core/params.h"
 #include "evaluation/fuel.h"
-#include "transfer/kelvragen.h"
+#include "analyser/kelvragen.h"
 
 #include <QStringList>
 #include <QVariant>

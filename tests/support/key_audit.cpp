@@ -68,19 +68,6 @@ public:
     KeyAudit() { g_audit = this; }
     ~KeyAudit() override { g_audit = nullptr; }
 
-    // Installs the audit's manager as gLM again when a test replaced it.
-    void reinstate()
-    {
-        if (copy_.isEmpty() || (manager_ && gLM == manager_))
-            return;
-        ReleaseLanguageManager(); // the test's own manager
-        if (manager_) {
-            gLM = manager_;
-            return;
-        }
-        openManager();
-    }
-
     void SetUp() override
     {
         const QString shipped = builtAppDir() + QStringLiteral("/Language.mdb");
@@ -96,7 +83,27 @@ public:
         }
         copy_ = copy;
         QFile::setPermissions(copy_, QFile::permissions(copy_) | QFileDevice::WriteOwner);
-        openManager();
+        install();
+    }
+
+    // After every test: the audit manager is gLM again, in English. A test
+    // that ran start-up replaced (and released) it: its keys were collected
+    // until then, and a new audit manager over the same copy takes over, so
+    // that no test depends on what an earlier one left behind.
+    void restore()
+    {
+        if (copy_.isEmpty())
+            return;
+        if (gLM != manager_.data()) {
+            if (gLM)
+                ReleaseLanguageManager(); // the test's own
+            if (manager_)
+                gLM = manager_;
+            else
+                install();
+        }
+        if (manager_ && manager_->LanguageIndex() != 0)
+            manager_->setLanguageIndex(0);
     }
 
     void TearDown() override
@@ -112,7 +119,7 @@ public:
     }
 
 private:
-    void openManager()
+    void install()
     {
         NoDialogs guard;
         platform::setDialogs(&guard);
@@ -163,15 +170,27 @@ private:
     QPointer<LanguageManager> manager_;
 };
 
+// Puts the audit manager back after every test.
+class AuditRestorer : public ::testing::EmptyTestEventListener {
+public:
+    explicit AuditRestorer(KeyAudit *audit) : audit_(audit) {}
+    void OnTestEnd(const ::testing::TestInfo &) override { audit_->restore(); }
+
+private:
+    KeyAudit *audit_;
+};
+
 } // namespace
 
 void reinstateAuditLanguageManager()
 {
     if (g_audit)
-        g_audit->reinstate();
+        g_audit->restore();
 }
 
 void installKeyAudit()
 {
-    ::testing::AddGlobalTestEnvironment(new KeyAudit);
+    auto *audit = new KeyAudit;
+    ::testing::AddGlobalTestEnvironment(audit);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new AuditRestorer(audit));
 }

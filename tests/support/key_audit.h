@@ -43,9 +43,9 @@ private:
 };
 
 // Start-up replaces gLM with a manager of its own and releases the one before
-// (the audit's). A fixture of tests that run it calls this afterwards: the
-// audit's manager is made anew on its copy and installed as gLM, so that the
-// tests after it find the language manager as it was.
+// (the audit's). The audit puts its manager back, in English, after every
+// test; a fixture that needs it back earlier (in its TearDown, before other
+// state is restored) calls this.
 void reinstateAuditLanguageManager();
 
 // Registers the audit with GoogleTest (the shared test main does this).

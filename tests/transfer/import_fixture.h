@@ -1,13 +1,16 @@
 #pragma once
 
+#include "analyser/decoded.h"
 #include "core/database.h"
-#include "transfer/globals.h"
-#include "transfer/imagebuilder.h"
-#include "transfer/import.h"
-#include "transfer/lastcsv.h"
+#include "tests/support/analyser_specs.h"
 #include "tests/support/db_helpers.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"
+#include "transfer/download.h"
+#include "transfer/globals.h"
+#include "transfer/import.h"
+#include "transfer/lastcsv.h"
+#include "transfer/transferprogress.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -18,7 +21,7 @@
 #include <cstring>
 
 // A program folder with a fresh Gas.mdb open as gDB, scripted dialogs, and
-// the storage phase of a download run on images a builder made.
+// the storage phase of a download run on what a builder's images decode to.
 class ImportTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -29,23 +32,51 @@ protected:
     }
     void TearDown() override { gDB.close(); }
 
-    // Stores every tag of the images in one transaction, committed when the
-    // import succeeds; returns the refusal notes.
+    // What a download reads from an analyser holding the builder's images.
+    static AnalyserMemory memoryOf(const QByteArray &tagImage, const QByteArray &measureImage,
+                                   const AnalyserSettings &settings = {})
+    {
+        AnalyserMemory memory;
+        memory.tagImage = tagImage;
+        memory.measureImage = measureImage;
+        memory.measureBytesRead = measureImage.size();
+        memory.settings = settings;
+        return memory;
+    }
+    static AnalyserMemory memoryOf(const AnalyserImageBuilder &b,
+                                   const AnalyserSettings &settings = {})
+    {
+        return memoryOf(b.tagImage(), b.measuresAsRead(), settings);
+    }
+    static DownloadedAnalyses decoded(const AnalyserImageBuilder &b,
+                                      const AnalyserSettings &settings = {})
+    {
+        return decodeDownload(*findKelvraModel(b.typeCode()), memoryOf(b, settings));
+    }
+
+    // Stores every tag of the images as the transfer window does, in one
+    // transaction committed when the import succeeds; returns the refusal
+    // notes.
     QStringList download(const AnalyserImageBuilder &b, const AnalyserSettings &settings = {})
     {
-        return downloadImages(b.typeCode(), b.tagImage(), b.measuresAsRead(), settings);
+        return store(decoded(b, settings));
     }
+    // The same for images written byte by byte.
     QStringList downloadImages(quint8 typeCode, const QByteArray &tagImage,
                                const QByteArray &measureImage,
                                const AnalyserSettings &settings = {})
     {
-        const auto k = KelvraGen::create(typeCode);
-        TagImport import(*k, settings, gDB);
+        return store(decodeDownload(*findKelvraModel(typeCode),
+                                    memoryOf(tagImage, measureImage, settings)));
+    }
+    QStringList store(const DownloadedAnalyses &analyses)
+    {
         LastCsvFile csv;
+        TransferProgress progress;
         Transaction t(gDB);
-        import.storeAll(tagImage, measureImage, csv);
+        const QStringList refusals = StoreDownload(analyses, gDB, csv, progress);
         t.commit();
-        return import.refusals();
+        return refusals;
     }
 
     // The lines of LastFile.csv, each checked to end with CR LF.
@@ -87,20 +118,6 @@ protected:
         quint32 b;
         std::memcpy(&b, &f, 4);
         return b;
-    }
-
-    static MeasureSpec measureAt(const QDateTime &when)
-    {
-        MeasureSpec m;
-        m.when = when;
-        return m;
-    }
-    static TagSpec tagFor(const QString &plant, const QString &boiler)
-    {
-        TagSpec t;
-        t.plant = plant;
-        t.boiler = boiler;
-        return t;
     }
 
     TestFolder folder;

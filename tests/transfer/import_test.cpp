@@ -1,63 +1,14 @@
 #include "tests/transfer/import_fixture.h"
 
+#include "analyser/records.h"
 #include "core/errors.h"
 #include "platform/error.h"
-#include "transfer/records.h"
 
 #include <QFile>
 
 namespace {
 
 const QDateTime kMarch7(QDate(2024, 3, 7), QTime(9, 5));
-
-TagSpec fullTag()
-{
-    TagSpec t;
-    t.plant = QStringLiteral("P-001");
-    t.boiler = QStringLiteral("Boiler 1");
-    t.shortName = QStringLiteral("Rossi");
-    t.shortAddress = QStringLiteral("Via Roma 1");
-    t.shortCity = QStringLiteral("Torino");
-    t.telephone = QStringLiteral("011 123456");
-    t.operatorName = QStringLiteral("Mario");
-    t.param200 = 1.5f;
-    t.param205to212 = {1, -2, 3, -4, 5, -6, 7, -8};
-    t.leakType = 1;
-    t.leakLength = 2;
-    t.leakDiameter = 3;
-    t.fuel = 4;
-    t.refO2CO = 30;
-    t.refO2Others = -155;
-    t.param201 = 201;
-    t.param202 = -202;
-    t.param203 = 3;
-    t.param204 = 4;
-    t.param213 = 13;
-    t.param214 = 14;
-    t.param215 = 15;
-    t.param216 = 16;
-    t.param217 = 17;
-    t.param218 = -1; // first family: no value
-    t.param219 = 127;
-    t.param220 = 0;
-    t.param221 = 2.25f;
-    return t;
-}
-
-MeasureSpec fullMeasure(const QDateTime &when, int p222)
-{
-    MeasureSpec m;
-    m.when = when;
-    m.gas = {20.5f, 3.25f, 100, 0.5f, 4.5f, 9, 1.5f, 2.5f, 3.5f};
-    m.param223 = 12.75f;
-    m.param222 = p222;
-    m.param253 = 180.5f;
-    m.param252 = 21.25f;
-    m.param80 = -0.5f;
-    m.param60 = 235;
-    m.param61 = -12;
-    return m;
-}
 
 AnalyserSettings someSettings()
 {
@@ -507,39 +458,18 @@ TEST_F(ImportTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsItWas)
     EXPECT_EQ(csv.readAll().count("\r\n"), 1 + 2 + 1 + 4);
 }
 
-TEST_F(ImportTest, ATagImageShorterThanTheTagSectorIsAnErrorNotARead)
-{
-    AnalyserImageBuilder b(11);
-    b.addTag(tagFor("P", "B"), {measureAt(kMarch7)});
-    const auto k = KelvraGen::create(11);
-    TagImport import(*k, {}, gDB);
-    LastCsvFile csv;
-    Transaction t(gDB);
-    try {
-        import.storeAll(b.tagImage().left(16000), b.measuresAsRead(), csv);
-        FAIL() << "a short tag image was imported";
-    } catch (const platform::Error &e) {
-        EXPECT_EQ(e.number(), 9);
-        EXPECT_EQ(e.description(), "The tag memory holds 16000 bytes where 16384 were expected");
-    }
-    EXPECT_EQ(tableCount("tabPlants"), 0);
-}
-
 TEST_F(ImportTest, TheLastTaskTraceNamesTheValuesOfTheMeasureBeingStored)
 {
     AnalyserImageBuilder b(11);
     b.addTag(tagFor("P", "B"), {fullMeasure(kMarch7, -1), fullMeasure(kMarch7.addSecs(60), 5)});
-    const auto k = KelvraGen::create(11);
-    TagImport import(*k, {}, gDB);
+    const DownloadedAnalyses d = decoded(b);
+    TagImport import(d, gDB);
     Transaction t(gDB);
-    quint16 first;
     qint32 group;
-    QString plant;
-    ASSERT_TRUE(import.checkmeasuresfortagandstore(0, b.tagImage(), b.measureImage(), first,
-                                                   group, plant));
+    ASSERT_TRUE(import.checkmeasuresfortagandstore(d.tags.at(0), group));
     gLastTask = "Storing measures 1 in DB.";
     QString line;
-    import.StoreTagMeasures(1, b.measureImage(), group, line);
+    import.StoreTagMeasures(d.tags.at(0).measures.at(1), group, line);
     const QStringList trace = gLastTask.split("\r\n");
     EXPECT_EQ(trace.mid(0, 2), (QStringList{"Storing measures 1 in DB.", "NUM=1"}));
     EXPECT_TRUE(trace[2].startsWith("DATE=")) << trace[2].toStdString();
@@ -562,12 +492,11 @@ TEST_F(ImportTest, TheLastTaskTraceNamesTheValuesOfTheMeasureBeingStored)
     m.aux1 = 44;
     m.aux2 = -1;
     s.addTag(tagFor("P", "B"), {m});
-    const auto k12 = KelvraGen::create(12);
-    TagImport import12(*k12, {}, gDB);
-    ASSERT_TRUE(import12.checkmeasuresfortagandstore(0, s.tagImage(), s.measureImage(), first,
-                                                     group, plant));
+    const DownloadedAnalyses d12 = decoded(s);
+    TagImport import12(d12, gDB);
+    ASSERT_TRUE(import12.checkmeasuresfortagandstore(d12.tags.at(0), group));
     gLastTask = "Storing measures in DB.";
-    import12.StoreTagMeasures(0, s.measureImage(), group, line);
+    import12.StoreTagMeasures(d12.tags.at(0).measures.at(0), group, line);
     EXPECT_EQ(gLastTask.split("\r\n"),
               (QStringList{"Storing measures in DB.", "GAS1=20.5", "GAS2=3.25", "GAS3=100",
                            "GAS4=0.5", "GAS5=4.5", "GAS6=9", "GAS7=1.5", "GAS8=2.5", "GAS9=3.5",

@@ -4,9 +4,10 @@
 #include "core/database.h"
 #include "core/instrument.h"
 #include "core/linksettings.h"
+#include "core/notices.h"
 #include "core/params.h"
-#include "core/windows.h"
 #include "platform/error.h"
+#include "tests/support/analyser_specs.h"
 #include "tests/support/db_helpers.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"
@@ -14,7 +15,8 @@
 #include "tools/sim/simimages.h"
 #include "transfer/frmadvance.h"
 #include "transfer/globals.h"
-#include "transfer/imagebuilder.h"
+#include "transfer/transfers.h"
+#include "ui/windows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -26,13 +28,21 @@
 
 #include <gtest/gtest.h>
 
-// A window of another subsystem that records the operations the transfer
-// window calls on it.
+// A window that shows analyses (the selector, the measures window): records
+// when it reads them again after a transfer stored some, as the real one
+// does (the measures window only while it is shown).
 class RecordingWindow : public QWidget {
     Q_OBJECT
 public:
-    RecordingWindow(const QString &name, QStringList *calls) : calls_(calls) { setObjectName(name); }
-    Q_INVOKABLE void resync()
+    RecordingWindow(const QString &name, QStringList *calls) : calls_(calls)
+    {
+        setObjectName(name);
+        notices().analysesChanged.subscribe(this, [this] {
+            if (objectName() != QLatin1String("frmMeasures") || isVisible())
+                resync();
+        });
+    }
+    void resync()
     {
         *calls_ << objectName() + QStringLiteral(".resync");
         if (failResync)
@@ -65,7 +75,6 @@ protected:
         mapPort(analyser.portPath());
         ForgetLinkSettings();
         CurrentLinkSettings().infrared = false;
-        setInstrumentMaker([](quint8 code) { return InstrumentPtr(KelvraGen::create(code)); });
         gDB.open(folder.file(QStringLiteral("Gas.mdb")));
         gInstrument.reset();
         gLastTask.clear();
@@ -97,7 +106,6 @@ protected:
         gDB.close();
         gInstrument.reset();
         ForgetLinkSettings();
-        setInstrumentMaker(nullptr);
         ResetParameterFiles();
         setEndProgramHandler(nullptr);
     }
@@ -116,11 +124,7 @@ protected:
 
     // The browser's download button: the transfer window's operation with
     // the main frame as the caller.
-    void download()
-    {
-        ASSERT_TRUE(Windows::loadAndInvoke(QStringLiteral("frmadvance"), "getresults",
-                                           Q_ARG(QWidget *, &frame)));
-    }
+    void download() { DownloadAnalyses(&frame); }
 
     frmadvance *window() const
     {

@@ -1,8 +1,8 @@
 // The USB serial-port finder on lists of serial devices given by the test.
 #include "browser/selectorlinks.h"
-#include "core/instrument.h"
 #include "core/language.h"
-#include "core/windows.h"
+#include "ui/framecommands.h"
+#include "ui/windows.h"
 #include "langman/languagemanager.h"
 #include "program/registerwindows.h"
 #include "tests/support/scripted_dialogs.h"
@@ -153,9 +153,9 @@ TEST_F(Finder, TextsAreInTheLanguageOfTheManagerItWasGiven)
 TEST(FinderCommand, TheProgramRegistersTheFinderForTheFramesMenu)
 {
     RegisterProgramWindows();
-    EXPECT_TRUE(Windows::hasCommand(QStringLiteral("TestComm")));
+    EXPECT_TRUE(bool(frameCommands().findSerialAdapter));
     Windows::unregisterAll();
-    setInstrumentMaker(nullptr);
+    frameCommands() = FrameCommands();
     selectorLinks() = SelectorLinks();
 }
 

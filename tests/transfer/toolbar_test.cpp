@@ -6,10 +6,10 @@
 
 #include "browser/frmanalysissel.h"
 #include "browser/selectorlinks.h"
-#include "core/datagrid.h"
-#include "core/frmMDI.h"
 #include "platform/settingsstore.h"
 #include "program/registerwindows.h"
+#include "ui/datagrid.h"
+#include "ui/frmMDI.h"
 
 #include <QAction>
 
@@ -47,12 +47,8 @@ protected:
 TEST_F(FromTheToolbar, TheDownloadButtonRunsTheDownloadWithTheFrameAsCaller)
 {
     AnalyserImageBuilder b(11);
-    TagSpec t;
-    t.plant = QStringLiteral("Rossi");
-    t.boiler = QStringLiteral("Basement");
-    MeasureSpec m;
-    m.when = QDateTime(QDate(2024, 3, 7), QTime(9, 5));
-    b.addTag(t, {m, m});
+    const MeasureSpec m = measureAt(QDateTime(QDate(2024, 3, 7), QTime(9, 5)));
+    b.addTag(tagFor(QStringLiteral("Rossi"), QStringLiteral("Basement")), {m, m});
     store(b);
 
     auto *main = new frmMDI;

@@ -3,6 +3,8 @@
 // LastFile.csv.
 #include "tests/transfer/link_fixture.h"
 
+#include "analyser/session.h"
+#include "quilink/qlkerrors.h"
 #include "platform/serialport.h"
 #include "quilink/quilink.h"
 
@@ -14,16 +16,10 @@ AnalyserImageBuilder tagsWithMeasures(quint8 type, int tags, int measuresEach)
 {
     AnalyserImageBuilder b(type);
     for (int t = 0; t < tags; ++t) {
-        TagSpec tag;
-        tag.plant = QStringLiteral("P%1").arg(t);
-        tag.boiler = QStringLiteral("B");
         QList<MeasureSpec> ms;
-        for (int m = 0; m < measuresEach; ++m) {
-            MeasureSpec one;
-            one.when = kMarch7.addSecs(60 * m);
-            ms << one;
-        }
-        b.addTag(tag, ms);
+        for (int m = 0; m < measuresEach; ++m)
+            ms << measureAt(kMarch7.addSecs(60 * m));
+        b.addTag(tagFor(QStringLiteral("P%1").arg(t), QStringLiteral("B")), ms);
     }
     return b;
 }
@@ -65,8 +61,8 @@ TEST_F(OverTheLink, LinkCutInTheMeasureSectorLeavesGasMdbAsItWas)
     EXPECT_EQ(lastFile(), traceBefore); // the storage phase was not reached
     EXPECT_TRUE(calls == (QStringList{"frmAnalysisSel.resync", "frmMeasures.resync"}))
         << calls.join(QLatin1Char(' ')).toStdString(); // from the first download only
-    EXPECT_FALSE(window()->control()->isPortOpen());
-    EXPECT_FALSE(window()->control()->Checkflow(0));
+    EXPECT_FALSE(window()->session().isOpen());
+    EXPECT_FALSE(PortClaim::anyClaimed());
 }
 
 TEST_F(OverTheLink, AFailureInTheImportRollsBackEveryTagOfTheDownload)
@@ -176,8 +172,7 @@ TEST_F(OverTheLink, TheClockIsSetToTheComputersDateAndTime)
 {
     analyser.setClock(QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
     const QDateTime before = QDateTime::currentDateTime();
-    ASSERT_TRUE(Windows::loadAndInvoke(QStringLiteral("frmadvance"), "setclock",
-                                       Q_ARG(QWidget *, &frame)));
+    SetAnalyserClock(&frame);
     const QDateTime after = QDateTime::currentDateTime();
 
     EXPECT_EQ(status(), QStringLiteral("Setting clock...Done")) << window()->detailsText().toStdString();
@@ -193,8 +188,7 @@ TEST_F(OverTheLink, TheClockIsSetToTheComputersDateAndTime)
 TEST_F(OverTheLink, AClockPortThatDoesNotOpenFailsAtOnceWithTheControlsError)
 {
     mapPort(folder.file(QStringLiteral("no-such-device")));
-    ASSERT_TRUE(Windows::loadAndInvoke(QStringLiteral("frmadvance"), "setclock",
-                                       Q_ARG(QWidget *, &frame)));
+    SetAnalyserClock(&frame);
 
     EXPECT_EQ(status(), QStringLiteral("Setting clock...Failed"));
     EXPECT_TRUE(pauses.isEmpty());

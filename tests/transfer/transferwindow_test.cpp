@@ -3,8 +3,8 @@
 // LastFile.csv in a program folder of the test's own.
 #include "tests/transfer/link_fixture.h"
 
+#include "analyser/records.h"
 #include "quilink/qlkerrors.h"
-#include "transfer/records.h"
 
 #include <QCursor>
 
@@ -13,29 +13,6 @@
 namespace {
 
 const QDateTime kMarch7(QDate(2024, 3, 7), QTime(21, 5));
-
-TagSpec tag(const QString &plant, const QString &boiler)
-{
-    TagSpec t;
-    t.plant = plant;
-    t.boiler = boiler;
-    return t;
-}
-
-MeasureSpec measureAt(const QDateTime &when, int slot = -1)
-{
-    MeasureSpec m;
-    m.when = when;
-    m.slot = slot;
-    m.gas = {20.5f, 3.25f, 100, 0.5f, 4.5f, 9, 1.5f, 2.5f, 3.5f};
-    m.param223 = 12.75f;
-    m.param253 = 180.5f;
-    m.param252 = 21.25f;
-    m.param80 = -0.5f;
-    m.param60 = 235;
-    m.param61 = -12;
-    return m;
-}
 
 quint32 bitsOf(const QVariant &stored)
 {
@@ -55,8 +32,6 @@ QString heading()
 
 TEST_F(OverTheLink, AnEmptyAnalyserDownloadsNothingAndTheFrameWaitsForTheClose)
 {
-    // Abort during the transfer does not stop it.
-    onPause = [this](int) { button()->click(); };
     download();
 
     EXPECT_EQ(status(), QStringLiteral("Receiving...Done"));
@@ -105,14 +80,14 @@ TEST_P(OneTagOfEachFamily, TagChainAndConfigurationReachTheDatabase)
     const quint8 type = quint8(GetParam());
     const bool second = type == 12;
     AnalyserImageBuilder b(type);
-    TagSpec t = tag(QStringLiteral("P-1"), QStringLiteral("B-1"));
+    TagSpec t = tagFor(QStringLiteral("P-1"), QStringLiteral("B-1"));
     t.param218 = 5;
     t.param221 = 2.25f;
     // Stored in slots 2, 0, 1: the chain, not the slot order, is the order.
-    MeasureSpec m1 = measureAt(kMarch7, 2);
-    MeasureSpec m2 = measureAt(kMarch7.addSecs(60), 0);
+    MeasureSpec m1 = fullMeasure(kMarch7, 0, 2);
+    MeasureSpec m2 = fullMeasure(kMarch7.addSecs(60), 0, 0);
     m2.gas[1] = analyserError(5); // "Overrange" in place of Gas 2
-    MeasureSpec m3 = measureAt(kMarch7.addSecs(120), 1);
+    MeasureSpec m3 = fullMeasure(kMarch7.addSecs(120), 0, 1);
     b.addTag(t, {m1, m2, m3});
     // A first-family analyser has six cells.
     for (int cell = 1; cell <= (second ? 10 : 6); ++cell)
@@ -201,7 +176,7 @@ TEST_F(OverTheLink, PlantCodesWithApostrophesQuotesAndAccentsArriveExactly)
     AnalyserImageBuilder b(11);
     int minute = 0;
     for (const QString &p : plants)
-        b.addTag(tag(p, p.left(8) + QStringLiteral("'b")), {measureAt(kMarch7.addSecs(60 * minute++))});
+        b.addTag(tagFor(p, p.left(8) + QStringLiteral("'b")), {fullMeasure(kMarch7.addSecs(60 * minute++))});
     store(b);
     download();
     ASSERT_EQ(status(), QStringLiteral("Receiving...Done")) << window()->detailsText().toStdString();
@@ -234,10 +209,10 @@ TEST_F(OverTheLink, RefusedTagsAreReportedAndTheOtherTagsImported)
     gDB.exec(QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", InstrumentID) "
                             "VALUES ('P1', 'B1', 12)"));
     AnalyserImageBuilder b(11);
-    b.addTag(tag(QStringLiteral("P1"), QStringLiteral("B1")), {measureAt(kMarch7)});
-    b.addTag(tag(QStringLiteral("P2"), QStringLiteral("B2")), {measureAt(kMarch7)});
+    b.addTag(tagFor(QStringLiteral("P1"), QStringLiteral("B1")), {fullMeasure(kMarch7)});
+    b.addTag(tagFor(QStringLiteral("P2"), QStringLiteral("B2")), {fullMeasure(kMarch7)});
     // A tag whose chain comes back to its first measure.
-    b.addTag(tag(QStringLiteral("P3"), QStringLiteral("B3")), {measureAt(kMarch7, 2), measureAt(kMarch7, 3)});
+    b.addTag(tagFor(QStringLiteral("P3"), QStringLiteral("B3")), {fullMeasure(kMarch7, 0, 2), fullMeasure(kMarch7, 0, 3)});
     b.setNextMeasure(3, 2);
     store(b);
     dialogs.expectMessage(platform::Answer::Ok,
@@ -263,16 +238,16 @@ TEST_F(OverTheLink, ASecondDownloadReplacesTheAnalysisOfTheSameDate)
 {
     const QDateTime in2031(QDate(2031, 11, 30), QTime(23, 59));
     AnalyserImageBuilder b(14);
-    b.addTag(tag(QStringLiteral("P"), QStringLiteral("B")), {measureAt(in2031), measureAt(in2031)});
+    b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {fullMeasure(in2031), fullMeasure(in2031)});
     store(b);
     download();
     ASSERT_EQ(status(), QStringLiteral("Receiving...Done"));
     const int firstGroup = gDB.value(QStringLiteral("SELECT \"Group ID\" FROM tabGroups")).toInt();
 
     AnalyserImageBuilder again(14);
-    MeasureSpec changed = measureAt(in2031);
+    MeasureSpec changed = fullMeasure(in2031);
     changed.gas[0] = 7.5f;
-    again.addTag(tag(QStringLiteral("P"), QStringLiteral("B")), {changed});
+    again.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {changed});
     store(again);
     download();
     ASSERT_EQ(status(), QStringLiteral("Receiving...Done"));
@@ -298,9 +273,9 @@ TEST_F(OverTheLink, LastFileOfSmallKnownImagesLineByLine)
         {"first family",
          11,
          [](AnalyserImageBuilder &b) {
-             TagSpec t = tag(QStringLiteral("P-7"), QStringLiteral("B"));
+             TagSpec t = tagFor(QStringLiteral("P-7"), QStringLiteral("B"));
              t.param221 = 2.25f;
-             b.addTag(t, {measureAt(kMarch7), measureAt(kMarch7.addSecs(60))});
+             b.addTag(t, {fullMeasure(kMarch7), fullMeasure(kMarch7.addSecs(60))});
          },
          {QStringLiteral("P-7,0,3/7/24 9:5:0 PM,20.5,3.25,100,0.5,2.25,12.75,1.5,2.5,3.5,180.5,21.25,-0.5,23.5,-1.2"),
           QStringLiteral("P-7,1,3/7/24 9:6:0 PM,20.5,3.25,100,0.5,4.5,12.75,1.5,2.5,3.5,180.5,21.25,-0.5,23.5,-1.2")}},
@@ -319,7 +294,7 @@ TEST_F(OverTheLink, LastFileOfSmallKnownImagesLineByLine)
              m.param80 = 0.5f;
              m.param60 = 100;
              m.param61 = 5;
-             b.addTag(tag(QStringLiteral("Q"), QStringLiteral("B")), {m});
+             b.addTag(tagFor(QStringLiteral("Q"), QStringLiteral("B")), {m});
              b.setTrhAux(1);
          },
          {QStringLiteral("Q,0,3/7/24 9:5:30 PM,1,2,3,4,5,6,7,8,9,-3,21.5,-0.5,7,-8,0.5,10,0.5")}},

@@ -1,5 +1,11 @@
 #pragma once
 
+// The simulator frames, checks and answers requests with code of its own,
+// on purpose: it stands for the analyser at the far end of the line and so
+// checks the Quilink control and the analyser library from outside. It
+// borrows nothing of their framing; only the image builder (what an
+// analyser holds) is shared, through simimages.h.
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>

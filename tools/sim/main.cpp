@@ -1,12 +1,12 @@
 // cindral-sim: a simulated analyser on a pseudo-terminal, for trying the
 // program without an instrument. It prints the device to put into the port
 // table of Config.ini and answers until it is stopped with Ctrl-C.
+#include "analyser/imagebuilder.h"
 #include "platform/programfolder.h"
 #include "tools/sim/analysersim.h"
 #include "tools/sim/livemain.h"
 #include "tools/sim/simimages.h"
 #include "tools/sim/simfuels.h"
-#include "transfer/imagebuilder.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "tools/sim/simimages.h"
 
+#include "analyser/imagebuilder.h"
 #include "tools/sim/analysersim.h"
-#include "transfer/imagebuilder.h"
 
 #include <stdexcept>
 

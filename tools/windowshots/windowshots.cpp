@@ -5,6 +5,7 @@
 // from the simulated analyser, opens each window as the program does and
 // grabs it. Run on the offscreen platform by the build; the pictures and the
 // stamp file windowshots.stamp land in OUTDIR. See data/manual/README.md.
+#include "analyser/imagebuilder.h"
 #include "browser/frmaddmodifyplants.h"
 #include "browser/frmanalysissel.h"
 #include "browser/frmimportstatus.h"
@@ -12,23 +13,22 @@
 #include "core/app.h"
 #include "core/appstate.h"
 #include "core/database.h"
-#include "core/datagrid.h"
-#include "core/formutils.h"
-#include "core/frmAbout.h"
-#include "core/frmMDI.h"
-#include "core/frmSplash.h"
-#include "core/frmconfig.h"
 #include "core/language.h"
 #include "core/linksettings.h"
 #include "core/params.h"
-#include "core/windows.h"
 #include "platform/dialogs.h"
 #include "platform/settingsstore.h"
 #include "program/registerwindows.h"
 #include "tools/sim/analysersim.h"
 #include "tools/sim/simimages.h"
 #include "transfer/frmadvance.h"
-#include "transfer/imagebuilder.h"
+#include "ui/datagrid.h"
+#include "ui/formutils.h"
+#include "ui/frmAbout.h"
+#include "ui/frmMDI.h"
+#include "ui/frmSplash.h"
+#include "ui/frmconfig.h"
+#include "ui/windows.h"
 
 #include <QApplication>
 #include <QDir>

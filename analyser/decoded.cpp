@@ -1,0 +1,178 @@
+#include "analyser/decoded.h"
+
+#include "analyser/codec.h"
+#include "analyser/records.h"
+#include "platform/error.h"
+
+namespace {
+
+// Reads an image field after field through the codec.
+struct Reader {
+    const QByteArray &image;
+    qint64 pos;
+
+    float single() { return AnalyserCodec::Getfrombufferinc(image, dtsingle, pos).toFloat(); }
+    qint16 int16() { return AnalyserCodec::Getfrombufferinc(image, dtint, pos).value<qint16>(); }
+    quint16 word()
+    {
+        return quint16(AnalyserCodec::Getfrombufferinc(image, dtword, pos).toInt());
+    }
+    quint8 byte() { return AnalyserCodec::Getfrombufferinc(image, dtbyte, pos).value<quint8>(); }
+    qint16 signedByte()
+    {
+        return AnalyserCodec::Getfrombufferinc(image, dtchar, pos).value<qint16>();
+    }
+    // A tag text: 18 bytes, kept up to the first zero byte and 16 characters.
+    QString text()
+    {
+        const QString raw =
+            AnalyserCodec::Getfrombufferinc(image, dtstring, pos, kTagTextSize).toString();
+        return AnalyserCodec::TranslateString(raw, 0, kTagTextChars);
+    }
+    void skip(int bytes) { pos += bytes; }
+};
+
+void decodeFirstFamily(Reader &r, MeasureRecord &m, bool firstOfTag)
+{
+    for (int i = 0; i < 4; ++i)
+        m.gas[i] = r.single();
+    if (firstOfTag)
+        m.param221 = r.single();
+    else
+        m.gas[4] = r.single();
+    m.param223 = r.single();
+    for (int i = 6; i < 9; ++i)
+        m.gas[i] = r.single();
+    if (firstOfTag) {
+        for (qint16 &v : m.param218to220)
+            v = r.signedByte();
+    } else {
+        r.skip(3);
+    }
+    m.param222 = r.signedByte();
+    m.param253 = r.single();
+    m.param252 = r.single();
+}
+
+void decodeSecondFamily(Reader &r, MeasureRecord &m)
+{
+    for (float &g : m.gas)
+        g = r.single();
+    m.param247 = r.signedByte();
+    // The seconds of the measure, when the record has them.
+    const quint8 seconds = r.byte();
+    m.hasSeconds = seconds <= 60;
+    if (m.hasSeconds)
+        m.when = m.when.addSecs(seconds);
+    r.skip(2);
+    m.param248 = r.int16();
+    m.param246 = r.int16();
+    m.aux1 = r.int16();
+    m.aux2 = r.int16();
+}
+
+} // namespace
+
+bool holdsTag(const QByteArray &tagImage, qint16 n)
+{
+    return AnalyserCodec::Getfrombuffer(tagImage, dtbyte, TagAddress(n) + TagField::Mark)
+               .value<quint8>()
+           == kTagMark;
+}
+
+TagRecord decodeTag(const QByteArray &tagImage, qint16 n, AnalyserFamily family)
+{
+    TagRecord t;
+    t.slot = n;
+    Reader r{tagImage, TagAddress(n) + TagField::PlantCode};
+    t.plant = r.text();
+    t.boiler = r.text();
+    t.shortName = r.text();
+    t.shortAddress = r.text();
+    t.shortCity = r.text();
+    t.telephone = r.text();
+    t.operatorName = r.text();
+    t.param200 = r.single();
+    for (qint16 &v : t.param205to212)
+        v = r.int16();
+    t.leakType = r.byte();
+    t.leakLength = r.byte();
+    t.leakDiameter = r.byte();
+    t.fuel = r.byte();
+    t.refO2CO = r.int16();
+    t.refO2Others = r.int16();
+    t.param201 = r.int16();
+    t.param202 = r.int16();
+    t.param213 = r.byte();
+    t.param214 = r.byte();
+    t.param215 = r.byte();
+    t.param217 = r.byte();
+    t.firstMeasure = r.word();
+    t.param216 = r.byte();
+    t.param203 = r.byte();
+    t.param204 = r.byte();
+    if (family == AnalyserFamily::Second) {
+        r.pos = TagAddress(n) + TagField::Param218;
+        t.param218 = r.byte();
+        t.param219 = r.byte();
+        t.param220 = r.byte();
+        r.skip(1);
+        t.param221 = r.single();
+    }
+    return t;
+}
+
+MeasureRecord decodeMeasure(const QByteArray &measureImage, qint32 n, AnalyserFamily family,
+                            bool firstOfTag)
+{
+    MeasureRecord m;
+    m.slot = n;
+    m.when = TagDateFromBuffer(n, measureImage);
+    Reader r{measureImage, MeasureAddress(n) + MeasureField::Gas1};
+    if (family == AnalyserFamily::Second)
+        decodeSecondFamily(r, m);
+    else
+        decodeFirstFamily(r, m, firstOfTag);
+    r.pos = MeasureAddress(n) + MeasureField::Param80;
+    m.param80 = r.single();
+    m.param60 = r.int16();
+    m.param61 = r.int16();
+    return m;
+}
+
+DownloadedAnalyses decodeDownload(const KelvraModel &model, const AnalyserMemory &memory)
+{
+    if (memory.tagImage.size() < kTagsectorSize)
+        throw platform::Error(AnalyserCodec::ErrSubscript,
+                              QStringLiteral("The tag memory holds %1 bytes where %2 were expected")
+                                  .arg(memory.tagImage.size())
+                                  .arg(kTagsectorSize),
+                              QStringLiteral("Cindral"));
+    DownloadedAnalyses out;
+    out.typeCode = model.Instrument_ID;
+    out.family = model.family;
+    out.settings = memory.settings;
+    // Only what was read: a chain that runs into the part not read is
+    // refused, not stored from zero bytes.
+    const QByteArray measures = memory.measuresRead();
+    for (qint16 n = 0; n < kTagSlots; ++n) {
+        if (!holdsTag(memory.tagImage, n))
+            continue;
+        DownloadedTag d;
+        d.tag = decodeTag(memory.tagImage, n, model.family);
+        if (d.tag.firstMeasure == kNoMeasure)
+            continue;
+        // A damaged chain would store garbage, or loop for ever: it is
+        // refused before anything of it is decoded.
+        const MeasureChain chain = followMeasureChain(measures, d.tag.firstMeasure);
+        if (!chain.ok()) {
+            d.chainFault = chain.fault;
+        } else {
+            d.startingDate = TagDateFromBuffer(d.tag.firstMeasure, measures);
+            for (qsizetype i = 0; i < chain.indexes.size(); ++i)
+                d.measures << decodeMeasure(measures, chain.indexes.at(i), model.family, i == 0);
+        }
+        out.tags << d;
+    }
+    return out;
+}

@@ -1,0 +1,7 @@
+#include "core/notices.h"
+
+Notices &notices()
+{
+    static Notices all;
+    return all;
+}

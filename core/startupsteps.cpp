@@ -1,0 +1,106 @@
+#include "core/startupsteps.h"
+#include "core/app.h"
+#include "core/appstate.h"
+#include "core/database.h"
+#include "core/errors.h"
+#include "core/instancelock.h"
+#include "core/instrument.h"
+#include "core/language.h"
+#include "core/params.h"
+#include "core/settings.h"
+#include "core/translate.h"
+#include "core/utils.h"
+#include "platform/dialogs.h"
+#include "platform/programfolder.h"
+#include "platform/settingsstore.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The command line of the run, kept for the re-initialisation.
+QString g_commandLine;
+bool g_haveCommandLine = false;
+
+QString folderFile(const QString &name)
+{
+    return AddBackslash(platform::programFolder()) + name;
+}
+
+} // namespace
+
+void OpenSharedResources()
+{
+    OpenLanguageManager(platform::programFolder() + QStringLiteral("/Language.mdb"));
+    gDB.open(folderFile(QStringLiteral("Gas.mdb")));
+    gLM->setMakeDB(false);
+    if (!ProgramInstanceLock().acquire(platform::programFolder()))
+        EndProgram(0); // another instance runs: end without a word
+}
+
+void ResetRunState()
+{
+    ResetParameterFiles();
+    gMeasuresGridValue = QVariant();
+    gGridPrintSettings = QVariant();
+    FillPressureFactors();
+}
+
+void TakeCommandLine(const QStringList &arguments)
+{
+    if (!arguments.isEmpty()) {
+        g_commandLine = ProgramCommandLine(arguments);
+        g_haveCommandLine = true;
+    } else if (!g_haveCommandLine) {
+        g_commandLine = ProgramCommandLine(QCoreApplication::arguments());
+    }
+    gDebugMode = HasDebugToken(g_commandLine);
+}
+
+void ReadClientType()
+{
+    bool ok = false;
+    const double client = localeNumber(
+        platform::settings::read(QStringLiteral("Options"), QStringLiteral("ClientType"),
+                                 QStringLiteral("0")),
+        &ok);
+    gClientType = ok && client != 0.0 ? quint8(qBound(1.0, client, 255.0)) : 0;
+}
+
+// The group file first, so that with both missing only the group file is
+// named.
+void LoadParameterTables()
+{
+    if (!LoadGroupParameters())
+        EndForParameterFile(gGroupIniFile);
+    if (!LoadMeasParameters())
+        EndForParameterFile(gMeasIniFile);
+}
+
+void CheckDatabaseVersionOrEnd()
+{
+    if (CheckDatabaseVersion() == VersionCheck::NoVersionTable) {
+        platform::showMessage(T(QStringLiteral("dbdifferent"),
+                                QStringLiteral("Incompatible version of %1% file. You must install "
+                                               "the full version package"),
+                                {QStringLiteral("Gas.mdb")}),
+                              platform::Icon::Critical);
+        EndProgram(1);
+    }
+}
+
+QString SplashPicturePath()
+{
+    const QString name = gClientType != 0
+                             ? T(QStringLiteral("path_SplashIndustry"),
+                                 QStringLiteral("SplashIndustry.JPG"))
+                             : T(QStringLiteral("path_Splash"), QStringLiteral("Splash.JPG"));
+    return AddBackslash(platform::programFolder()) + QStringLiteral("Icone/") + name;
+}
+
+void EndThroughTrap(const QString &procedure)
+{
+    gErr = GetErrorInfo(std::current_exception(), procedure);
+    sendErrorMessagge(QString());
+    EndProgram(1);
+}

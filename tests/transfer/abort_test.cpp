@@ -1,0 +1,107 @@
+// The transfer window while the link works: the windows keep processing
+// their events, Abort ends a running download within a second, and the main
+// frame cannot be closed under a running transfer.
+#include "tests/transfer/link_fixture.h"
+
+#include "analyser/portclaim.h"
+#include "quilink/qlkerrors.h"
+#include "ui/frmMDI.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace {
+
+const QDateTime kMarch7(QDate(2024, 3, 7), QTime(21, 5));
+
+// Counts the ticks of a short timer of the window thread.
+struct Ticks {
+    Ticks()
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++count; });
+        timer.start();
+    }
+    QTimer timer;
+    int count = 0;
+};
+
+} // namespace
+
+TEST_F(OverTheLink, WindowEventsRunWhileTheLinkWaitsForASilentAnalyser)
+{
+    analyser.setAddress(7); // nothing answers the options' address 0
+    Ticks ticks;
+    QString shownMeanwhile;
+    QTimer::singleShot(500, [&] { shownMeanwhile = status(); });
+    QElapsedTimer took;
+    took.start();
+    download();
+
+    // The identification waited its four tries of a second; the window
+    // thread ran its timers all along.
+    EXPECT_GE(took.elapsed(), 3000);
+    EXPECT_GE(ticks.count, int(took.elapsed() / 20 / 2));
+    EXPECT_EQ(shownMeanwhile, QStringLiteral("Receiving (Phase 1)...In progress"));
+    EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
+}
+
+TEST_F(OverTheLink, AbortEndsARunningDownloadWithinASecond)
+{
+    AnalyserImageBuilder b(11);
+    b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {measureAt(kMarch7)});
+    store(b);
+    analyser.setWireBaud(9600); // the tag sector alone takes some twenty seconds
+    const QByteArray before = gasBytes();
+    QElapsedTimer sinceAbort;
+    QTimer::singleShot(800, [&] {
+        ASSERT_EQ(button()->text(), QStringLiteral("&Abort"));
+        button()->click();
+        sinceAbort.start();
+    });
+    download();
+
+    EXPECT_LT(sinceAbort.elapsed(), 1000);
+    EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
+    EXPECT_TRUE(window()->detailsText().startsWith(
+        QStringLiteral("Error Number : %1\r\nOperation cancelled\r\n").arg(QLerr_cancelledsend)))
+        << window()->detailsText().toStdString();
+    EXPECT_TRUE(window()->detailsText().contains(QStringLiteral("Last Task : Reading Tag at address")));
+    // The analyser is back in local mode, the database as it was.
+    EXPECT_FALSE(analyser.isRemote());
+    EXPECT_EQ(gasBytes(), before);
+    EXPECT_FALSE(PortClaim::anyClaimed());
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(OverTheLink, TheMainFrameRefusesToCloseWhileADownloadRuns)
+{
+    AnalyserImageBuilder b(11);
+    b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {measureAt(kMarch7)});
+    store(b);
+    analyser.setWireBaud(9600);
+    auto *main = new frmMDI;
+    main->show();
+    QPointer<frmMDI> alive = main;
+    bool closed = true;
+    QTimer::singleShot(500, [&] {
+        dialogs.expectMessage(platform::Answer::Ok, QStringLiteral("A transfer with the analyser is running"));
+        // The window manager's close reaches the disabled frame.
+        closed = main->close();
+        button()->click(); // then the user aborts
+    });
+    DownloadAnalyses(main);
+
+    EXPECT_FALSE(closed);
+    ASSERT_TRUE(alive);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].icon, platform::Icon::Information);
+    EXPECT_NE(window(), nullptr);
+    EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
+    EXPECT_FALSE(analyser.isRemote());
+
+    // Once the transfer has ended the frame closes as ever.
+    button()->click(); // the transfer window closes, the frame is enabled
+    dialogs.expectMessage(platform::Answer::Yes, QStringLiteral("Exit from program"));
+    EXPECT_TRUE(main->close());
+}

@@ -1,0 +1,366 @@
+#include "core/appstate.h"
+#include "core/language.h"
+#include "core/params.h"
+#include "core/settings.h"
+#include "core/startupsteps.h"
+#include "core/utils.h"
+#include "platform/settingsstore.h"
+#include "tests/support/language_db.h"
+#include "tests/ui/fixture.h"
+#include "ui/formutils.h"
+#include "ui/frmMDI.h"
+#include "ui/frmSplash.h"
+#include "ui/frmconfig.h"
+#include "ui/runsetup.h"
+#include "ui/startup.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class Startup : public ProgramFolderTest {
+protected:
+    // Runs the sequence; true when it ended the program.
+    bool runEnds(bool splash = false, QStringList args = {QStringLiteral("cindral")})
+    {
+        StartupSequence s(args);
+        s.setShowSplash(splash);
+        try {
+            s.run();
+        } catch (const ProgramEnded &) {
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(Startup, ReadyProgramFolderLoadsTablesAndLeavesNoMessage)
+{
+    EXPECT_FALSE(runEnds());
+    EXPECT_TRUE(gDB.isOpen());
+    EXPECT_EQ(gDBVersion, GetAppVersion());
+    EXPECT_GT(gMeasParamCount, 0);
+    EXPECT_GT(gGroupParamCount, 0);
+    EXPECT_EQ(gMeasIniFile, "Meas.ini");
+    EXPECT_FLOAT_EQ(gPressureFactors[2], 10.197162f);
+    EXPECT_EQ(gErr.Number, 0);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_TRUE(ProgramInstanceLock().isHeld());
+}
+
+TEST_F(Startup, MissingParameterFileEndsNamingTheFile)
+{
+    struct Case {
+        QStringList removed;
+        const char *named;
+    } cases[] = {
+        {{"Group.ini"}, "Group.ini"},
+        {{"Meas.ini"}, "Meas.ini"},
+        {{"Group.ini", "Meas.ini"}, "Group.ini"}, // the group file is read first
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.named);
+        for (const QString &f : c.removed)
+            QFile::remove(folder.file(f));
+        dialogs.expectMessage(platform::Answer::Ok,
+                              QStringLiteral("File %1 missing or invalid").arg(c.named));
+        EXPECT_TRUE(runEnds());
+        EXPECT_EQ(dialogs.messages().size(), 1);
+        EXPECT_EQ(dialogs.messages().value(0).icon, platform::Icon::Critical);
+        dialogs.clear();
+        gDB.close();
+        for (const QString &f : c.removed)
+            folder.copyFromApp(f);
+    }
+}
+
+TEST_F(Startup, BrokenParameterFileEndsLikeAMissingOne)
+{
+    folder.write("Meas.ini", "[Parameters]\nO2=1,G,%,1,0\nCO=2,G,,1.25,0\n");
+    dialogs.expectMessage(platform::Answer::Ok, "File Meas.ini missing or invalid");
+    EXPECT_TRUE(runEnds());
+}
+
+TEST_F(Startup, DatabaseWithoutVersionTableEnds)
+{
+    gDB.open(gasPath());
+    gDB.exec("DROP TABLE tabVersion");
+    gDB.close();
+    dialogs.expectMessage(platform::Answer::Ok,
+                          "Incompatible version of Gas.mdb file. You must install the full "
+                          "version package");
+    EXPECT_TRUE(runEnds());
+}
+
+TEST_F(Startup, OlderDatabaseGainsColumnsAndTheProgramVersion)
+{
+    gDB.open(gasPath());
+    gDB.exec("ALTER TABLE tabMeasures DROP COLUMN \"param:248\"");
+    gDB.exec("ALTER TABLE tabGroups DROP COLUMN \"Zero_aux_1\"");
+    gDB.exec("UPDATE tabVersion SET \"Database version\" = '0.9.0'");
+    gDB.close();
+    EXPECT_FALSE(runEnds());
+    EXPECT_EQ(gDB.value("SELECT \"Database version\" FROM tabVersion").toString(), GetAppVersion());
+    EXPECT_TRUE(gDB.columns("tabMeasures").contains("param:248"));
+    EXPECT_TRUE(gDB.columns("tabGroups").contains("Zero_aux_1"));
+}
+
+TEST_F(Startup, AnotherErrorIsShownAsTheErrorOfMainAndEnds)
+{
+    QFile::remove(folder.file("Icone/Splash.JPG"));
+    dialogs.expectMessage(platform::Answer::Ok, "In Procedure Public Sub Main()");
+    EXPECT_TRUE(runEnds());
+    EXPECT_TRUE(dialogs.messages().value(0).text.contains("Splash.JPG"));
+}
+
+TEST_F(Startup, SecondInstanceEndsSilentlyAfterOpeningTheDatabase)
+{
+    InstanceLock other; // the instance that runs already
+    ASSERT_TRUE(other.acquire(folder.path()));
+    gMeasParamCount = -7;
+    EXPECT_TRUE(runEnds());
+    EXPECT_TRUE(gDB.isOpen()); // opened before the end, as the start-up orders it
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(gMeasParamCount, -7); // nothing further ran
+    EXPECT_FALSE(ProgramInstanceLock().isHeld());
+}
+
+TEST_F(Startup, DebugTokenIsAWholeBlankSeparatedToken)
+{
+    struct Case {
+        const char *line;
+        bool debug;
+    } cases[] = {
+        {"debug", true},          {"a debug b", true},    {"x  debug", true},
+        {"Debug", false},         {"debugging", false},   {"-debug", false},
+        {"", false},              {"/VQLM:C debug", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(HasDebugToken(QString::fromLatin1(c.line)), c.debug);
+    }
+    EXPECT_FALSE(runEnds(false, {"cindral", "x", "debug"}));
+    EXPECT_TRUE(gDebugMode);
+    gDB.close();
+    EXPECT_FALSE(runEnds(false, {"cindral", "DEBUG"}));
+    EXPECT_FALSE(gDebugMode);
+}
+
+TEST_F(Startup, ClientTypeChoosesTheSplashPicture)
+{
+    struct Case {
+        const char *stored;
+        int client;
+        const char *picture;
+    } cases[] = {{nullptr, 0, "Icone/Splash.JPG"},
+                 {"0", 0, "Icone/Splash.JPG"},
+                 {"1", 1, "Icone/SplashIndustry.JPG"},
+                 {"7", 7, "Icone/SplashIndustry.JPG"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.picture);
+        if (c.stored)
+            platform::settings::write("Options", "ClientType", c.stored);
+        EXPECT_FALSE(runEnds());
+        EXPECT_EQ(gClientType, c.client);
+        EXPECT_EQ(SplashPicturePath(), folder.file(c.picture));
+        gDB.close();
+    }
+}
+
+// Acts on the options dialog each time it is shown modally.
+class DialogAnswer {
+public:
+    explicit DialogAnswer(std::function<void(frmconfig *)> act) : act_(std::move(act))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<frmconfig *>(QApplication::activeModalWidget());
+            if (!dialog || dialog == last_)
+                return;
+            last_ = dialog;
+            ++shown;
+            act_(dialog);
+        });
+        timer_.start(5);
+    }
+    int shown = 0;
+
+private:
+    std::function<void(frmconfig *)> act_;
+    QTimer timer_;
+    QPointer<frmconfig> last_;
+};
+
+class FirstRun : public Startup {
+protected:
+    void SetUp() override
+    {
+        Startup::SetUp();
+        QFile::remove(folder.file("Config.ini"));
+        OpenLanguageManager(folder.file("Language.mdb"));
+    }
+    QString stored() { return ReadConfig("Language", "LanguageIndex", "<none>"); }
+};
+
+TEST_F(FirstRun, AsksOnceOnTheLanguagePageAndKeepsTheChoice)
+{
+    QStringList languages;
+    bool languagePage = false;
+    DialogAnswer answer([&](frmconfig *dialog) {
+        auto *list = dialog->findChild<QListWidget *>("lstlang");
+        for (int i = 0; i < list->count(); ++i)
+            languages << list->item(i)->text();
+        for (QGroupBox *page : dialog->findChildren<QGroupBox *>("fraconf"))
+            if (page->isVisibleTo(dialog))
+                languagePage = page->property("ctlIndex").toInt() == 1;
+        list->setCurrentRow(2);
+        dialog->cmdOK_Click();
+    });
+    EXPECT_FALSE(runEnds());
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_TRUE(languagePage);
+    EXPECT_EQ(languages, (QStringList{"English", "Italiano", "Fran\u00e7ais"}));
+    EXPECT_EQ(stored(), "2");
+    EXPECT_EQ(gLM->LanguageIndex(), 2);
+}
+
+TEST_F(FirstRun, CancelledOrUnansweredQuestionGivesLanguageZeroAndStoresNothing)
+{
+    for (const char *before : {static_cast<const char *>(nullptr), "-1", "x"}) {
+        SCOPED_TRACE(before ? before : "absent");
+        QFile::remove(folder.file("Config.ini"));
+        if (before)
+            WriteConfig("Language", "LanguageIndex", before);
+        DialogAnswer answer([](frmconfig *dialog) { dialog->cmdCancel_Click(); });
+        EXPECT_EQ(ChooseLanguage(), 0);
+        EXPECT_EQ(answer.shown, 1); // asked once, never again and again
+        EXPECT_EQ(stored(), before ? before : "<none>");
+    }
+}
+
+TEST_F(FirstRun, LanguageDatabaseOfOneLanguageNeverStoresMinusOne)
+{
+    writeLanguageDb(folder.file("One.mdb"), {"Key", "English"}, {{"x", "x"}});
+    OpenLanguageManager(folder.file("One.mdb"));
+    DialogAnswer answer([](frmconfig *dialog) {
+        EXPECT_EQ(dialog->findChild<QListWidget *>("lstlang")->count(), 0);
+        dialog->cmdOK_Click();
+    });
+    EXPECT_EQ(ChooseLanguage(), 0);
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(stored(), "0");
+}
+
+TEST_F(FirstRun, UnreadableLanguageDatabaseAsksNothing)
+{
+    folder.write("Language.mdb", "not a database");
+    dialogs.expectMessage(platform::Answer::Ok, "languages database");
+    DialogAnswer answer([](frmconfig *dialog) { dialog->cmdCancel_Click(); });
+    EXPECT_FALSE(runEnds());
+    EXPECT_EQ(answer.shown, 0);
+    EXPECT_EQ(stored(), "<none>");
+}
+
+TEST_F(Startup, StoredLanguageIsTakenWithoutAQuestion)
+{
+    WriteConfig("Language", "LanguageIndex", "1");
+    EXPECT_FALSE(runEnds());
+    EXPECT_EQ(gLM->LanguageIndex(), 1);
+    EXPECT_FALSE(gLM->MakeDB()); // key collecting is off for the run
+    // Qt's own texts speak the language too.
+    QDialogButtonBox buttons(QDialogButtonBox::Yes);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Yes)->text(), QString::fromUtf8("&Sì"));
+}
+
+TEST_F(Startup, SplashTickShowsTheMainFrameAndClosesTheSplash)
+{
+    StartupSequence s({"cindral"});
+    s.run();
+    QPointer<frmSplash> splash = s.splash();
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->timer()->interval(), 2000);
+    EXPECT_TRUE(splash->timer()->isActive());
+    EXPECT_EQ(splash->status()->text(), "Loading database...");
+    EXPECT_EQ(frmMDI::instance(), nullptr);
+
+    splash->tmrexpiration_Timer();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(frmMDI::instance(), nullptr);
+    EXPECT_TRUE(frmMDI::instance()->isVisible());
+    EXPECT_FALSE(splash);
+}
+
+TEST_F(Startup, ReinitAfterRestoreKeepsItsOwnInstanceLock)
+{
+    EXPECT_FALSE(runEnds());
+    gDB.close();
+    ReinitAfterRestore();
+    EXPECT_TRUE(gDB.isOpen());
+    EXPECT_TRUE(ProgramInstanceLock().isHeld());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(Startup, ReinitAfterRestoreEndsOnAMissingParameterFile)
+{
+    EXPECT_FALSE(runEnds());
+    gDB.close();
+    QFile::remove(folder.file("Group.ini"));
+    dialogs.expectMessage(platform::Answer::Ok, "File Group.ini missing or invalid");
+    EXPECT_THROW(ReinitAfterRestore(), ProgramEnded);
+}
+
+// The real program against a program folder that another instance holds.
+TEST_F(Startup, SecondProgramProcessEndsAtOnceAndSilently)
+{
+    InstanceLock running;
+    ASSERT_TRUE(running.acquire(folder.path()));
+    const QByteArray before = [&] {
+        QFile f(gasPath());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CINDRAL_HOME", folder.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", folder.file("config"));
+    program.setProcessEnvironment(env);
+    program.start(builtAppDir() + "/cindral", {});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    const bool finished = program.waitForFinished(60000);
+    if (!finished)
+        program.kill();
+    ASSERT_TRUE(finished) << "the second instance did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    QFile f(gasPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_FALSE(QDir(folder.file("config")).exists()); // no settings written
+}
+
+TEST(SplashWindow, IsTranslatedWithTheStatusOfTheStartUp)
+{
+    TestFolder folder;
+    frmSplash splash;
+    gLM->setLanguageIndex(1);
+    splash.setStatus("Loading language manager...");
+    TranslateForm(&splash);
+    EXPECT_EQ(splash.findChild<QLabel *>("lblVersion")->text(), "Versione");
+    EXPECT_EQ(splash.status()->text(), "Caricamento gestore lingue...");
+    EXPECT_EQ(splash.findChild<QLabel *>("lblversioncode")->text(), GetAppVersion());
+    EXPECT_EQ(splash.findChild<QLabel *>("lblProductName")->text(), "Cindral");
+    gLM->setLanguageIndex(0);
+}

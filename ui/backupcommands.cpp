@@ -1,0 +1,88 @@
+#include "ui/backupcommands.h"
+#include "core/backup.h"
+#include "core/database.h"
+#include "core/language.h"
+#include "core/translate.h"
+#include "core/utils.h"
+#include "platform/dialogs.h"
+#include "ui/runsetup.h"
+#include "ui/windows.h"
+
+#include <QDate>
+#include <QDir>
+
+namespace {
+
+const QList<platform::FileFilter> &backupFilters()
+{
+    static const QList<platform::FileFilter> filters = {
+        {QStringLiteral("*.mdb"), QStringLiteral("Access Database File (*.mdb)")}};
+    return filters;
+}
+
+} // namespace
+
+void RunBackupCommand()
+{
+    QDir().mkpath(BackupFolder());
+    platform::FileRequest request;
+    PrepareFileDialog(request, BackupFolder(), DefaultBackupFileName(QDate::currentDate()),
+                      backupFilters(),
+                      T(QStringLiteral("msg_ChooseBackupFileName"),
+                        QStringLiteral("Choose File name to export")));
+    request.defaultExtension = QStringLiteral("mdb");
+    const QString target = platform::dialogs().saveFileName(request);
+    if (target.isEmpty())
+        return; // cancelled
+    if (BackupDatabaseTo(target))
+        platform::showMessage(T(QStringLiteral("msg_BackupOK"),
+                                QStringLiteral("Database backup successfully completed.")),
+                              platform::Icon::Information);
+    else
+        platform::showMessage(T(QStringLiteral("msg_BackupFailed"),
+                                QStringLiteral("Database backup has failed, Please retry.")),
+                              platform::Icon::Critical);
+}
+
+void RunRestoreCommand(QWidget *frame)
+{
+    const platform::Answer offer = platform::showMessage(
+        T(QStringLiteral("msg_DBRestoreStart"),
+          QStringLiteral("Make a backup copy of the database in use before restoring. Do you "
+                         "want to make a Backup copy now ?")),
+        platform::Icon::None, platform::Buttons::YesNo, platform::Answer::Yes);
+    if (offer == platform::Answer::Yes)
+        RunBackupCommand();
+
+    platform::FileRequest request;
+    PrepareFileDialog(request, BackupFolder(), QString(), backupFilters(),
+                      T(QStringLiteral("msg_ChooseRestoreFileName"),
+                        QStringLiteral("Choose the DB file that will be restored.")));
+    request.defaultExtension = QStringLiteral("mdb");
+    const QString source = platform::dialogs().openFileName(request);
+    if (source.isEmpty())
+        return; // cancelled
+    if (!isRestorableDatabase(source)) {
+        platform::showMessage(T(QStringLiteral("msg_RestoreInvalid"),
+                                QStringLiteral("The chosen file is not a database of this "
+                                               "program. Nothing has been restored.")),
+                              platform::Icon::Critical);
+        return;
+    }
+
+    Windows::unloadAllExcept(frame);
+    gDB.close();
+    ReleaseLanguageManager();
+    const bool copied = ReplaceDatabaseFile(source, DatabaseFilePath());
+    ReinitAfterRestore();
+    if (copied) {
+        platform::showMessage(T(QStringLiteral("msg_RestoreOK"),
+                                QStringLiteral("Database restore successfully completed.")));
+        WaitMs(300);
+    } else {
+        platform::showMessage(T(QStringLiteral("msg_RestoreFailed"),
+                                QStringLiteral("Database restore has failed, Please retry.")),
+                              platform::Icon::Critical);
+    }
+    Windows::showMaximized(QStringLiteral("frmAnalysisSel"));
+}

@@ -1,0 +1,132 @@
+#include "ui/formutils.h"
+#include "core/errors.h"
+#include "core/language.h"
+#include "core/utils.h"
+#include "ui/numberfield.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMetaMethod>
+#include <QMetaObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// Whether the window offers the public translate() of the program's windows.
+bool offersTranslate(const QWidget *window)
+{
+    return window->metaObject()->indexOfMethod("translate()") >= 0;
+}
+
+void callTranslate(QWidget *window)
+{
+    QMetaObject::invokeMethod(window, "translate", Qt::DirectConnection);
+}
+
+bool isProgramWindow(const QWidget *w)
+{
+    return w->objectName().startsWith(QLatin1String("frm"));
+}
+
+} // namespace
+
+QList<QWidget *> LoadedForms()
+{
+    QList<QWidget *> tops;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (isProgramWindow(w))
+            tops << w;
+    std::sort(tops.begin(), tops.end(), [](const QWidget *a, const QWidget *b) {
+        return a->objectName() < b->objectName();
+    });
+    QList<QWidget *> forms;
+    for (QWidget *top : tops) {
+        forms << top;
+        for (QMdiArea *area : top->findChildren<QMdiArea *>())
+            for (QMdiSubWindow *sub : area->subWindowList(QMdiArea::CreationOrder))
+                if (QWidget *child = sub->widget(); child && isProgramWindow(child))
+                    forms << child;
+    }
+    return forms;
+}
+
+void TranslateForm(QWidget *window)
+{
+    if (!window || !gLM)
+        return;
+    gLM->Translate(window, QString());
+    if (!offersTranslate(window))
+        raiseError(438, QStringLiteral("Object doesn't support this property or method"));
+    callTranslate(window);
+}
+
+void TranslateAllForms()
+{
+    if (!gLM)
+        return;
+    const QList<QWidget *> forms = LoadedForms();
+    QList<QObject *> members;
+    for (QWidget *w : forms)
+        members << w;
+    gLM->TranslateCollection(members, QString());
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : forms)
+        windows << w;
+    for (const QPointer<QWidget> &w : windows)
+        if (w && offersTranslate(w))
+            callTranslate(w);
+}
+
+void SetNumberSeparators(QWidget *window)
+{
+    if (!window)
+        return;
+    for (NumberField *field : window->findChildren<NumberField *>()) {
+        // A blank first keeps the two separators apart while they change.
+        field->setSepDecimal(QStringLiteral(" "));
+        field->setSepThousand(GetThousandSeparator());
+        field->setSepDecimal(GetDecimalSeparator());
+    }
+    // Qt's own spin boxes take their separators from their locale.
+    for (QAbstractSpinBox *spin : window->findChildren<QAbstractSpinBox *>())
+        spin->setLocale(QLocale());
+}
+
+void ClampNumberInput(NumberField *field)
+{
+    if (!field || field->isEmptyValue())
+        return;
+    if (field->value() > field->maximum())
+        field->setValue(field->maximum());
+    if (field->value() < field->minimum())
+        field->setValue(field->minimum());
+}
+
+void FitToMdiClient(QWidget *child)
+{
+    if (!child)
+        return;
+    QWidget *frame = child->parentWidget();
+    auto *sub = qobject_cast<QMdiSubWindow *>(frame);
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    if (!sub || !area)
+        return;
+    sub->setGeometry(QRect(QPoint(0, 0), area->viewport()->size()));
+}
+
+void SetTopMost(QWidget *window)
+{
+    if (!window)
+        return;
+    QWidget *top = window->window();
+    const bool visible = top->isVisible();
+    top->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (visible)
+        top->show(); // changing the flags hides a shown window
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class NumberField;
+class QWidget;
+
+// Windows of the program: a QWidget whose object name is the window's name
+// ("frmMDI", "frmconfig" ...), with a public `Q_INVOKABLE void translate()`
+// for the texts the generic walk cannot reach. Controls carry their names as
+// object names. A member of a control array carries its index in the dynamic
+// property "ctlIndex" (int); where Qt cannot tell the kinds of the original
+// controls apart, the widget carries its kind in "ctlKind" (for example
+// "SSTab", "TabStrip", "ListView", "Toolbar", "StatusBar", "TDBNumber").
+
+// The walk's keys: the window's caption has the window name as key, a control
+// "<window>!<control>" ("<window>!<control>(<index>)" for an array member),
+// with suffixes for tool tips, list items, tabs, buttons and panels; the full
+// table is in langman/README.md.
+
+// Names a control (and gives a control-array member its index); returns it.
+template <typename W>
+W *named(W *w, const char *name, int index = -1)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    if (index >= 0)
+        w->setProperty("ctlIndex", index);
+    return w;
+}
+
+// Translates a window when it loads: the language manager's walk over its
+// controls, then the window's own translate() for the texts the walk cannot
+// reach. A window without translate() raises error 438 (after the walk).
+// Does nothing while there is no language manager (gLM).
+void TranslateForm(QWidget *window);
+// Translates every loaded window after a language change: the manager's
+// walk over all of them, then translate() on each; windows without
+// translate() are skipped. Does nothing while there is no language manager.
+void TranslateAllForms();
+// The loaded windows of the program: the top-level widgets whose name begins
+// with "frm" (by name), each followed by the "frm" windows of its MDI areas
+// in the order they were opened.
+QList<QWidget *> LoadedForms();
+
+// Gives every number field of the window the user's separators.
+void SetNumberSeparators(QWidget *window);
+// Keeps a number field within its limits (an empty field stays empty).
+void ClampNumberInput(NumberField *field);
+// Places a child window over the whole inner area of the main frame.
+void FitToMdiClient(QWidget *child);
+
+// Keeps the window above the others.
+void SetTopMost(QWidget *window);

@@ -1,0 +1,7 @@
+#include "ui/framecommands.h"
+
+FrameCommands &frameCommands()
+{
+    static FrameCommands commands;
+    return commands;
+}

@@ -1,0 +1,534 @@
+#include "ui/frmMDI.h"
+#include "analyser/portclaim.h"
+#include "core/app.h"
+#include "core/appstate.h"
+#include "core/errors.h"
+#include "core/notices.h"
+#include "core/settings.h"
+#include "core/translate.h"
+#include "core/utils.h"
+#include "platform/dialogs.h"
+#include "platform/programfolder.h"
+#include "ui/backupcommands.h"
+#include "ui/datagrid.h"
+#include "ui/formutils.h"
+#include "ui/framecommands.h"
+#include "ui/frmAbout.h"
+#include "ui/frmconfig.h"
+#include "ui/gridlayout.h"
+#include "ui/measuresview.h"
+#include "ui/windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTreeView>
+
+namespace {
+
+QPointer<frmMDI> g_frame;
+
+const char *const kDesignCaption = "designCaption";
+
+const QString kSelector = QStringLiteral("frmAnalysisSel");
+
+// Runs a command of ui/framecommands.h when a feature filled it.
+void run(const std::function<void()> &command)
+{
+    if (command)
+        command();
+}
+
+} // namespace
+
+frmMDI *frmMDI::instance()
+{
+    return g_frame;
+}
+
+frmMDI::frmMDI(QWidget *parent) : QMainWindow(parent), mdiArea_(new QMdiArea(this))
+{
+    setObjectName(QStringLiteral("frmMDI"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    mdiArea_->setObjectName(QStringLiteral("MDIClient"));
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdiArea_);
+    resize(1024, 720);
+    g_frame = this;
+    Windows::track(this);
+    Windows::setMdiHost([this](QWidget *child) -> QWidget * {
+        QMdiSubWindow *sub = mdiArea_->addSubWindow(child);
+        return sub;
+    });
+
+    QMenu *tools = addTopMenu("mnuTools", QStringLiteral("&Tools"));
+    addItem(tools, "mnuAnalysis", QStringLiteral("&Analysis"), &frmMDI::mnuAnalysis_Click);
+    addItem(tools, "mnuGetFuel", QStringLiteral("&Get Fuel"), &frmMDI::mnuGetFuel_Click);
+    addSeparator(tools, "mnuLinea");
+    addItem(tools, "mnuImportClient", QStringLiteral("Import Client"),
+            &frmMDI::mnuImportClient_Click);
+    addItem(tools, "mnuExportClient", QStringLiteral("Export Client"),
+            &frmMDI::mnuExportClient_Click);
+    addItem(tools, "mnuExportSelected", QStringLiteral("Export Selected Client"),
+            &frmMDI::mnuExportSelected_Click);
+    addSeparator(tools, "mnuLinea2");
+    addItem(tools, "mnuMakeBackup", QStringLiteral("Make Database Backup"),
+            &frmMDI::mnuMakeBackup_Click);
+    addItem(tools, "mnuRestore", QStringLiteral("Restore Database"), &frmMDI::mnuRestore_Click);
+
+    QMenu *settings = addTopMenu("mnuconfigure", QStringLiteral("&Settings"));
+    addItem(settings, "mnuconfigureserial", QStringLiteral("&Serial..."),
+            &frmMDI::mnuconfigureserial_Click);
+    addItem(settings, "mnuconfigurelanguage", QStringLiteral("&Language..."),
+            &frmMDI::mnuconfigurelanguage_Click);
+    addItem(settings, "mnuconfigureoptions", QStringLiteral("&Options..."),
+            &frmMDI::mnuconfigureoptions_Click)
+        ->setVisible(false);
+    addItem(settings, "mnuconfiguresetclock", QStringLiteral("&Set instrument clock"),
+            &frmMDI::mnuconfiguresetclock_Click);
+    addItem(settings, "SetUMs", QStringLiteral("&Set Unit measures"), &frmMDI::SetUMs_Click);
+    addSeparator(settings, "Linea1");
+    addItem(settings, "mnuShowGroups", QStringLiteral("Show/Hide Groups"),
+            &frmMDI::mnuShowGroups_Click)
+        ->setCheckable(true);
+    addItem(settings, "mnuShowGroupsIta", QStringLiteral("Show/Hide Groups Italy"),
+            &frmMDI::mnuShowGroupsIta_Click)
+        ->setCheckable(true);
+    addItem(settings, "mnuShowEmisspar", QStringLiteral("Show/Hide Emission parameters"),
+            &frmMDI::mnuShowEmisspar_Click)
+        ->setCheckable(true);
+
+    QMenu *window = addTopMenu("mnuwindow", QStringLiteral("&Window"));
+    addItem(window, "mnuwindtilehorz", QStringLiteral("Tile &horizontally"),
+            &frmMDI::mnuwindtilehorz_Click);
+    addItem(window, "mnuwindtilevert", QStringLiteral("Tile &vertically"),
+            &frmMDI::mnuwindtilevert_Click);
+    addItem(window, "mnuwindcascade", QStringLiteral("&Cascade"), &frmMDI::mnuwindcascade_Click);
+    addItem(window, "mnuwindarrange", QStringLiteral("&Arrange icons"),
+            &frmMDI::mnuwindarrange_Click);
+    connect(window, &QMenu::aboutToShow, this, &frmMDI::fillWindowList);
+
+    QMenu *about = addTopMenu("mnuAbout", QStringLiteral("&?"));
+    addItem(about, "OpenManuals", QStringLiteral("Manual"), &frmMDI::OpenManuals_Click)
+        ->setShortcut(QKeySequence(Qt::Key_F1));
+    addSeparator(about, "Linea2");
+    addItem(about, "mnuTestComm", QStringLiteral("Find USB serial adapter"),
+            &frmMDI::mnuTestComm_Click);
+    addSeparator(about, "Linea3");
+    addItem(about, "mnuAboutAbout", QStringLiteral("&About %1%..."), &frmMDI::mnuAboutAbout_Click);
+
+    QMenu *column = addTopMenu("mnuselectcolumn", QStringLiteral("Select column"), false);
+    addItem(column, "mnuselectforgraph", QStringLiteral("xxxx"), &frmMDI::mnuselectforgraph_Click);
+    addItem(column, "mnudeselectall", QStringLiteral("Deselect all"),
+            &frmMDI::mnudeselectall_Click);
+
+    QMenu *tree = addTopMenu("mnuTreeView", QStringLiteral("TreeView"), false);
+    addItem(tree, "mnuExpandall", QStringLiteral("Expand all"), &frmMDI::mnuExpandall_Click);
+    addItem(tree, "mnuCollapseall", QStringLiteral("Collapse all"), &frmMDI::mnuCollapseall_Click);
+
+    // The analysis selector switches these on while it is loaded.
+    for (const char *name : {"mnuImportClient", "mnuExportClient", "mnuExportSelected",
+                             "mnuShowEmisspar"})
+        items_.value(QString::fromLatin1(name))->setEnabled(false);
+
+    for (QMenu *m : {tools, settings, window, about})
+        connect(m, &QMenu::aboutToShow, this, &frmMDI::updateAvailability);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { systemShutdown_ = true; });
+    // The options dialog switches view flags off.
+    notices().viewFlagChanged.subscribe(this, [this](ViewFlag) { showViewFlags(); });
+
+    load();
+}
+
+frmMDI::~frmMDI()
+{
+    Windows::setMdiHost(nullptr);
+}
+
+QMenu *frmMDI::addTopMenu(const char *name, const QString &caption, bool inMenuBar)
+{
+    auto *m = new QMenu(caption, this);
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setProperty(kDesignCaption, caption);
+    if (inMenuBar)
+        menuBar()->addMenu(m);
+    menus_.insert(m->objectName(), m);
+    items_.insert(m->objectName(), m->menuAction());
+    return m;
+}
+
+QAction *frmMDI::addItem(QMenu *menu, const char *name, const QString &caption,
+                         void (frmMDI::*handler)())
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setProperty(kDesignCaption, caption);
+    items_.insert(a->objectName(), a);
+    if (handler) {
+        const QByteArray procedure = QByteArray("Private Sub ") + name + "_Click()";
+        connect(a, &QAction::triggered, this,
+                [this, handler, procedure] { runCommand(procedure.constData(), handler); });
+    }
+    return a;
+}
+
+void frmMDI::addSeparator(QMenu *menu, const char *name)
+{
+    QAction *a = menu->addSeparator();
+    a->setObjectName(QString::fromLatin1(name));
+    items_.insert(a->objectName(), a);
+}
+
+QAction *frmMDI::menuItem(const QString &name) const
+{
+    return items_.value(name);
+}
+
+QMenu *frmMDI::menu(const QString &name) const
+{
+    return menus_.value(name);
+}
+
+void frmMDI::runCommand(const char *procedure, void (frmMDI::*command)())
+{
+    try {
+        (this->*command)();
+    } catch (const ProgramEnded &) {
+        throw; // the program is ending
+    } catch (...) {
+        gErr = GetErrorInfo(std::current_exception(), QString::fromLatin1(procedure));
+        sendErrorMessagge(QString());
+    }
+}
+
+void frmMDI::load()
+{
+    SetNumberSeparators(this);
+    TranslateForm(this);
+    setWindowTitle(platform::programTitle());
+    LoadViewFlags();
+    showViewFlags();
+    LoadOptions();
+    updateAvailability();
+    if (Windows::showMaximized(kSelector)) {
+        QApplication::processEvents();
+        if (frameCommands().refreshAnalyses)
+            frameCommands().refreshAnalyses();
+    }
+}
+
+void frmMDI::translate()
+{
+    for (QAction *a : std::as_const(items_)) {
+        const QVariant design = a->property(kDesignCaption);
+        if (!design.isValid())
+            continue; // separators are never looked up
+        if (a->objectName() == QLatin1String("mnuAboutAbout"))
+            a->setText(T(QStringLiteral("frmMDI!mnuAboutAbout"), QStringLiteral("&About %1%..."),
+                         {platform::programTitle()}));
+        else
+            a->setText(T(QStringLiteral("frmMDI!") + a->objectName(), design.toString()));
+    }
+    for (QMenu *m : std::as_const(menus_))
+        m->setTitle(m->menuAction()->text());
+}
+
+void frmMDI::updateAvailability()
+{
+    const auto enable = [this](const char *item, bool on) {
+        items_.value(QString::fromLatin1(item))->setEnabled(on);
+    };
+    enable("mnuAnalysis", Windows::isRegistered(kSelector));
+    enable("mnuGetFuel", Windows::isRegistered(QStringLiteral("frmfuels")));
+    enable("mnuconfiguresetclock", bool(frameCommands().setClock));
+    enable("SetUMs", Windows::isRegistered(QStringLiteral("frmUMSettings")));
+    enable("mnuTestComm", bool(frameCommands().findSerialAdapter));
+}
+
+void frmMDI::fillWindowList()
+{
+    for (QAction *a : std::as_const(windowListActions_)) {
+        menus_.value(QStringLiteral("mnuwindow"))->removeAction(a);
+        delete a;
+    }
+    windowListActions_.clear();
+    const QList<QMdiSubWindow *> subs = mdiArea_->subWindowList();
+    if (subs.isEmpty())
+        return;
+    QMenu *m = menus_.value(QStringLiteral("mnuwindow"));
+    windowListActions_ << m->addSeparator();
+    int n = 0;
+    for (QMdiSubWindow *sub : subs) {
+        QAction *a = m->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(sub == mdiArea_->activeSubWindow());
+        QPointer<QMdiSubWindow> target = sub;
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (target)
+                mdiArea_->setActiveSubWindow(target);
+        });
+        windowListActions_ << a;
+    }
+}
+
+void frmMDI::closeEvent(QCloseEvent *event)
+{
+    // A transfer or an acquisition holds the serial port: the windows and
+    // the link it runs through must outlive it. It ends by itself (or by its
+    // Abort button); the user closes the program afterwards.
+    if (PortClaim::anyClaimed()) {
+        event->ignore();
+        if (!systemShutdown_)
+            ShowInfoMsg(T(QStringLiteral("msg_TransferRunning"),
+                          QStringLiteral("A transfer with the analyser is running. Close the "
+                                         "program when it has ended")));
+        return;
+    }
+    if (!systemShutdown_
+        && !AskConfirm(T(QStringLiteral("exitprogram"), QStringLiteral("Exit from program")),
+                       QStringLiteral("YES"))) {
+        event->ignore();
+        return;
+    }
+    // Every other window goes, the last loaded first; then the frame and the program.
+    Windows::unloadAllExcept(this);
+    event->accept();
+    QCoreApplication::quit();
+}
+
+// ---- commands ---------------------------------------------------------------
+
+void frmMDI::mnuAnalysis_Click()
+{
+    Windows::show(kSelector);
+}
+
+void frmMDI::mnuGetFuel_Click()
+{
+    QWidget *w = Windows::show(QStringLiteral("frmfuels"));
+    QApplication::processEvents();
+    if (w)
+        w->raise();
+}
+
+void frmMDI::mnuImportClient_Click()
+{
+    run(frameCommands().importPlants);
+}
+
+void frmMDI::mnuExportClient_Click()
+{
+    run(frameCommands().exportAllPlants);
+}
+
+void frmMDI::mnuExportSelected_Click()
+{
+    run(frameCommands().exportSelectedPlant);
+}
+
+void frmMDI::mnuMakeBackup_Click()
+{
+    RunBackupCommand();
+}
+
+void frmMDI::mnuRestore_Click()
+{
+    RunRestoreCommand(this);
+}
+
+void frmMDI::mnuconfigureserial_Click()
+{
+    frmconfig::definemode(0);
+    frmconfig::showModal(this);
+}
+
+void frmMDI::mnuconfigurelanguage_Click()
+{
+    if (frmconfig::definemode(1))
+        frmconfig::showModal(this);
+}
+
+void frmMDI::mnuconfigureoptions_Click()
+{
+    frmconfig::definemode(2);
+    frmconfig::showModal(this);
+}
+
+void frmMDI::mnuconfiguresetclock_Click()
+{
+    if (!AskConfirm(T(QStringLiteral("Setclock"), QStringLiteral("Set instrument clock")),
+                    QStringLiteral("YES")))
+        return;
+    if (frameCommands().setClock)
+        frameCommands().setClock(this);
+}
+
+void frmMDI::SetUMs_Click()
+{
+    if (QWidget *w = Windows::show(QStringLiteral("frmUMSettings")))
+        SetTopMost(w);
+}
+
+void frmMDI::toggleViewFlag(const char *item, const char *key, quint8 &flag, ViewFlag which)
+{
+    flag = items_.value(QString::fromLatin1(item))->isChecked() ? 1 : 0;
+    StoreViewFlag(QString::fromLatin1(key), flag);
+    notices().viewFlagChanged.notify(which);
+}
+
+void frmMDI::showViewFlags()
+{
+    items_.value(QStringLiteral("mnuShowGroups"))->setChecked(gGroupsXShowed == 1);
+    items_.value(QStringLiteral("mnuShowGroupsIta"))->setChecked(gGroupsItaShowed == 1);
+    items_.value(QStringLiteral("mnuShowEmisspar"))->setChecked(gEmissParShowed == 1);
+}
+
+void frmMDI::mnuShowGroups_Click()
+{
+    toggleViewFlag("mnuShowGroups", "GroupsXShowed", gGroupsXShowed, ViewFlag::GroupsX);
+}
+
+void frmMDI::mnuShowGroupsIta_Click()
+{
+    toggleViewFlag("mnuShowGroupsIta", "GroupsItaShowed", gGroupsItaShowed, ViewFlag::GroupsIta);
+}
+
+void frmMDI::mnuShowEmisspar_Click()
+{
+    toggleViewFlag("mnuShowEmisspar", "EmissParShowed", gEmissParShowed, ViewFlag::EmissPar);
+}
+
+void frmMDI::arrange(int how)
+{
+    QList<QMdiSubWindow *> shown;
+    QList<QMdiSubWindow *> icons;
+    for (QMdiSubWindow *sub : mdiArea_->subWindowList()) {
+        if (!sub->isVisible())
+            continue;
+        (sub->isMinimized() ? icons : shown) << sub;
+    }
+    const QRect area = mdiArea_->viewport()->rect();
+    switch (how) {
+    case 0:
+        mdiArea_->cascadeSubWindows();
+        break;
+    case 1: // one above the other, each the full width
+    case 2: // side by side, each the full height
+        for (int i = 0; i < shown.size(); ++i) {
+            QMdiSubWindow *sub = shown.at(i);
+            if (sub->isMaximized())
+                sub->showNormal();
+            const int n = int(shown.size());
+            const QRect r = how == 1
+                                ? QRect(0, area.height() * i / n, area.width(),
+                                        area.height() * (i + 1) / n - area.height() * i / n)
+                                : QRect(area.width() * i / n, 0,
+                                        area.width() * (i + 1) / n - area.width() * i / n,
+                                        area.height());
+            sub->setGeometry(r);
+        }
+        break;
+    case 3: { // minimised windows in a row along the bottom
+        int x = 0;
+        for (QMdiSubWindow *sub : icons) {
+            const QSize s = sub->size();
+            sub->move(x, area.height() - s.height());
+            x += s.width();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void frmMDI::mnuwindtilehorz_Click()
+{
+    arrange(1);
+}
+
+void frmMDI::mnuwindtilevert_Click()
+{
+    arrange(2);
+}
+
+void frmMDI::mnuwindcascade_Click()
+{
+    arrange(0);
+}
+
+void frmMDI::mnuwindarrange_Click()
+{
+    arrange(3);
+}
+
+void frmMDI::OpenManuals_Click()
+{
+    OpenManual(AddBackslash(platform::programFolder())
+               + T(QStringLiteral("path_manual"), QStringLiteral("Cindral_manual_eng.pdf")));
+}
+
+void frmMDI::mnuTestComm_Click()
+{
+    run(frameCommands().findSerialAdapter);
+}
+
+void frmMDI::mnuAboutAbout_Click()
+{
+    frmAbout about(this);
+    about.exec();
+}
+
+void frmMDI::mnuselectforgraph_Click()
+{
+    DataGrid *grid = MeasuresGrid();
+    if (!grid || gGraphColumn < 0 || gGraphColumn >= grid->columnCount())
+        return;
+    if (!grid->headingItalic(gGraphColumn) && CountMarkedColumns(grid) >= kMaxChartColumns) {
+        platform::showMessage(T(QStringLiteral("toomanycols"),
+                                QStringLiteral("Too many parameters selected. Maximum number "
+                                               "is %1%"),
+                                {kMaxChartColumns}),
+                              platform::Icon::Critical);
+        return;
+    }
+    ToggleChartMark(grid, gGraphColumn);
+    UpdateGraphMenu();
+    savegridsettings(MeasuresWindow(), 2);
+}
+
+void frmMDI::mnudeselectall_Click()
+{
+    DataGrid *grid = MeasuresGrid();
+    if (!grid)
+        return;
+    ClearChartMarks(grid);
+    UpdateGraphMenu();
+    savegridsettings(MeasuresWindow(), 2);
+}
+
+void frmMDI::mnuExpandall_Click()
+{
+    // The selector reads every node at once; a tree view alone would read
+    // them node by node.
+    if (frameCommands().expandTree && frameCommands().expandTree())
+        return;
+    if (QWidget *w = Windows::loaded(kSelector))
+        if (auto *tree = w->findChild<QTreeView *>(QStringLiteral("Tree")))
+            tree->expandAll();
+}
+
+void frmMDI::mnuCollapseall_Click()
+{
+    if (QWidget *w = Windows::loaded(kSelector))
+        if (auto *tree = w->findChild<QTreeView *>(QStringLiteral("Tree")))
+            tree->collapseAll();
+}
