@@ -4,6 +4,7 @@
 #include "browser/frmselected.h"
 #include "browser/registerbrowser.h"
 #include "tests/browser/selector_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 #include "ui/frmMDI.h"
 #include "ui/windows.h"
 
@@ -12,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 
 class VisitWindows : public Selector {
 protected:
@@ -88,4 +90,37 @@ TEST_F(VisitWindows, SelectToDoMarksTheBoilersDueAndTheSelectedWindowShowsThem)
     EXPECT_EQ(count(QStringLiteral("QuerySelecttoDownload")), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Windows::loaded(QStringLiteral("frmselectout")), nullptr);
+}
+
+// A user's first run: the default fuels go in and the question offers the
+// fuels window, which shows them.
+class FirstRunInFrame : public Selector {
+protected:
+    void SetUp() override
+    {
+        Selector::SetUp();
+        folder.copyFromApp(QStringLiteral("Fuels.mdb"));
+        RegisterBrowserWindows();
+    }
+    void TearDown() override
+    {
+        Windows::unloadAllExcept(nullptr);
+        QApplication::processEvents();
+        Windows::unregisterAll();
+        Selector::TearDown();
+    }
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(FirstRunInFrame, TheQuestionOffersTheFuelsWindow)
+{
+    dialogs.expectMessage(platform::Answer::Yes, QStringLiteral("download the Fuels Now"));
+    auto *frame = new frmMDI;
+    frame->show();
+
+    auto *fuels = qobject_cast<frmfuels *>(Windows::loaded(QStringLiteral("frmfuels")));
+    ASSERT_NE(fuels, nullptr);
+    EXPECT_TRUE(fuels->isVisible());
+    EXPECT_EQ(fuels->tabs()->count(), int(count(QStringLiteral("tabFuels"))));
+    EXPECT_GT(fuels->tabs()->count(), 1);
 }
