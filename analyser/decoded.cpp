@@ -1,8 +1,11 @@
 #include "analyser/decoded.h"
 
 #include "analyser/codec.h"
+#include "analyser/kelvragen.h"
 #include "analyser/records.h"
 #include "platform/error.h"
+
+#include <cmath>
 
 namespace {
 
@@ -175,4 +178,52 @@ DownloadedAnalyses decodeDownload(const KelvraModel &model, const AnalyserMemory
         out.tags << d;
     }
     return out;
+}
+
+namespace {
+
+bool couldBeFuelName(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (!c.isPrint())
+            return false;
+    return true;
+}
+
+bool couldBeCoefficient(float value)
+{
+    return std::isfinite(value) && std::fabs(double(value)) <= kFuelCoefficientLimit;
+}
+
+} // namespace
+
+FuelTable decodeFuelTable(const QByteArray &configImage)
+{
+    FuelTable table;
+    for (int n = 0; n < KelvraGen::FuelSlots; ++n) {
+        const qint64 base = KelvraGen::FuelSlotOffset(n);
+        const quint8 formula =
+            AnalyserCodec::Getfrombuffer(configImage, dtbyte, base + KelvraGen::FuelFormulaType)
+                .value<quint8>();
+        if (formula == KelvraGen::FuelSlotEmpty)
+            break;
+        Reader r{configImage, base + KelvraGen::FuelName};
+        FuelRecord f;
+        f.number = n;
+        f.name = r.text();
+        bool fuel = couldBeFuelName(f.name);
+        for (float *c : {&f.park1, &f.park2, &f.parkl, &f.parco2max, &f.parfgj, &f.parkgross,
+                         &f.parknet, &f.parh, &f.parmh2o, &f.parQgross, &f.parQnet}) {
+            *c = r.single();
+            fuel = fuel && couldBeCoefficient(*c);
+        }
+        f.formulaType = r.byte();
+        if (fuel)
+            table.fuels << f;
+        else
+            table.refused << n;
+    }
+    return table;
 }

@@ -163,6 +163,45 @@ struct DownloadedAnalyses {
     QList<DownloadedTag> tags;
 };
 
+// ---- fuel table ---------------------------------------------------------------
+
+// One fuel of the analyser's fuel table: a slot of the configuration sector.
+// Boilers name their fuel by its number, which is the slot's index.
+struct FuelRecord {
+    int number = 0;    // the slot, 0 to 9
+    QString name;      // up to 16 characters
+    quint8 formulaType = 0;
+    float park1 = 0;
+    float park2 = 0;
+    float parkl = 0;
+    float parco2max = 0;
+    float parfgj = 0;
+    float parkgross = 0;
+    float parknet = 0;
+    float parh = 0;
+    float parmh2o = 0;
+    float parQgross = 0;
+    float parQnet = 0;
+};
+
+// The largest coefficient, either sign, a fuel can have (the widest field
+// of the program's fuel table takes 99999.999).
+inline constexpr double kFuelCoefficientLimit = 99999.999;
+
+// What the fuel slots of a configuration sector hold: the fuels, in slot
+// order, up to the first slot marked free (formula type 255), which ends the
+// table. A slot before that mark whose name is empty or holds characters
+// that are no text, or whose coefficients are not numbers or lie beyond the
+// limit, cannot be a fuel: it is left out and named in `refused`.
+struct FuelTable {
+    QList<FuelRecord> fuels;
+    QList<int> refused; // slot indexes
+};
+
+// The fuel table of a whole configuration sector image. An image shorter
+// than the fuel slots raises an index error.
+FuelTable decodeFuelTable(const QByteArray &configImage);
+
 // ---- decoding ---------------------------------------------------------------
 
 // Whether tag slot n of the tag image holds a tag.

@@ -23,7 +23,70 @@ void putText(QByteArray &image, qint64 at, const QString &text, int size)
     put(image, at, KelvraGen::TranslateString(text, 1, qint16(size)), dtstring);
 }
 
+// The fields of a tag record that both families write, in slot n of a tag
+// image; the bytes after them (from 169 on) are left as they are.
+void writeTagFields(QByteArray &img, qint16 n, const TagValues &tag, quint16 firstMeasure)
+{
+    const qint64 base = TagAddress(n);
+    put(img, base + TagField::Mark, kTagMark, dtbyte);
+    put(img, base + TagField::Number, n + 1, dtbyte);
+    putText(img, base + TagField::PlantCode, tag.plant, kTagTextSize);
+    putText(img, base + TagField::BoilerCode, tag.boiler, kTagTextSize);
+    putText(img, base + TagField::ShortName, tag.shortName, kTagTextSize);
+    putText(img, base + TagField::ShortAddress, tag.shortAddress, kTagTextSize);
+    putText(img, base + TagField::ShortCity, tag.shortCity, kTagTextSize);
+    putText(img, base + TagField::Telephone, tag.telephone, kTagTextSize);
+    putText(img, base + TagField::Operator, tag.operatorName, kTagTextSize);
+    put(img, base + TagField::Param200, tag.param200, dtsingle);
+    for (int i = 0; i < 8; ++i)
+        put(img, base + TagField::Param205 + 2 * i, tag.param205to212[i], dtint);
+    put(img, base + TagField::LeakType, tag.leakType, dtbyte);
+    put(img, base + TagField::LeakLength, tag.leakLength, dtbyte);
+    put(img, base + TagField::LeakDiameter, tag.leakDiameter, dtbyte);
+    put(img, base + TagField::Fuel, tag.fuel, dtbyte);
+    put(img, base + TagField::RefO2CO, tag.refO2CO, dtint);
+    put(img, base + TagField::RefO2Others, tag.refO2Others, dtint);
+    put(img, base + TagField::Param201, tag.param201, dtint);
+    put(img, base + TagField::Param202, tag.param202, dtint);
+    put(img, base + TagField::Param213, tag.param213, dtbyte);
+    put(img, base + TagField::Param214, tag.param214, dtbyte);
+    put(img, base + TagField::Param215, tag.param215, dtbyte);
+    put(img, base + TagField::Param217, tag.param217, dtbyte);
+    put(img, base + TagField::FirstMeasure, firstMeasure, dtword);
+    put(img, base + TagField::Param216, tag.param216, dtbyte);
+    put(img, base + TagField::Param203, tag.param203, dtbyte);
+    put(img, base + TagField::Param204, tag.param204, dtbyte);
+}
+
 } // namespace
+
+TagValues newVisitTag()
+{
+    constexpr int noMeasure = 14;
+    TagValues t;
+    t.param200 = KelvraGen::Compilemeasfloat(0, noMeasure);
+    t.param205to212.fill(KelvraGen::Compilemeasint(0, 10, noMeasure));
+    t.refO2CO = KelvraGen::Compilemeasint(0, 10, 0);
+    t.refO2Others = KelvraGen::Compilemeasint(0, 10, 0);
+    t.param201 = KelvraGen::Compilemeasint(0, 10, noMeasure);
+    t.param202 = KelvraGen::Compilemeasint(0, 10, noMeasure);
+    t.param203 = 255;
+    t.param204 = 255;
+    return t;
+}
+
+QByteArray visitTagImage(const QList<TagValues> &tags)
+{
+    if (tags.size() > kTagSlots)
+        throw platform::Error(KelvraGen::ErrSubscript,
+                              QStringLiteral("%1 tags do not fit the %2 tag slots")
+                                  .arg(tags.size())
+                                  .arg(kTagSlots));
+    QByteArray image(qsizetype(kTagsectorSize), char(0xFF));
+    for (qsizetype i = 0; i < tags.size(); ++i)
+        writeTagFields(image, qint16(i), tags.at(i), kNoMeasure);
+    return image;
+}
 
 float analyserError(int code)
 {
@@ -80,35 +143,8 @@ int AnalyserImageBuilder::addTag(const TagSpec &tag, const QList<MeasureSpec> &m
     QByteArray &img = images_[KelvraGen::Tags];
     const qint64 base = TagAddress(qint16(slot));
     img.replace(base, kTagRecordSize, QByteArray(kTagRecordSize, '\0'));
-    put(img, base + TagField::Mark, kTagMark, dtbyte);
-    put(img, base + TagField::Number, slot + 1, dtbyte);
-    putText(img, base + TagField::PlantCode, tag.plant, kTagTextSize);
-    putText(img, base + TagField::BoilerCode, tag.boiler, kTagTextSize);
-    putText(img, base + TagField::ShortName, tag.shortName, kTagTextSize);
-    putText(img, base + TagField::ShortAddress, tag.shortAddress, kTagTextSize);
-    putText(img, base + TagField::ShortCity, tag.shortCity, kTagTextSize);
-    putText(img, base + TagField::Telephone, tag.telephone, kTagTextSize);
-    putText(img, base + TagField::Operator, tag.operatorName, kTagTextSize);
-    put(img, base + TagField::Param200, tag.param200, dtsingle);
-    for (int i = 0; i < 8; ++i)
-        put(img, base + TagField::Param205 + 2 * i, tag.param205to212[i], dtint);
-    put(img, base + TagField::LeakType, tag.leakType, dtbyte);
-    put(img, base + TagField::LeakLength, tag.leakLength, dtbyte);
-    put(img, base + TagField::LeakDiameter, tag.leakDiameter, dtbyte);
-    put(img, base + TagField::Fuel, tag.fuel, dtbyte);
-    put(img, base + TagField::RefO2CO, tag.refO2CO, dtint);
-    put(img, base + TagField::RefO2Others, tag.refO2Others, dtint);
-    put(img, base + TagField::Param201, tag.param201, dtint);
-    put(img, base + TagField::Param202, tag.param202, dtint);
-    put(img, base + TagField::Param213, tag.param213, dtbyte);
-    put(img, base + TagField::Param214, tag.param214, dtbyte);
-    put(img, base + TagField::Param215, tag.param215, dtbyte);
-    put(img, base + TagField::Param217, tag.param217, dtbyte);
-    put(img, base + TagField::FirstMeasure, measureSlots.isEmpty() ? kNoMeasure : measureSlots[0],
-        dtword);
-    put(img, base + TagField::Param216, tag.param216, dtbyte);
-    put(img, base + TagField::Param203, tag.param203, dtbyte);
-    put(img, base + TagField::Param204, tag.param204, dtbyte);
+    writeTagFields(img, qint16(slot), tag,
+                   measureSlots.isEmpty() ? kNoMeasure : quint16(measureSlots[0]));
     if (family_ == AnalyserFamily::Second) {
         put(img, base + TagField::Param218, tag.param218, dtbyte);
         put(img, base + TagField::Param219, tag.param219, dtbyte);

@@ -15,7 +15,8 @@
 // values, error codes). The builder lays the records out as the analyser's
 // family does, chains the measures of each tag, and fills the calibration
 // and configuration sectors; tests and the analyser simulator use it, so
-// that they say what an analyser holds, not which bytes.
+// that they say what an analyser holds, not which bytes. The upload of
+// boilers for a visit builds its tag sector here too (visitTagImage).
 
 // What one tag (one boiler prepared for a visit) holds.
 struct TagSpec : TagValues {
@@ -40,6 +41,21 @@ struct MeasureSpec : MeasureValues {
 
 // The coded float of a value replaced by an error code.
 float analyserError(int code);
+
+// ---- the tag sector of an upload ---------------------------------------------
+
+// The values of a tag prepared for a visit, before the analyser has measured
+// anything: the analysis values hold "no measure" (error code 14), the
+// reference oxygen values 0, the rest what an analyser expects of a new tag.
+// The caller fills in the plant, the boiler and their texts, the operator,
+// the leak test and the fuel.
+TagValues newVisitTag();
+
+// The whole tag sector an upload writes: every byte 255 (free), and tag i of
+// the list in slot i, with tag number i + 1 and no measure. Bytes of a
+// record past its last field (169 on) stay 255. More tags than the sector
+// has slots raise an index error.
+QByteArray visitTagImage(const QList<TagValues> &tags);
 
 class AnalyserImageBuilder {
 public:

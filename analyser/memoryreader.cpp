@@ -157,3 +157,50 @@ std::array<AuxConfig, 2> AnalyserMemoryReader::ReadAuxParameters(quint8 addr)
     aux[1].gain = read(KelvraGen::Calibration, KelvraGen::AuxGainOffset(1), 4, dtsingle).toFloat();
     return aux;
 }
+
+QByteArray AnalyserMemoryReader::readConfigSector(quint8 addr)
+{
+    static const SectorTexts texts = {"Reading Config", "Reading Config at address %1",
+                                      "Reading remaining Config block"};
+    QByteArray image(qsizetype(instrument_.Configsector_size()), '\0');
+    readSector(addr, KelvraGen::Configuration, image, texts, false);
+    return image;
+}
+
+QList<HeldAnalysis> AnalyserMemoryReader::readHeldAnalyses(quint8 addr)
+{
+    BlockTransfer blocks(instrument_);
+    // Sparse images of the two sectors, filled where the fields are read, so
+    // that the record decoders read them as they read a download.
+    QByteArray tags(qsizetype(instrument_.Tagsector_size()), '\0');
+    QByteArray measures(qsizetype(instrument_.Measuresector_size()), '\0');
+    const qint32 measureSlots = measureSlotsIn(measures.size());
+    QList<HeldAnalysis> held;
+    for (qint16 n = 0; n < instrument_.TotalTagsinSector(); ++n) {
+        const qint64 base = TagAddress(n);
+        task(QStringLiteral("Reading Tag at address %1").arg(base));
+        blocks.readInto(addr, KelvraGen::Tags, tags, base + TagField::Mark, 1);
+        if (!holdsTag(tags, n))
+            continue;
+        blocks.readInto(addr, KelvraGen::Tags, tags, base + TagField::FirstMeasure, 2);
+        const quint16 first = KelvraGen::Getfrombuffer(tags, dtword, base + TagField::FirstMeasure)
+                                  .value<quint16>();
+        if (first == kNoMeasure)
+            continue;
+        blocks.readInto(addr, KelvraGen::Tags, tags, base + TagField::PlantCode, kTagTextSize);
+        blocks.readInto(addr, KelvraGen::Tags, tags, base + TagField::BoilerCode, kTagTextSize);
+        const TagRecord tag = decodeTag(tags, n, instrument_.family());
+        HeldAnalysis h;
+        h.slot = n;
+        h.plant = tag.plant;
+        h.boiler = tag.boiler;
+        if (first < measureSlots) {
+            const qint64 at = MeasureAddress(first);
+            blocks.readInto(addr, KelvraGen::Measures, measures, at + MeasureField::Day,
+                            MeasureField::Minute - MeasureField::Day + 1);
+            h.startingDate = TagDateFromBuffer(first, measures);
+        }
+        held << h;
+    }
+    return held;
+}

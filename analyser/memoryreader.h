@@ -10,6 +10,16 @@
 
 class KelvraGen;
 
+// A tag of the analyser that holds measures, as the check before an upload
+// reads it: its slot, plant and boiler, and the starting date of its
+// analysis (invalid when its first measure lies outside the measure sector).
+struct HeldAnalysis {
+    qint16 slot = 0;
+    QString plant;
+    QString boiler;
+    QDateTime startingDate;
+};
+
 // What the reading of an analyser's memory tells whoever watches it. Every
 // member may be left empty.
 struct ReadObserver {
@@ -47,6 +57,16 @@ public:
     // The settings of the two auxiliary inputs of a second-family analyser:
     // 18 reads of the configuration and calibration sectors.
     std::array<AuxConfig, 2> ReadAuxParameters(quint8 addr);
+
+    // The whole configuration sector in 32-byte blocks (the fuel table's
+    // download).
+    QByteArray readConfigSector(quint8 addr);
+
+    // The tags that hold measures, with the starting dates of their
+    // analyses, read field by field (much less than the whole sector): the
+    // mark of every slot, the first measure of a marked one, and for a tag
+    // with measures its codes and its first measure's date.
+    QList<HeldAnalysis> readHeldAnalyses(quint8 addr);
 
 private:
     struct SectorTexts;

@@ -7,6 +7,7 @@
 //
 //   bench-download [--infrared]   (default: a plain line)
 #include "analyser/imagebuilder.h"
+#include "bench/wire_bytes.h"
 #include "core/database.h"
 #include "core/instrument.h"
 #include "core/linksettings.h"
@@ -55,24 +56,6 @@ AnalyserImageBuilder makeImages()
     for (int cell = 1; cell <= 6; ++cell)
         b.setCellCode(cell, quint8(cell));
     return b;
-}
-
-// Bytes on the wire of one request and its reply: a frame is 9 bytes and
-// its data; a write is acknowledged with one byte.
-qint64 wireBytes(const sim::Request &r)
-{
-    const qint64 request = 9 + r.data.size();
-    switch (r.command()) {
-    case 0x5C00: {
-        const int count = quint8(r.data.at(5)) | quint8(r.data.at(6)) << 8;
-        return request + 9 + count;
-    }
-    case 0x5A00:
-    case 0x5A03:
-        return request + 10;
-    default:
-        return request + 1;
-    }
 }
 
 bool copyIn(const QString &name, const QTemporaryDir &dir)
@@ -132,9 +115,7 @@ int main(int argc, char **argv)
     const int stored = gDB.value(QStringLiteral("SELECT COUNT(*) FROM tabMeasures")).toInt();
     const QList<sim::Request> requests = analyser.requests();
     qint64 bytes = 0;
-    for (const sim::Request &r : requests)
-        bytes += wireBytes(r);
-    const double wire = double(bytes) * 10.0 / kBaud;
+    const double wire = wireSeconds(requests, kBaud, &bytes);
     const double turnaround = analyser.meanTurnaroundUs() * double(requests.size()) / 1e6;
     std::printf("download of %d tags and %d measures at %d Bd, %s line: %lld requests, %lld bytes\n"
                 "  took %.2f s; wire time %.2f s -> %.3f x (goal <= 1.10 x)%s\n"

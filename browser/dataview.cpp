@@ -200,11 +200,17 @@ void DataView::submitAll()
                            ? s->value(c)
                            : QSqlQueryModel::data(index(row, c), Qt::DisplayRole));
         }
+        const QString condition = where.join(QStringLiteral(" AND "));
         QSqlQuery q = gDB.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                   .arg(sqlName(table_), sets.join(QStringLiteral(", ")),
-                                        where.join(QStringLiteral(" AND "))),
+                                   .arg(sqlName(table_), sets.join(QStringLiteral(", ")), condition),
                                values);
-        if (q.numRowsAffected() < 1)
+        // A view written through its triggers counts no changed row: the
+        // row is looked for instead.
+        if (q.numRowsAffected() < 1
+            && !gDB.value(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                              .arg(sqlName(table_), condition),
+                          values.mid(columns.size()))
+                    .isValid())
             raiseError(kErrDatabase,
                        QStringLiteral("The row to update is no longer in %1").arg(table_),
                        QStringLiteral("DataView"));

@@ -17,8 +17,9 @@
 class DataView : public QSqlQueryModel {
     Q_OBJECT
 public:
-    // table: the table the rows come from and edits go to; keyFields: the
-    // fields that identify one row of it.
+    // table: the table the rows come from and edits go to (also a view whose
+    // triggers write its rows); keyFields: the fields that identify one row
+    // of it.
     DataView(QString table, QStringList keyFields, QObject *parent = nullptr);
 
     const QString &table() const { return table_; }

@@ -1,6 +1,9 @@
 #include "browser/registerbrowser.h"
 #include "browser/firstrunfuels.h"
 #include "browser/frmanalysissel.h"
+#include "browser/frmfuels.h"
+#include "browser/frmselected.h"
+#include "browser/frmselectout.h"
 #include "browser/selectorlinks.h"
 #include "ui/formutils.h"
 #include "ui/framecommands.h"
@@ -109,6 +112,12 @@ void RegisterBrowserWindows()
 {
     Windows::registerWindow(QStringLiteral("frmAnalysisSel"), WindowKind::MdiChild,
                             [] { return new frmAnalysisSel; });
+    Windows::registerWindow(QStringLiteral("frmSelected"), WindowKind::MdiChild,
+                            [] { return new frmSelected; });
+    Windows::registerWindow(QStringLiteral("frmselectout"), WindowKind::TopLevel,
+                            [] { return new frmselectout(frmMDI::instance()); });
+    Windows::registerWindow(QStringLiteral("frmfuels"), WindowKind::MdiChild,
+                            [] { return new frmfuels; });
     selectorLinks().resolve = &LinkSelectorThroughRegistry;
 
     FrameCommands &frame = frameCommands();

@@ -1,7 +1,7 @@
 #pragma once
 
 // Registers the browser's windows with the program's window registry
-// ("frmAnalysisSel"), the selector's commands of the main frame
+// ("frmAnalysisSel", "frmSelected", "frmselectout", "frmfuels"), the selector's commands of the main frame
 // (ui/framecommands.h), and links the analysis selector to the other
 // windows: when the selector loads, a toolbar button is enabled only when
 // the window it opens is registered (frmMeasures, frmSelected, frmselectout,

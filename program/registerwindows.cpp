@@ -1,4 +1,5 @@
 #include "program/registerwindows.h"
+#include "browser/browsertransfers.h"
 #include "browser/registerbrowser.h"
 #include "browser/selectorlinks.h"
 #include "core/language.h"
@@ -21,6 +22,10 @@ void RegisterProgramWindows()
     // transfers of the transfer window.
     selectorLinks().getresults = &DownloadAnalyses;
     frameCommands().setClock = &SetAnalyserClock;
+    // The selected boilers' "Send" and the fuels window's "Get from
+    // instrument".
+    browserTransfers().sendtagselected = &UploadSelectedBoilers;
+    browserTransfers().getfuels = &DownloadFuelTable;
 
     // The USB serial-port finder of the frame's ? menu.
     frameCommands().findSerialAdapter = [] {

@@ -2,6 +2,8 @@
 
 #include "analyser/kelvragen.h"
 #include "analyser/memoryreader.h"
+#include "analyser/memorywriter.h"
+#include "analyser/records.h"
 #include "analyser/session.h"
 #include "core/app.h"
 #include "core/database.h"
@@ -13,8 +15,10 @@
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "transfer/download.h"
+#include "transfer/fueldownload.h"
 #include "transfer/globals.h"
 #include "transfer/transferprogress.h"
+#include "transfer/upload.h"
 #include "ui/formutils.h"
 #include "ui/windows.h"
 
@@ -60,8 +64,11 @@ struct frmadvance::Operation {
     Text notIdentified; // the description of error 1000
     bool transaction = false;
     bool portTries = false; // up to 10 tries with a pause after each, else one OpenCom
+    bool blankDetailLines = false; // an empty line after the number, description and source
+    std::function<void()> beforeOpen; // checks that need no analyser
     std::function<void()> work;
     std::function<void()> afterCommit; // success steps after the commit and the status
+    const char *procedure = "Public Sub getresults()"; // named when a success step fails
     std::function<void()> onFailure;
     std::function<void()> afterClose;
 };
@@ -193,6 +200,94 @@ void frmadvance::getresults(QWidget *caller)
     runOperation(caller, op);
 }
 
+void frmadvance::sendtagselected(QWidget *caller, const QString &operatorName,
+                                 const QVector<DataRow> &boilers)
+{
+    Operation op;
+    op.running = {"sendop", "Sending...In progress"};
+    op.done = {"sendopdone", "Sending...Done"};
+    op.failed = {"sendopfail", "Sending...Failed"};
+    op.notIdentified = {"Instrnotsupp", "Instrument model not supported"};
+    op.portTries = true;
+    op.blankDetailLines = true;
+    op.beforeOpen = [&] {
+        gLastTask = QStringLiteral("Checking the selected boilers");
+        CheckUploadSelection(boilers, kMaxTags, gDB);
+    };
+    op.work = [&] {
+        const quint8 type = gInstrument->Instrument_ID();
+        // Built before the analyser is touched: a value that cannot be
+        // written ends the upload with the analyser as it was.
+        gLastTask = QStringLiteral("Building the Tag image");
+        const UploadPlan plan = PlanUpload(boilers, operatorName, type, gDB);
+        gLastTask = QStringLiteral("Setting RemLoc");
+        session_->setRemote(true);
+        QList<HeldAnalysis> held;
+        session_->run([&](KelvraGen &protocol, quint8 addr) {
+            held = AnalyserMemoryReader(protocol, session_->observer()).readHeldAnalyses(addr);
+        });
+        const QList<HeldAnalysis> pending = AnalysesNotDownloaded(held, gDB);
+        if (!pending.isEmpty())
+            ConfirmOverwriting(pending);
+        // Boilers are bound to the analyser only once their tags are in it.
+        Transaction binding(gDB);
+        BindBoilers(plan, type, gDB);
+        session_->run([&](KelvraGen &protocol, quint8 addr) {
+            AnalyserMemoryWriter(protocol, session_->observer()).writeTagSector(addr, plan.image);
+        });
+        gLastTask = QStringLiteral("Set Instrument as local");
+        session_->setRemote(false);
+        binding.commit();
+        progress_->SetProgress(100);
+    };
+    runOperation(caller, op);
+}
+
+void frmadvance::getfuels(QWidget *caller)
+{
+    FuelTable table;
+    QList<int> vanished;
+    bool stored = false;
+    Operation op;
+    op.running = {"getop", "Receiving...In progress"};
+    op.done = {"getopdone", "Receiving...Done"};
+    op.failed = {"getopfail", "Receiving...Failed"};
+    op.notIdentified = {"Instrnotsupp", "Instrument model not supported"};
+    op.transaction = true;
+    op.portTries = true;
+    op.procedure = "Public Sub getfuels()";
+    op.work = [&] {
+        gLastTask = QStringLiteral("Setting RemLoc");
+        session_->setRemote(true);
+        QByteArray config;
+        session_->run([&](KelvraGen &protocol, quint8 addr) {
+            config = AnalyserMemoryReader(protocol, session_->observer()).readConfigSector(addr);
+        });
+        gLastTask = QStringLiteral("Set Instrument as local");
+        session_->setRemote(false);
+        progress_->SetProgress(100);
+        table = decodeFuelTable(config);
+        gLastTask = QStringLiteral("Storing fuels in DB.");
+        vanished = StoreFuelTable(table, gDB);
+    };
+    op.afterCommit = [&] {
+        stored = true;
+        // The fuels window counts its fuels again; the selector, the boilers
+        // for upload and a shown measures window read theirs again.
+        notices().fuelsChanged.notify();
+        notices().analysesChanged.notify();
+        const QString notes = FuelDownloadNotes(table, vanished);
+        if (!notes.isEmpty())
+            platform::showMessage(notes, platform::Icon::Exclamation, platform::Buttons::Ok);
+    };
+    // After a success the fuels window, shown again, is what the user looks at.
+    op.afterClose = [&] {
+        if (stored)
+            close();
+    };
+    runOperation(caller, op);
+}
+
 void frmadvance::setclock(QWidget *caller)
 {
     Operation op;
@@ -231,7 +326,7 @@ void frmadvance::runOperation(QWidget *caller, const Operation &op)
     std::optional<Transaction> transaction;
     bool succeeded = false;
     auto fail = [&](qint32 number, const QString &description, const QString &source) {
-        failureDisplay(op.failed(), failureDetails(number, description, source));
+        failureDisplay(op.failed(), failureDetails(number, description, source, op.blankDetailLines));
         transaction.reset(); // rolled back
         if (op.onFailure)
             op.onFailure();
@@ -242,6 +337,8 @@ void frmadvance::runOperation(QWidget *caller, const Operation &op)
         if (op.transaction)
             transaction.emplace(gDB);
         setCursor(Qt::WaitCursor);
+        if (op.beforeOpen)
+            op.beforeOpen();
         if (!session_->open(CurrentLinkSettings(), op.portTries ? kPortTries : 1, kPortPauseMs)) {
             platform::showMessage(T(QStringLiteral("err_CommPortOpen"),
                                     QStringLiteral("Error Opening commport")),
@@ -285,7 +382,7 @@ void frmadvance::runOperation(QWidget *caller, const Operation &op)
         } catch (const ProgramEnded &) {
             throw;
         } catch (...) {
-            gErr = GetErrorInfo(std::current_exception(), QStringLiteral("Public Sub getresults()"));
+            gErr = GetErrorInfo(std::current_exception(), QString::fromLatin1(op.procedure));
             sendErrorMessagge(QString());
         }
     }
@@ -309,11 +406,12 @@ void frmadvance::failureDisplay(const QString &failText, const QString &details)
 }
 
 QString frmadvance::failureDetails(qint32 number, const QString &description,
-                                   const QString &source) const
+                                   const QString &source, bool blankLines) const
 {
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("Error Number : ") + QString::number(number) + crlf + description + crlf
-           + QStringLiteral("DLLSource : ") + source + crlf + QStringLiteral("Last Task : ")
+    const QString spaced = blankLines ? crlf + crlf : crlf;
+    return QStringLiteral("Error Number : ") + QString::number(number) + spaced + description + spaced
+           + QStringLiteral("DLLSource : ") + source + spaced + QStringLiteral("Last Task : ")
            + gLastTask + crlf + QStringLiteral("Port:")
            + QString::number(CurrentLinkSettings().serialPort) + QStringLiteral("  Baudrate:")
            + CurrentLinkSettings().baudRate + crlf

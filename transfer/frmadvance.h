@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/datarow.h"
 #include "platform/error.h"
 
 #include <QPointer>
@@ -42,6 +43,14 @@ public:
     // transaction, committed only when the whole download succeeded. Returns
     // when the download has ended (the window's events run meanwhile).
     void getresults(QWidget *caller);
+    // The upload of the boilers selected for the next visits with the
+    // operator's name: the selection checked, the analyser's tag sector
+    // replaced by one tag per boiler (see transfer/upload.h).
+    void sendtagselected(QWidget *caller, const QString &operatorName,
+                         const QVector<DataRow> &boilers);
+    // The download of the analyser's fuel table into tabFuels, in one
+    // database transaction; after a success the window closes itself.
+    void getfuels(QWidget *caller);
     // Writes the computer's date and time into the analyser's clock.
     void setclock(QWidget *caller);
     void setclock_core();
@@ -74,7 +83,8 @@ private:
     struct Operation;
     void runOperation(QWidget *caller, const Operation &op);
     void failureDisplay(const QString &failText, const QString &details);
-    QString failureDetails(qint32 number, const QString &description, const QString &source) const;
+    QString failureDetails(qint32 number, const QString &description, const QString &source,
+                           bool blankLines) const;
     void showRefusals(const QStringList &refusals);
     void AnimateDetails(bool grow);
     void setHeightTwips(int twips);

@@ -20,6 +20,19 @@ void DownloadAnalyses(QWidget *caller)
         w->getresults(caller);
 }
 
+void UploadSelectedBoilers(QWidget *caller, const QString &operatorName,
+                           const QVector<DataRow> &boilers)
+{
+    if (frmadvance *w = transferWindow())
+        w->sendtagselected(caller, operatorName, boilers);
+}
+
+void DownloadFuelTable(QWidget *caller)
+{
+    if (frmadvance *w = transferWindow())
+        w->getfuels(caller);
+}
+
 void SetAnalyserClock(QWidget *caller)
 {
     if (frmadvance *w = transferWindow())

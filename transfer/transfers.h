@@ -1,5 +1,10 @@
 #pragma once
 
+#include "core/datarow.h"
+
+#include <QString>
+#include <QVector>
+
 class QWidget;
 
 // The transfers other windows start, each with the window that calls it
@@ -11,6 +16,14 @@ class QWidget;
 // The download of the analyses stored in the analyser (the browser's
 // "Download" button).
 void DownloadAnalyses(QWidget *caller);
+// The upload of the boilers selected for the next visits, with the
+// operator's name (the selected-boilers window's "Send"); the boilers are
+// rows of QuerySelecttoDownload (transfer/upload.h).
+void UploadSelectedBoilers(QWidget *caller, const QString &operatorName,
+                           const QVector<DataRow> &boilers);
+// The download of the analyser's fuel table (the fuels window's "Get from
+// instrument").
+void DownloadFuelTable(QWidget *caller);
 // The analyser's clock set to the computer's date and time (the main frame's
 // Settings menu).
 void SetAnalyserClock(QWidget *caller);

@@ -8,6 +8,9 @@
 #include "analyser/imagebuilder.h"
 #include "browser/frmaddmodifyplants.h"
 #include "browser/frmanalysissel.h"
+#include "browser/frmfuels.h"
+#include "browser/frmselected.h"
+#include "browser/frmselectout.h"
 #include "browser/frmimportstatus.h"
 #include "browser/plantcsv.h"
 #include "core/app.h"
@@ -20,6 +23,7 @@
 #include "platform/settingsstore.h"
 #include "program/registerwindows.h"
 #include "tools/sim/analysersim.h"
+#include "tools/sim/simfuels.h"
 #include "tools/sim/simimages.h"
 #include "transfer/frmadvance.h"
 #include "ui/datagrid.h"
@@ -31,6 +35,7 @@
 #include "ui/windows.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -222,6 +227,44 @@ void shotImportLog()
     save(&window, QStringLiteral("import-log.png"));
 }
 
+// The boilers chosen for the next visits and their upload, the selection of
+// the boilers due, and the fuels read from the analyser; after the sample
+// download, so that the analyser holds nothing that was not downloaded.
+void shotVisitsAndFuels(frmMDI *frame, const QString &home, sim::Analyser &analyser)
+{
+    gDB.exec(QStringLiteral("UPDATE tabGenerators SET \"Select for download\" = 1 "
+                            "WHERE \"Boiler ID\" IN ('CALD-1', 'CT-A', 'GEN-1')"));
+    {
+        frmSelected selected;
+        selected.resize(980, 340);
+        selected.operatorBox()->setEditText(QStringLiteral("G. Ferrari"));
+        selected.show();
+        save(&selected, QStringLiteral("selected.png"));
+        auto *transfer = new frmadvance;
+        transfer->setPortPause([](qint64) {});
+        transfer->sendtagselected(frame, QStringLiteral("G. Ferrari"), selected.selectedRows());
+        transfer->show();
+        save(transfer, QStringLiteral("upload-done.png"));
+        transfer->close();
+    }
+    {
+        frmselectout dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.show();
+        save(&dialog, QStringLiteral("select-to-do.png"));
+    }
+    sim::loadFuels(analyser, sim::readFuels(QDir(home).filePath(QStringLiteral("Fuels.mdb")),
+                                            QStringLiteral("tabFuelsEng")));
+    auto *transfer = new frmadvance;
+    transfer->setPortPause([](qint64) {});
+    transfer->getfuels(frame);
+    settle();
+    frmfuels fuels;
+    fuels.resize(560, 330);
+    fuels.show();
+    save(&fuels, QStringLiteral("fuels.png"));
+}
+
 // The download of the sample analyses from the simulated analyser, and a
 // download from a port that does not open.
 void shotTransfers(frmMDI *frame, const QString &home, Answers &answers)
@@ -256,6 +299,7 @@ void shotTransfers(frmMDI *frame, const QString &home, Answers &answers)
         transfer.close();
     }
     shotMainWindow(frame, 1, true, QStringLiteral("main-window-after-download.png"));
+    shotVisitsAndFuels(frame, home, analyser);
 
     mapPort(QStringLiteral("/dev/ttyUSB99")); // a port that is not there
     {
@@ -312,7 +356,7 @@ int main(int argc, char **argv)
     QDir().mkpath(g_out);
     QTemporaryDir home;
     for (const char *f : {"Gas.mdb", "Language.mdb", "Meas.ini", "Group.ini", "MeasHollin.ini",
-                          "GroupHollin.ini", "Icone/Splash.JPG", "Icone/SplashIndustry.JPG"})
+                          "GroupHollin.ini", "Fuels.mdb", "Icone/Splash.JPG", "Icone/SplashIndustry.JPG"})
         if (!copyFromApp(appDir, home.path(), QString::fromLatin1(f))) {
             std::fprintf(stderr, "windowshots: %s is not in %s\n", f, argv[1]);
             return 1;

@@ -1,0 +1,126 @@
+// The windows of the next visits and the fuels window open from the
+// selector's toolbar and the frame's menu, as the program registers them.
+#include "browser/frmfuels.h"
+#include "browser/frmselected.h"
+#include "browser/registerbrowser.h"
+#include "tests/browser/selector_fixture.h"
+#include "tests/support/scripted_dialogs.h"
+#include "ui/frmMDI.h"
+#include "ui/windows.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabBar>
+
+class VisitWindows : public Selector {
+protected:
+    void SetUp() override
+    {
+        Selector::SetUp();
+        addPlant(QStringLiteral("P1"), QStringLiteral("First"));
+        addBoiler(QStringLiteral("P1"), QStringLiteral("B1"));
+        addGroup(QStringLiteral("P1"), QStringLiteral("B1"), QStringLiteral("2020-01-05T10:00:00"));
+        addFuel(0, QStringLiteral("Natural gas"));
+        RegisterBrowserWindows();
+        frame = new frmMDI;
+        frame->show();
+    }
+    void TearDown() override
+    {
+        Windows::unloadAllExcept(nullptr);
+        QApplication::processEvents();
+        Windows::unregisterAll();
+        Selector::TearDown();
+    }
+    frmAnalysisSel *selector() const
+    {
+        return qobject_cast<frmAnalysisSel *>(Windows::loaded(QStringLiteral("frmAnalysisSel")));
+    }
+
+    frmMDI *frame = nullptr;
+};
+
+TEST_F(VisitWindows, TheButtonsAndTheMenuEntryOpenTheirWindowsInTheFrame)
+{
+    frmAnalysisSel *w = selector();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->button(QStringLiteral("btShowSelected"))->isEnabled());
+    EXPECT_TRUE(w->button(QStringLiteral("btSelecttoDo"))->isEnabled());
+    EXPECT_TRUE(frame->menuItem(QStringLiteral("mnuGetFuel"))->isEnabled());
+
+    w->button(QStringLiteral("btShowSelected"))->trigger();
+    auto *selected = qobject_cast<frmSelected *>(Windows::loaded(QStringLiteral("frmSelected")));
+    ASSERT_NE(selected, nullptr);
+    EXPECT_TRUE(selected->isVisible());
+    auto *sub = qobject_cast<QMdiSubWindow *>(selected->parentWidget());
+    ASSERT_NE(sub, nullptr); // over the inside of the frame
+    EXPECT_EQ(sub->size(), sub->mdiArea()->viewport()->size());
+
+    frame->menuItem(QStringLiteral("mnuGetFuel"))->trigger();
+    auto *fuels = qobject_cast<frmfuels *>(Windows::loaded(QStringLiteral("frmfuels")));
+    ASSERT_NE(fuels, nullptr);
+    EXPECT_TRUE(fuels->isVisible());
+    EXPECT_FALSE(fuels->showsNoFuel());
+    // Its Close takes its frame with it.
+    fuels->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Windows::loaded(QStringLiteral("frmfuels")), nullptr);
+}
+
+TEST_F(VisitWindows, SelectToDoMarksTheBoilersDueAndTheSelectedWindowShowsThem)
+{
+    selector()->button(QStringLiteral("btShowSelected"))->trigger();
+    auto *selected = qobject_cast<frmSelected *>(Windows::loaded(QStringLiteral("frmSelected")));
+    ASSERT_NE(selected, nullptr);
+    ASSERT_EQ(selected->grid()->model()->rowCount(), 0);
+
+    // "24" is preselected; the analysis of 2020 is older.
+    whenModal([](QWidget *dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("frmselectout"));
+        EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("cbomonth"))->currentText(),
+                  QStringLiteral("24"));
+        dialog->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    selector()->button(QStringLiteral("btSelecttoDo"))->trigger();
+
+    EXPECT_EQ(selected->grid()->model()->rowCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("QuerySelecttoDownload")), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Windows::loaded(QStringLiteral("frmselectout")), nullptr);
+}
+
+// A user's first run: the default fuels go in and the question offers the
+// fuels window, which shows them.
+class FirstRunInFrame : public Selector {
+protected:
+    void SetUp() override
+    {
+        Selector::SetUp();
+        folder.copyFromApp(QStringLiteral("Fuels.mdb"));
+        RegisterBrowserWindows();
+    }
+    void TearDown() override
+    {
+        Windows::unloadAllExcept(nullptr);
+        QApplication::processEvents();
+        Windows::unregisterAll();
+        Selector::TearDown();
+    }
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(FirstRunInFrame, TheQuestionOffersTheFuelsWindow)
+{
+    dialogs.expectMessage(platform::Answer::Yes, QStringLiteral("download the Fuels Now"));
+    auto *frame = new frmMDI;
+    frame->show();
+
+    auto *fuels = qobject_cast<frmfuels *>(Windows::loaded(QStringLiteral("frmfuels")));
+    ASSERT_NE(fuels, nullptr);
+    EXPECT_TRUE(fuels->isVisible());
+    EXPECT_EQ(fuels->tabs()->count(), int(count(QStringLiteral("tabFuels"))));
+    EXPECT_GT(fuels->tabs()->count(), 1);
+}
