@@ -227,7 +227,10 @@ TEST_F(OverTheLink, ACommitThatFailsIsAFailedDownload)
         download();
 
         EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
-        EXPECT_TRUE(window()->detailsText().startsWith(QStringLiteral("Error Number : 3000\r\n")));
+        // The lock of another program: the busy database, in so many words.
+        EXPECT_TRUE(window()->detailsText().startsWith(
+            QStringLiteral("Error Number : 3001\r\nDatabase busy: another program is using Gas.mdb")))
+            << window()->detailsText().toStdString();
         EXPECT_TRUE(window()->detailsText().contains(QStringLiteral("\r\nLast Task : Commit\r\n")))
             << window()->detailsText().toStdString();
         EXPECT_TRUE(calls.isEmpty()); // nothing to refresh
