@@ -126,6 +126,10 @@ TEST_F(OverTheLink, APortThatNeverOpensIsTriedTenTimes)
 
     EXPECT_EQ(pauses, QList<qint64>(10, 1000));
     ASSERT_EQ(dialogs.messages().size(), 1);
+    // The message names the port it tried and the device that stands for it.
+    EXPECT_EQ(dialogs.messages()[0].text,
+              QStringLiteral("Error Opening commport\r\nPort COM5, device %1")
+                  .arg(folder.file(QStringLiteral("no-such-device"))));
     EXPECT_EQ(dialogs.messages()[0].icon, platform::Icon::None);
     EXPECT_EQ(dialogs.messages()[0].title, QString());
     EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
