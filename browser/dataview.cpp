@@ -51,11 +51,11 @@ void DataView::requery()
         ok = q.exec();
     }
     if (!ok) {
-        const QString error = q.lastError().text();
+        const QSqlError error = q.lastError();
         open_ = false;
         clear();
         Q_EMIT requeried();
-        raiseError(kErrDatabase, error, QStringLiteral("DataView"));
+        raiseDatabaseError(error, QString(), QStringLiteral("DataView"));
     }
     setQuery(std::move(q));
     open_ = true;

@@ -1,5 +1,6 @@
 #include "core/database.h"
 #include "core/errors.h"
+#include "core/translate.h"
 #include "core/utils.h"
 #include "platform/error.h"
 
@@ -21,6 +22,39 @@ void Database::fail(const QString &what, const QString &detail) const
 {
     throw platform::Error(kErrDatabase, detail.isEmpty() ? what : what + QStringLiteral(": ") + detail,
                           QStringLiteral("Database"));
+}
+
+void Database::fail(const QSqlError &error, const QString &statement) const
+{
+    raiseDatabaseError(error, statement);
+}
+
+namespace {
+
+// The engine's codes of a file locked by another connection: busy, and
+// locked within one connection's own statements.
+bool isBusy(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 5 || code == 6);
+}
+
+} // namespace
+
+void raiseDatabaseError(const QSqlError &error, const QString &statement, const QString &source)
+{
+    if (isBusy(error))
+        throw platform::Error(kErrDatabaseBusy,
+                              T(QStringLiteral("err_DatabaseBusy"),
+                                QStringLiteral("Database busy: another program is using Gas.mdb. "
+                                               "Close it, or wait until it has finished, and try "
+                                               "again")),
+                              source);
+    const QString what = error.text();
+    throw platform::Error(kErrDatabase,
+                          statement.isEmpty() ? what : what + QStringLiteral(": ") + statement,
+                          source);
 }
 
 void Database::open(const QString &path)
@@ -81,11 +115,11 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values) const
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        fail(q.lastError().text(), sql);
+        fail(q.lastError(), sql);
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec())
-        fail(q.lastError().text(), sql);
+        fail(q.lastError(), sql);
     return q;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -10,7 +11,9 @@
 
 // The measurement database Gas.mdb (an SQLite file). One handle, gDB, lives
 // for the whole run. Every statement binds its values; a failing statement
-// raises platform::Error with number kErrDatabase and the engine's message.
+// raises platform::Error with number kErrDatabase and the engine's message,
+// or kErrDatabaseBusy with a message of its own while another program holds
+// the file locked beyond the wait of the handle (raiseDatabaseError).
 class Database {
 public:
     explicit Database(QString connectionName);
@@ -44,6 +47,7 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &what, const QString &detail) const;
+    [[noreturn]] void fail(const QSqlError &error, const QString &statement) const;
 
     QString name_;
     QString path_;
@@ -65,6 +69,12 @@ private:
 };
 
 extern Database gDB;
+
+// Raises the error of a failed statement: kErrDatabaseBusy and the
+// translated "Database busy" text while another program holds the file
+// locked, else kErrDatabase with the engine's message and the statement.
+[[noreturn]] void raiseDatabaseError(const QSqlError &error, const QString &statement,
+                                     const QString &source = QStringLiteral("Database"));
 // The "Database version" text read from tabVersion at start-up.
 extern QString gDBVersion;
 

@@ -24,6 +24,7 @@ constexpr qint32 kErrGeneric = 353;      // shown as the generic "Undefined Erro
 constexpr qint32 kErrNoMessage = 354;    // the user declined; never shown
 constexpr qint32 kErrDialogCancel = 32755; // a file dialog was cancelled
 constexpr qint32 kErrDatabase = 3000;    // a database statement failed
+constexpr qint32 kErrDatabaseBusy = 3001; // another program holds the database locked
 constexpr qint32 kErrFailure = 5;        // any other failure of our own code
 
 // The error record of a failure: the error in flight (a null pointer, or no

@@ -2,7 +2,6 @@
 #include "core/settings.h"
 #include "core/utils.h"
 
-#include <optional>
 
 namespace {
 
@@ -51,11 +50,19 @@ LinkSettings ReadLinkSettings()
             .trimmed();
     if (LinkBaudRates().contains(rate))
         s.baudRate = rate;
-    if (wholeNumber(ReadConfig(QStringLiteral("Serial"), QStringLiteral("Addr"), QStringLiteral("0")),
-                    0, 255, v))
-        s.address = quint8(v);
+    if (const auto address = LinkAddressFromText(
+            ReadConfig(QStringLiteral("Serial"), QStringLiteral("Addr"), QStringLiteral("0"))))
+        s.address = *address;
     s.infrared = true;
     return s;
+}
+
+std::optional<quint8> LinkAddressFromText(const QString &text)
+{
+    qint64 v = 0;
+    if (!wholeNumber(text, 0, 255, v))
+        return std::nullopt;
+    return quint8(v);
 }
 
 void SaveLinkSettings(const LinkSettings &settings)

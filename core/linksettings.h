@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The link to the analyser as the options dialog keeps it for the run:
 // read from Config.ini section "Serial" when first used, changed only by OK
 // on the dialog's serial page. The infrared adapter is on at every start and
@@ -19,6 +21,10 @@ const QStringList &LinkBaudRates();
 // them; address 0 to 255), and a rate the dialog does not list, gives its
 // default.
 LinkSettings ReadLinkSettings();
+
+// The analyser address a text gives: a whole number from 0 to 255 in
+// decimal digits (blanks around it allowed); nothing for any other text.
+std::optional<quint8> LinkAddressFromText(const QString &text);
 
 // Writes [General] "FileVersion" and then the three [Serial] keys.
 void SaveLinkSettings(const LinkSettings &settings);

@@ -98,9 +98,14 @@ QString SplashPicturePath()
     return AddBackslash(platform::programFolder()) + QStringLiteral("Icone/") + name;
 }
 
-void EndThroughTrap(const QString &procedure)
+void ShowThroughTrap(const QString &procedure)
 {
     gErr = GetErrorInfo(std::current_exception(), procedure);
     sendErrorMessagge(QString());
+}
+
+void EndThroughTrap(const QString &procedure)
+{
+    ShowThroughTrap(procedure);
     EndProgram(1);
 }

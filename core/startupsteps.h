@@ -33,5 +33,7 @@ void CheckDatabaseVersionOrEnd();
 QString SplashPicturePath();
 
 // The error trap of the sequences: the error in flight is shown as the
-// procedure's and the program ends in an orderly way.
+// procedure's (and the error record cleared).
+void ShowThroughTrap(const QString &procedure);
+// The same, and then the program ends in an orderly way.
 [[noreturn]] void EndThroughTrap(const QString &procedure);

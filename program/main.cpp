@@ -2,6 +2,7 @@
 // the window event loop until the main frame closes.
 #include "platform/programfolder.h"
 #include "program/registerwindows.h"
+#include "ui/eventtrap.h"
 #include "ui/startup.h"
 
 #include <QApplication>
@@ -9,7 +10,8 @@
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // An error that leaves a window's event handler is shown, never the end.
+    TrappingApplication app(argc, argv);
     QApplication::setApplicationName(platform::programTitle());
     QApplication::setWindowIcon(QIcon(platform::programFile(QStringLiteral("Icone/Cindral.png"))));
     // The program ends when its main frame closes, not when the language

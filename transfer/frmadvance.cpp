@@ -14,6 +14,7 @@
 #include "core/translate.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
+#include "platform/serialport.h"
 #include "transfer/download.h"
 #include "transfer/fueldownload.h"
 #include "transfer/globals.h"
@@ -25,13 +26,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -47,6 +51,18 @@ constexpr int kWidthPixels = 420;
 constexpr qint32 kErrNotIdentified = 1000;
 constexpr int kPortTries = 10;
 constexpr qint64 kPortPauseMs = 1000;
+
+// "Error Opening commport" with the port and the device it stands for.
+QString portOpenFailureText(int port)
+{
+    const QString device = platform::comDevice(port);
+    return T(QStringLiteral("err_CommPortOpen"), QStringLiteral("Error Opening commport"))
+           + QStringLiteral("\r\n")
+           + T(QStringLiteral("err_CommPortOpenWhich"), QStringLiteral("Port COM%1%, device %2%"),
+               {port, device.isEmpty() ? T(QStringLiteral("err_CommPortNoDevice"),
+                                           QStringLiteral("none"))
+                                       : device});
+}
 
 struct Text {
     const char *key = "";
@@ -332,16 +348,20 @@ void frmadvance::runOperation(QWidget *caller, const Operation &op)
             op.onFailure();
     };
     try {
+        const bool placed = isVisible();
+        if (!placed)
+            centreOver(caller);
         show();
         QApplication::processEvents();
+        if (!placed)
+            centreOver(caller); // again with the frame the desktop gave the window
         if (op.transaction)
             transaction.emplace(gDB);
         setCursor(Qt::WaitCursor);
         if (op.beforeOpen)
             op.beforeOpen();
         if (!session_->open(CurrentLinkSettings(), op.portTries ? kPortTries : 1, kPortPauseMs)) {
-            platform::showMessage(T(QStringLiteral("err_CommPortOpen"),
-                                    QStringLiteral("Error Opening commport")),
+            platform::showMessage(portOpenFailureText(CurrentLinkSettings().serialPort),
                                   platform::Icon::None, platform::Buttons::Ok);
             // The details name what the last try ran into.
             const platform::Error &cause = session_->lastOpenError();
@@ -394,6 +414,22 @@ void frmadvance::runOperation(QWidget *caller, const Operation &op)
     session_->release();
     if (op.afterClose)
         op.afterClose();
+}
+
+void frmadvance::centreOver(QWidget *caller)
+{
+    QWidget *host = caller ? caller->window() : nullptr;
+    QScreen *screen = host ? host->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QRect over = host && host->isVisible() ? host->frameGeometry() : area;
+    QRect r(QPoint(), frameGeometry().size());
+    r.moveCenter(over.center());
+    // Wholly on the screen, its top left corner first.
+    if (area.isValid()) {
+        r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+        r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+    }
+    move(r.topLeft());
 }
 
 void frmadvance::failureDisplay(const QString &failText, const QString &details)

@@ -82,6 +82,9 @@ protected:
 private:
     struct Operation;
     void runOperation(QWidget *caller, const Operation &op);
+    // Places the window at the middle of the caller's window, within the
+    // screen.
+    void centreOver(QWidget *caller);
     void failureDisplay(const QString &failText, const QString &details);
     QString failureDetails(qint32 number, const QString &description, const QString &source,
                            bool blankLines) const;

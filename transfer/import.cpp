@@ -48,8 +48,7 @@ public:
 private:
     [[noreturn]] void fail() const
     {
-        throw platform::Error(kErrDatabase, q_.lastError().text() + QStringLiteral(": ") + sql_,
-                              QStringLiteral("Database"));
+        raiseDatabaseError(q_.lastError(), sql_);
     }
 
     QSqlQuery q_;

@@ -34,6 +34,13 @@ void RunBackupCommand()
     const QString target = platform::dialogs().saveFileName(request);
     if (target.isEmpty())
         return; // cancelled
+    if (IsDatabaseInUse(target)) {
+        platform::showMessage(T(QStringLiteral("msg_BackupOntoDatabase"),
+                                QStringLiteral("The backup cannot be written over the database in "
+                                               "use. Choose another file name.")),
+                              platform::Icon::Critical);
+        return;
+    }
     if (BackupDatabaseTo(target))
         platform::showMessage(T(QStringLiteral("msg_BackupOK"),
                                 QStringLiteral("Database backup successfully completed.")),

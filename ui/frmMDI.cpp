@@ -9,6 +9,7 @@
 #include "core/utils.h"
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
+#include "platform/settingsstore.h"
 #include "ui/backupcommands.h"
 #include "ui/datagrid.h"
 #include "ui/formutils.h"
@@ -37,6 +38,10 @@ QPointer<frmMDI> g_frame;
 const char *const kDesignCaption = "designCaption";
 
 const QString kSelector = QStringLiteral("frmAnalysisSel");
+
+// Where the settings store keeps the frame's geometry.
+const QString kGeometrySection = QStringLiteral("MainWindow");
+const QString kGeometryKey = QStringLiteral("Geometry");
 
 // Runs a command of ui/framecommands.h when a feature filled it.
 void run(const std::function<void()> &command)
@@ -218,11 +223,28 @@ void frmMDI::load()
     showViewFlags();
     LoadOptions();
     updateAvailability();
+    // A failure here (the database busy, a query that fails) is shown; the
+    // frame stays, and Tools > Analysis opens the selector again.
+    runCommand("Private Sub MDIForm_Load()", &frmMDI::openSelector);
+}
+
+void frmMDI::openSelector()
+{
     if (Windows::showMaximized(kSelector)) {
         QApplication::processEvents();
         if (frameCommands().refreshAnalyses)
             frameCommands().refreshAnalyses();
     }
+}
+
+void frmMDI::showAtStart()
+{
+    const QByteArray saved = QByteArray::fromBase64(
+        platform::settings::read(kGeometrySection, kGeometryKey, QString()).toLatin1());
+    if (!saved.isEmpty() && restoreGeometry(saved))
+        show();
+    else
+        showMaximized();
 }
 
 void frmMDI::translate()
@@ -298,6 +320,8 @@ void frmMDI::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    platform::settings::write(kGeometrySection, kGeometryKey,
+                              QString::fromLatin1(saveGeometry().toBase64()));
     // Every other window goes, the last loaded first; then the frame and the program.
     Windows::unloadAllExcept(this);
     event->accept();

@@ -13,7 +13,8 @@ class QMenu;
 // live in, with the program's menus, the two pop-up menus other windows
 // show (the measures grid's column menu "mnuselectcolumn" and the plant
 // tree's menu "mnuTreeView"), the view flags and the window list. Closing
-// it asks "Exit from program" and ends the program.
+// it asks "Exit from program" and ends the program; the frame's place
+// and size are kept in the settings store for the next run.
 //
 // Every menu and item is a QMenu or QAction whose object name is its name
 // (mnuTools, mnuAnalysis ...). Commands that need a window of a feature
@@ -38,6 +39,10 @@ public:
     // A menu by its name: a top-level menu or one of the two pop-up menus.
     QMenu *menu(const QString &name) const;
 
+    // Shows the frame where the user left it at the end of the last run
+    // (its geometry, maximised or not), maximised the first time.
+    void showAtStart();
+
     // Closing without the question, as when the system shuts down.
     void setSystemShutdown(bool on) { systemShutdown_ = on; }
 
@@ -60,6 +65,7 @@ private:
     // Runs a menu command under the program's error handling.
     void runCommand(const char *procedure, void (frmMDI::*command)());
     void load();
+    void openSelector();
 
     // Commands.
     void mnuAnalysis_Click();

@@ -7,6 +7,8 @@
 #include "core/notices.h"
 #include "core/qttranslations.h"
 #include "core/settings.h"
+#include "core/translate.h"
+#include "platform/serialport.h"
 #include "platform/settingsstore.h"
 #include "ui/clearcommand.h"
 #include "ui/formutils.h"
@@ -100,21 +102,29 @@ frmconfig::frmconfig(QWidget *parent) : QDialog(parent)
     auto *serial = new QGridLayout(fraconf_[0]);
     serial->addWidget(named(new QLabel(QStringLiteral("Serial port")), "lblserialport"), 0, 0);
     lstport_ = named(new QListWidget, "lstport");
-    for (int i = 1; i <= 9; ++i)
-        lstport_->addItem(QStringLiteral("COM%1").arg(i));
-    serial->addWidget(lstport_, 1, 0, 3, 1);
+    // Each number with the device it stands for on this computer.
+    for (int i = 1; i <= 9; ++i) {
+        const QString device = platform::comDevice(i);
+        lstport_->addItem(device.isEmpty() ? QStringLiteral("COM%1").arg(i)
+                                           : QStringLiteral("COM%1 (%2)").arg(i).arg(device));
+    }
+    serial->addWidget(lstport_, 1, 0, 5, 1);
     serial->addWidget(named(new QLabel(QStringLiteral("Baud rate")), "lblbaudrate"), 0, 1);
     cbobaud_ = named(new QComboBox, "cbobaud");
     cbobaud_->addItems(LinkBaudRates());
     serial->addWidget(cbobaud_, 1, 1);
+    auto *lbladdress = named(new QLabel(QStringLiteral("Address")), "lbladdress");
+    serial->addWidget(lbladdress, 2, 1);
     TDBnumaddress_ = named(new NumberField, "TDBnumaddress");
     TDBnumaddress_->setProperty("ctlKind", QStringLiteral("TDBNumber"));
     TDBnumaddress_->setRange(0, 255);
     TDBnumaddress_->setDecimals(0);
-    serial->addWidget(TDBnumaddress_, 2, 1);
+    lbladdress->setBuddy(TDBnumaddress_);
+    serial->addWidget(TDBnumaddress_, 3, 1);
     chkinfrared_ = named(new QCheckBox(QStringLiteral("&Infrared")), "chkinfrared");
     chkinfrared_->setVisible(false);
-    serial->addWidget(chkinfrared_, 3, 1);
+    serial->addWidget(chkinfrared_, 4, 1);
+    serial->setRowStretch(5, 1); // the controls beside the list stay together at its top
     connect(TDBnumaddress_, &NumberField::valueChecked, this, &frmconfig::TDBnumaddress_Change);
 
     // Page 1: language and wording.
@@ -205,19 +215,38 @@ void frmconfig::TDBnumaddress_Change()
     ClampNumberInput(TDBnumaddress_);
 }
 
+bool frmconfig::addressAccepted(quint8 *address)
+{
+    // Only what the field says as it stands: no text read as 0, no
+    // fraction cut off.
+    if (const auto a = LinkAddressFromText(TDBnumaddress_->text())) {
+        *address = *a;
+        return true;
+    }
+    ShowErrorMsg(T(QStringLiteral("msg_AddressRange"),
+                   QStringLiteral("The address must be a whole number from 0 to 255")));
+    TDBnumaddress_->setFocus();
+    TDBnumaddress_->selectAll();
+    return false;
+}
+
 void frmconfig::cmdOK_Click()
 {
-    const bool done = guarded("Private Sub cmdOK_Click()", [this] {
+    bool refused = false;
+    const bool done = guarded("Private Sub cmdOK_Click()", [this, &refused] {
         if (g_mode == 0) {
+            quint8 address = 0;
+            if (!addressAccepted(&address)) {
+                refused = true; // the dialog stays, nothing is stored
+                return;
+            }
             LinkSettings &s = CurrentLinkSettings();
             // Nothing selected keeps what the run had.
             if (lstport_->currentRow() >= 0)
                 s.serialPort = qint16(lstport_->currentRow() + 1);
             if (cbobaud_->currentIndex() >= 0)
                 s.baudRate = cbobaud_->currentText();
-            ClampNumberInput(TDBnumaddress_);
-            if (!TDBnumaddress_->isEmptyValue())
-                s.address = quint8(qBound(0.0, TDBnumaddress_->value(), 255.0));
+            s.address = address;
             s.infrared = chkinfrared_->isChecked();
             SaveLinkSettings(s);
         } else if (g_mode == 1) {
@@ -247,7 +276,7 @@ void frmconfig::cmdOK_Click()
             }
         }
     });
-    if (done)
+    if (done && !refused)
         accept();
 }
 

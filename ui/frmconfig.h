@@ -47,6 +47,9 @@ public:
 private:
     void showPage();
     void showSerialSettings();
+    // The address the field holds; false, after telling the user, when it
+    // is not a whole number from 0 to 255.
+    bool addressAccepted(quint8 *address);
     QWidget *page(int index) const;
 
     QGroupBox *fraconf_[3];

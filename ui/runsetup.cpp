@@ -1,5 +1,6 @@
 #include "ui/runsetup.h"
 #include "core/app.h"
+#include "core/database.h"
 #include "core/language.h"
 #include "core/qttranslations.h"
 #include "core/settings.h"
@@ -51,6 +52,9 @@ void ReinitAfterRestore()
     } catch (const ProgramEnded &) {
         throw;
     } catch (...) {
-        EndThroughTrap(QStringLiteral("Public Sub ReinitAfterRestore()"));
+        // The frame is open: the run goes on as long as it has a database.
+        ShowThroughTrap(QStringLiteral("Public Sub ReinitAfterRestore()"));
+        if (!gDB.isOpen())
+            EndProgram(1);
     }
 }

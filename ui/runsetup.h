@@ -12,6 +12,8 @@ int ChooseLanguage();
 
 // The steps of the start-up that do not concern the splash, after a database
 // restore has replaced Gas.mdb, closed the database and released the
-// language manager. Its failures are shown as errors of
-// "Public Sub ReinitAfterRestore()" and end the program.
+// language manager. The fatal checks end the program as at start-up; any
+// other failure is shown as the error of "Public Sub ReinitAfterRestore()"
+// and the remaining steps are skipped: the main frame stays open when the
+// database is open, else the program ends.
 void ReinitAfterRestore();

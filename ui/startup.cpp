@@ -62,9 +62,18 @@ void StartupSequence::steps()
 
 frmMDI *StartupSequence::showMainFrame()
 {
-    frmMDI *frame = frmMDI::instance();
-    if (!frame)
-        frame = new frmMDI();
-    frame->show();
-    return frame;
+    try {
+        frmMDI *frame = frmMDI::instance();
+        if (!frame)
+            frame = new frmMDI();
+        frame->showAtStart();
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (...) {
+        // The tick runs from the event loop: nothing may leave it unshown.
+        ShowThroughTrap(QStringLiteral("Private Sub tmrexpiration_Timer()"));
+        if (!frmMDI::instance())
+            EndProgram(1); // no window left to run in
+    }
+    return frmMDI::instance();
 }

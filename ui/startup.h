@@ -19,7 +19,8 @@ class frmMDI;
 // The fatal checks end the program through EndProgram (core/app.h): a
 // second instance silently, a parameter file with "File %1% missing or
 // invalid", a file without tabVersion with "Incompatible version of %1%
-// file ...". Any other failure is shown as the error of "Public Sub Main()"
+// file ...". Any other failure (a database that another program holds
+// locked: "Database busy") is shown as the error of "Public Sub Main()"
 // and ends the program too.
 class StartupSequence {
 public:
@@ -36,8 +37,10 @@ public:
     // The splash (nullptr without one or once it is gone).
     frmSplash *splash() const { return splash_; }
 
-    // The tick's work: shows the main frame and closes the splash. Also what
-    // the splash timer calls.
+    // The tick's work: shows the main frame (where the last run left it,
+    // maximised the first time) and closes the splash. Also what the splash
+    // timer calls. An error on the way is shown; the program ends only when
+    // no main frame is left.
     static frmMDI *showMainFrame();
 
 private:

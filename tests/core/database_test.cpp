@@ -200,6 +200,43 @@ TEST_F(GasDb, TransactionRollsBackUnlessCommitted)
     EXPECT_EQ(tableCount("tabPlants"), 1);
 }
 
+TEST_F(GasDb, ALockHeldByAnotherProgramIsReportedAsBusy)
+{
+    // Another program holds the file locked (a connection of its own).
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(gDB.path());
+    ASSERT_TRUE(other.open());
+    gDB.exec("PRAGMA busy_timeout = 50"); // not the run's wait of seconds
+    ASSERT_TRUE(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+    for (const char *sql : {"SELECT COUNT(*) FROM tabPlants",
+                            "INSERT INTO tabOperators (Name) VALUES ('Ann')"}) {
+        SCOPED_TRACE(sql);
+        try {
+            gDB.exec(sql);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::Error &e) {
+            EXPECT_EQ(e.number(), kErrDatabaseBusy);
+            EXPECT_TRUE(e.description().startsWith("Database busy: another program is using Gas.mdb"))
+                << e.description().toStdString();
+        }
+    }
+    EXPECT_TRUE(QSqlQuery(other).exec("ROLLBACK"));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+    EXPECT_EQ(tableCount("tabOperators"), 0); // usable again once the lock is gone
+
+    // Any other failure keeps the engine's own words and the statement.
+    try {
+        gDB.exec("SELECT * FROM tabNothing");
+        ADD_FAILURE() << "no error";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.number(), kErrDatabase);
+        EXPECT_TRUE(e.description().contains("no such table")) << e.description().toStdString();
+        EXPECT_TRUE(e.description().endsWith("SELECT * FROM tabNothing"));
+    }
+}
+
 TEST(DatabaseOpen, NeverCreatesAFileAndRefusesOtherFiles)
 {
     TestFolder folder;

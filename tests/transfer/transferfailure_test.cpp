@@ -126,6 +126,10 @@ TEST_F(OverTheLink, APortThatNeverOpensIsTriedTenTimes)
 
     EXPECT_EQ(pauses, QList<qint64>(10, 1000));
     ASSERT_EQ(dialogs.messages().size(), 1);
+    // The message names the port it tried and the device that stands for it.
+    EXPECT_EQ(dialogs.messages()[0].text,
+              QStringLiteral("Error Opening commport\r\nPort COM5, device %1")
+                  .arg(folder.file(QStringLiteral("no-such-device"))));
     EXPECT_EQ(dialogs.messages()[0].icon, platform::Icon::None);
     EXPECT_EQ(dialogs.messages()[0].title, QString());
     EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
@@ -227,7 +231,10 @@ TEST_F(OverTheLink, ACommitThatFailsIsAFailedDownload)
         download();
 
         EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
-        EXPECT_TRUE(window()->detailsText().startsWith(QStringLiteral("Error Number : 3000\r\n")));
+        // The lock of another program: the busy database, in so many words.
+        EXPECT_TRUE(window()->detailsText().startsWith(
+            QStringLiteral("Error Number : 3001\r\nDatabase busy: another program is using Gas.mdb")))
+            << window()->detailsText().toStdString();
         EXPECT_TRUE(window()->detailsText().contains(QStringLiteral("\r\nLast Task : Commit\r\n")))
             << window()->detailsText().toStdString();
         EXPECT_TRUE(calls.isEmpty()); // nothing to refresh

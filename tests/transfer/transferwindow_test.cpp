@@ -7,6 +7,7 @@
 #include "quilink/qlkerrors.h"
 
 #include <QCursor>
+#include <QScreen>
 
 #include <cstring>
 
@@ -312,5 +313,31 @@ TEST_F(OverTheLink, LastFileOfSmallKnownImagesLineByLine)
         for (int i = 0; i < c.lines.size(); ++i)
             EXPECT_EQ(lines[i + 1], c.lines[i]) << "line " << i + 2;
         EXPECT_EQ(lines.last(), QString());
+    }
+}
+
+TEST_F(OverTheLink, TheWindowOpensOverTheMiddleOfTheFrameAndWhollyOnTheScreen)
+{
+    const QRect screen = frame.screen()->availableGeometry();
+    const QRect frames[] = {
+        QRect(screen.topLeft() + QPoint(10, 20), QSize(500, 300)),
+        QRect(screen.center() - QPoint(200, 150), QSize(400, 300)),
+        // Mostly off the bottom right corner: the window stays on the screen.
+        QRect(screen.bottomRight() - QPoint(100, 80), QSize(400, 300)),
+        QRect(screen.topLeft() - QPoint(350, 250), QSize(400, 300)),
+    };
+    for (const QRect &r : frames) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(r.x()).arg(r.y()).toStdString());
+        frame.setGeometry(r);
+        frame.show();
+        SetAnalyserClock(&frame);
+        ASSERT_EQ(status(), QStringLiteral("Setting clock...Done"));
+        const QRect shown = window()->frameGeometry();
+        EXPECT_TRUE(screen.contains(shown));
+        if (screen.contains(r)) {
+            EXPECT_LE((shown.center() - frame.frameGeometry().center()).manhattanLength(), 2);
+        }
+        button()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -1,13 +1,18 @@
 #include "core/backup.h"
+#include "core/utils.h"
 #include "tests/ui/fixture.h"
 #include "ui/frmMDI.h"
 #include "ui/startup.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <unistd.h>
 
 namespace {
 
@@ -39,22 +44,59 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    // A database file with some of the program's tables dropped.
-    QString databaseWithout(const QStringList &tables, const QString &name)
+    // A copy of the shipped database changed by the statements.
+    QString editedDatabase(const QString &name, const QStringList &statements)
     {
         const QString path = folder.file(name);
+        QFile::remove(path);
         QFile::copy(builtAppDir() + "/Gas.mdb", path);
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "edit");
             db.setDatabaseName(path);
-            db.open();
-            for (const QString &t : tables)
-                QSqlQuery(db).exec(QStringLiteral("DROP TABLE %1").arg(t));
+            EXPECT_TRUE(db.open());
+            for (const QString &sql : statements) {
+                QSqlQuery q(db);
+                EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": "
+                                         << q.lastError().text().toStdString();
+            }
             db.close();
         }
         QSqlDatabase::removeDatabase("edit");
         return path;
+    }
+    // Runs the restore command on a file, without the backup it offers.
+    void restore(const QString &file, const QString &outcome)
+    {
+        dialogs.expectMessage(platform::Answer::No, "Make a backup copy");
+        dialogs.expectOpenFile(file);
+        dialogs.expectMessage(platform::Answer::Ok, outcome);
+        frame->menuItem("mnuRestore")->trigger();
+    }
+    // The schema objects of the database in use: type, name and text.
+    static QStringList schemaOf(const QSqlDatabase &db)
+    {
+        QStringList objects;
+        QSqlQuery q(db);
+        q.exec("SELECT type || ' ' || name || ': ' || IFNULL(sql, '') FROM sqlite_master "
+               "ORDER BY type, name");
+        while (q.next())
+            objects << q.value(0).toString();
+        return objects;
+    }
+    static QStringList shippedSchema()
+    {
+        QStringList objects;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "shipped");
+            db.setDatabaseName(builtAppDir() + "/Gas.mdb");
+            db.setConnectOptions("QSQLITE_OPEN_READONLY");
+            if (db.open())
+                objects = schemaOf(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("shipped");
+        return objects;
     }
 
     QPointer<frmMDI> frame;
@@ -63,11 +105,32 @@ protected:
 
 } // namespace
 
-TEST(BackupName, IsMonthDayYearInTheUsersLanguage)
+TEST(BackupName, IsMonthDayYearInTheUsersLanguageAndAlwaysEndsInMdb)
 {
-    EXPECT_EQ(DefaultBackupFileName(QDate(2004, 3, 5)), "Backup_Mar_5_2004");
+    EXPECT_EQ(DefaultBackupFileName(QDate(2004, 3, 5)), "Backup_Mar_5_2004.mdb");
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    EXPECT_EQ(DefaultBackupFileName(QDate(2004, 12, 25)), "Backup_dic_25_2004");
+    EXPECT_EQ(DefaultBackupFileName(QDate(2004, 12, 25)), "Backup_dic_25_2004.mdb");
+    // Languages whose month abbreviations end in a point: the name still
+    // ends in ".mdb", so the restore's "*.mdb" filter finds the file.
+    const struct {
+        QLocale locale;
+        int month;
+    } cases[] = {
+        {QLocale(QLocale::French, QLocale::France), 2},
+        {QLocale(QLocale::German, QLocale::Germany), 10},
+        {QLocale(QLocale::Dutch, QLocale::Netherlands), 1},
+        {QLocale(QLocale::Portuguese, QLocale::Portugal), 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        const QString month = c.locale.monthName(c.month, QLocale::ShortFormat);
+        ASSERT_TRUE(month.endsWith('.')) << month.toStdString();
+        const QString name = DefaultBackupFileName(QDate(2004, c.month, 5));
+        EXPECT_EQ(name, "Backup_" + month + "_5_2004.mdb");
+        EXPECT_EQ(QFileInfo(name).suffix(), "mdb");
+        EXPECT_TRUE(QDir::match("*.mdb", name));
+    }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
@@ -104,6 +167,43 @@ TEST_F(Backup, MakesTheBackupFolderAndAConsistentCopyWhileTheDatabaseIsOpen)
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase("copy");
+}
+
+TEST_F(Backup, TheDatabaseInUseIsNeverItsOwnTarget)
+{
+    addPlant("P1");
+    const QString hardLink = folder.file("hard.mdb");
+    ASSERT_EQ(::link(QFile::encodeName(gasPath()).constData(),
+                     QFile::encodeName(hardLink).constData()),
+              0);
+    const QString symLink = folder.file("Backup/link.mdb");
+    QDir().mkpath(folder.file("Backup"));
+    ASSERT_TRUE(QFile::link(gasPath(), symLink));
+    const QString folderLink = folder.file("alias");
+    ASSERT_TRUE(QFile::link(folder.path(), folderLink));
+    const QString before = QFileInfo(gasPath()).canonicalFilePath();
+
+    for (const QString &target : {gasPath(), folder.path() + "/./Gas.mdb", folderLink + "/Gas.mdb",
+                                  symLink, hardLink}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_TRUE(IsDatabaseInUse(target));
+        EXPECT_FALSE(BackupDatabaseTo(target));
+        dialogs.expectSaveFile(target);
+        dialogs.expectMessage(platform::Answer::Ok,
+                              "The backup cannot be written over the database in use");
+        frame->menuItem("mnuMakeBackup")->trigger();
+        EXPECT_EQ(dialogs.messages().value(0).icon, platform::Icon::Critical);
+        dialogs.clear();
+        // The program goes on writing to its database.
+        addPlant("P" + QString::number(plants().size() + 1));
+    }
+    EXPECT_EQ(plants().size(), 6);
+    EXPECT_EQ(QFileInfo(gasPath()).canonicalFilePath(), before);
+    EXPECT_TRUE(QFileInfo(symLink).isSymLink());
+    EXPECT_FALSE(IsDatabaseInUse(folder.file("Backup/other.mdb")));
+    gDB.close();
+    gDB.open(gasPath());
+    EXPECT_EQ(plants().size(), 6); // every write reached the file
 }
 
 TEST_F(Backup, CancelDoesNothingAndAFailureIsReported)
@@ -168,18 +268,37 @@ TEST_F(Backup, BadFilesAreRefusedWithoutTouchingTheDatabase)
     const QByteArray before = bytes(gasPath());
     gDB.open(gasPath());
 
-    const QString garbage = folder.write("garbage.mdb", QByteArray(4096, 'x'));
-    const QString truncated = folder.write("truncated.mdb", bytes(gasPath()).left(8192));
-    const QString noFormtype = databaseWithout({"tabFormtype"}, "noformtype.mdb");
-    const QString noVersion = databaseWithout({"tabVersion"}, "noversion.mdb");
-    for (const QString &file : {garbage, truncated, noFormtype, noVersion,
-                                folder.file("missing.mdb")}) {
+    const struct {
+        const char *name;
+        QStringList edits;
+    } edited[] = {
+        {"noformtype.mdb", {"DROP TABLE tabFormtype"}},
+        {"noversion.mdb", {"DROP TABLE tabVersion"}},
+        // Columns: one the upgrade never adds is missing, one too many, one
+        // that the engine computes (hidden from the plain column list).
+        {"nodecimal.mdb", {"ALTER TABLE tabGroups DROP COLUMN \"param:200\""}},
+        {"extracolumn.mdb", {"ALTER TABLE tabMeasures ADD COLUMN \"param:999\" REAL"}},
+        {"generated.mdb",
+         {"ALTER TABLE tabPlants ADD COLUMN Shown TEXT GENERATED ALWAYS AS (Name) VIRTUAL"}},
+        // Tables: one of another program, one named in another letter case.
+        {"extratable.mdb", {"CREATE TABLE tabOther (x)"}},
+        {"lettercase.mdb",
+         {"ALTER TABLE tabOperators RENAME TO moved", "ALTER TABLE moved RENAME TO TABOPERATORS"}},
+        // The version: no row, two rows, no text.
+        {"emptyversion.mdb", {"DELETE FROM tabVersion"}},
+        {"twoversions.mdb", {"INSERT INTO tabVersion VALUES ('0.9.0')"}},
+        {"nullversion.mdb", {"UPDATE tabVersion SET \"Database version\" = NULL"}},
+        {"blankversion.mdb", {"UPDATE tabVersion SET \"Database version\" = ' '"}},
+    };
+    QStringList files = {folder.write("garbage.mdb", QByteArray(4096, 'x')),
+                         folder.write("truncated.mdb", bytes(gasPath()).left(8192)),
+                         folder.file("missing.mdb")};
+    for (const auto &e : edited)
+        files << editedDatabase(e.name, e.edits);
+    for (const QString &file : files) {
         SCOPED_TRACE(file.toStdString());
         EXPECT_FALSE(isRestorableDatabase(file));
-        dialogs.expectMessage(platform::Answer::No, "Make a backup copy");
-        dialogs.expectOpenFile(file);
-        dialogs.expectMessage(platform::Answer::Ok, "is not a database of this program");
-        frame->menuItem("mnuRestore")->trigger();
+        restore(file, "is not a database of this program");
         EXPECT_TRUE(gDB.isOpen());
         EXPECT_EQ(plants(), QStringList{"P1"});
         dialogs.clear();
@@ -187,8 +306,69 @@ TEST_F(Backup, BadFilesAreRefusedWithoutTouchingTheDatabase)
     gDB.close();
     EXPECT_EQ(bytes(gasPath()), before);
     // The seven tables alone make a valid database; the restore wants its version too.
-    EXPECT_TRUE(isValidDatabase(noVersion));
-    EXPECT_FALSE(isValidDatabase(noFormtype));
+    EXPECT_TRUE(isValidDatabase(folder.file("noversion.mdb")));
+    EXPECT_FALSE(isValidDatabase(folder.file("noformtype.mdb")));
+}
+
+TEST_F(Backup, AFileOfAnOlderProgramIsRestoredIntoTheProgramsSchema)
+{
+    // Without some of the columns that the upgrade adds, under a name that
+    // needs care (blanks, "#", "?").
+    const QString old = editedDatabase(
+        "old copy #1?.mdb",
+        {"DROP VIEW QuerySelecttoDownload", // an older file had none with PV
+         "ALTER TABLE tabPlants DROP COLUMN PV", "ALTER TABLE tabGroups DROP COLUMN Note",
+         "ALTER TABLE tabMeasures DROP COLUMN \"param:248\"",
+         "UPDATE tabVersion SET \"Database version\" = '0.9.0'",
+         "INSERT INTO tabPlants (\"Plant ID\", Name, CAP) VALUES ('Old', 'Rossi', '20100')",
+         "INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\") VALUES ('Old', 'B1')",
+         "INSERT INTO tabGroups (\"Plant ID\", \"Boiler ID\") VALUES ('Old', 'B1')",
+         "INSERT INTO tabMeasures (\"Group ID\", \"param:250\", \"Gas 1\") VALUES (1, 0, 12.5)"});
+    ASSERT_TRUE(isRestorableDatabase(old));
+    addPlant("New");
+    restore(old, "Database restore successfully completed.");
+
+    EXPECT_EQ(plants(), QStringList{"Old"});
+    EXPECT_EQ(gDB.value("SELECT Name || CAP FROM tabPlants").toString(), "Rossi20100");
+    EXPECT_EQ(gDB.value("SELECT \"Gas 1\" FROM tabMeasures").toDouble(), 12.5);
+    EXPECT_EQ(gDB.value("SELECT COUNT(*) FROM tabFormtype").toInt(), 4);
+    // Every column, in the program's order; the version of the program.
+    EXPECT_EQ(gDB.columns("tabPlants").last(), "PV");
+    EXPECT_EQ(gDB.columns("tabGroups").size(), 58);
+    EXPECT_TRUE(gDB.columns("tabMeasures").contains("param:248"));
+    EXPECT_EQ(gDB.value("SELECT \"Database version\" FROM tabVersion").toString(), GetAppVersion());
+}
+
+TEST_F(Backup, NothingTheChosenFileCarriesBesidesItsRowsIsTakenOver)
+{
+    // A trigger that empties the plants when a boiler is added, views and an
+    // index of its own, a view of the program defined otherwise; and an
+    // AutoNumber that went further than the rows left.
+    const QString carrier = editedDatabase(
+        "carrier.mdb",
+        {"INSERT INTO tabPlants (\"Plant ID\") VALUES ('P1')",
+         "INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\") VALUES ('P1', 'B1')",
+         "INSERT INTO tabGroups (\"Group ID\", \"Plant ID\", \"Boiler ID\") VALUES (7, 'P1', 'B1')",
+         "DELETE FROM tabGroups",
+         "INSERT INTO tabGroups (\"Group ID\", \"Plant ID\", \"Boiler ID\") VALUES (3, 'P1', 'B1')",
+         "INSERT INTO tabOperators (Name) VALUES ('Ann')",
+         "CREATE TRIGGER wipe AFTER INSERT ON tabGenerators BEGIN DELETE FROM tabPlants; END",
+         "CREATE TRIGGER wipeOnDelete AFTER DELETE ON tabOperators BEGIN DELETE FROM tabPlants; END",
+         "CREATE VIEW extra AS SELECT 1",
+         "CREATE INDEX idxCity ON tabPlants (City)",
+         "DROP VIEW Qrymaxdate",
+         "CREATE VIEW Qrymaxdate AS SELECT 'x' AS \"Plant ID\", 'y' AS \"Boiler ID\", 'z' AS maxdate"});
+    ASSERT_TRUE(isRestorableDatabase(carrier));
+    restore(carrier, "Database restore successfully completed.");
+
+    EXPECT_EQ(schemaOf(gDB.handle()), shippedSchema());
+    EXPECT_EQ(plants(), QStringList{"P1"});
+    gDB.exec("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\") VALUES ('P1', 'B2')");
+    gDB.exec("DELETE FROM tabOperators");
+    EXPECT_EQ(plants(), QStringList{"P1"});
+    EXPECT_EQ(gDB.insert("INSERT INTO tabGroups (\"Plant ID\", \"Boiler ID\") VALUES ('P1', 'B1')"),
+              8);
+    EXPECT_EQ(gDB.value("SELECT \"Plant ID\" FROM Qrymaxdate").toString(), "P1");
 }
 
 TEST_F(Backup, FailedCopyKeepsTheDatabaseInUse)

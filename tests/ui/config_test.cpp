@@ -11,6 +11,7 @@
 #include "ui/clearcommand.h"
 #include "ui/frmAbout.h"
 #include "ui/frmMDI.h"
+#include "ui/formutils.h"
 #include "ui/frmconfig.h"
 #include "ui/numberfield.h"
 
@@ -124,7 +125,8 @@ TEST_F(Options, SerialPageShowsTheSettingsAndOkStoresThem)
     EXPECT_EQ(control<NumberField>(&dialog, "TDBnumaddress")->value(), 5);
 
     control<QListWidget>(&dialog, "lstport")->setCurrentRow(5);
-    control<NumberField>(&dialog, "TDBnumaddress")->setValue(300); // kept within 0..255
+    control<NumberField>(&dialog, "TDBnumaddress")->setValue(300);
+    dialog.TDBnumaddress_Change(); // the field's input event keeps it within 0..255
     dialog.cmdOK_Click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(frmconfig::Serialport(), 6);
@@ -134,6 +136,67 @@ TEST_F(Options, SerialPageShowsTheSettingsAndOkStoresThem)
     EXPECT_EQ(config("Serial", "Serialport"), "6");
     EXPECT_EQ(config("Serial", "Baudrate"), "9600");
     EXPECT_EQ(config("Serial", "Addr"), "255");
+}
+
+TEST_F(Options, AddressThatIsNotAWholeNumberFrom0To255IsRefused)
+{
+    struct Case {
+        const char *typed;
+        int taken; // -1: refused
+    } cases[] = {
+        {"abc", -1}, {"12.7", -1}, {"", -1},  {"256", -1}, {"-1", -1},
+        {"1 2", -1}, {"0x1F", -1}, {" 7 ", 7}, {"0", 0},    {"255", 255},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        WriteConfig("Serial", "Addr", "5");
+        ForgetLinkSettings();
+        frmconfig::definemode(0);
+        frmconfig dialog;
+        control<QListWidget>(&dialog, "lstport")->setCurrentRow(3);
+        control<NumberField>(&dialog, "TDBnumaddress")->setText(c.typed);
+        if (c.taken < 0)
+            dialogs.expectMessage(platform::Answer::Ok,
+                                  "The address must be a whole number from 0 to 255.");
+        dialog.cmdOK_Click();
+        if (c.taken < 0) {
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialogs.messages().value(0).icon, platform::Icon::Exclamation);
+            // Nothing of the page is taken or stored.
+            EXPECT_EQ(frmconfig::addr(), 5);
+            EXPECT_EQ(frmconfig::Serialport(), 1);
+            EXPECT_EQ(config("Serial", "Addr"), "5");
+            EXPECT_EQ(config("Serial", "Serialport"), "<none>");
+        } else {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(frmconfig::addr(), c.taken);
+            EXPECT_EQ(config("Serial", "Addr"), QString::number(c.taken));
+        }
+        dialogs.clear();
+        QFile::remove(folder.file("Config.ini"));
+    }
+}
+
+TEST_F(Options, SerialPageLabelsTheAddressAndNamesTheDeviceOfEachPort)
+{
+    WriteConfig("Ports", "3", "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0");
+    frmconfig::definemode(0);
+    frmconfig dialog;
+    auto *ports = control<QListWidget>(&dialog, "lstport");
+    ASSERT_EQ(ports->count(), 9);
+    EXPECT_EQ(ports->item(0)->text(), "COM1 (/dev/ttyS0)");
+    EXPECT_EQ(ports->item(2)->text(), "COM3 (/dev/serial/by-id/usb-FTDI_FT232R-if00-port0)");
+    EXPECT_EQ(ports->item(3)->text(), "COM4 (/dev/ttyUSB1)");
+    EXPECT_EQ(ports->item(8)->text(), "COM9 (/dev/ttyACM2)");
+    auto *label = control<QLabel>(&dialog, "lbladdress");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Address");
+    EXPECT_EQ(label->buddy(), control<NumberField>(&dialog, "TDBnumaddress"));
+    EXPECT_TRUE(label->isVisibleTo(&dialog));
+    gLM->setLanguageIndex(1);
+    TranslateForm(&dialog);
+    EXPECT_EQ(label->text(), "Indirizzo");
+    EXPECT_EQ(ports->item(0)->text(), "COM1 (/dev/ttyS0)"); // device names stay
 }
 
 TEST_F(Options, InfraredIsOfferedOnlyWithTheDebugTokenAndNeverStored)

@@ -1,12 +1,15 @@
 #include "core/appstate.h"
 #include "core/settings.h"
+#include "platform/error.h"
 #include "platform/inifile.h"
 #include "platform/settingsstore.h"
 #include "tests/ui/fixture.h"
 #include "ui/datagrid.h"
+#include "ui/eventtrap.h"
 #include "ui/framecommands.h"
 #include "ui/frmMDI.h"
 #include "ui/measuresview.h"
+#include "ui/startup.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -14,6 +17,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTreeWidget>
 
@@ -197,6 +203,74 @@ TEST_F(Frame, RegisteredSelectorOpensMaximisedInsideTheFrame)
     EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 2);
     item("mnuGetFuel")->trigger(); // one window per name
     EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 2);
+}
+
+TEST_F(Frame, AFailureAsTheFrameOpensIsShownAndTheFrameStays)
+{
+    // Another program holds Gas.mdb locked as the analyses grid is first read.
+    gDB.exec("PRAGMA busy_timeout = 50");
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(gasPath());
+    ASSERT_TRUE(other.open());
+    ASSERT_TRUE(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+    registerFake("frmAnalysisSel", &calls);
+    frameCommands().refreshAnalyses = [] { gDB.exec("SELECT * FROM tabGroups"); };
+    dialogs.expectMessage(platform::Answer::Ok, "Database busy");
+    frame = StartupSequence::showMainFrame(); // the splash's tick
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(dialogs.messages().value(0).text.endsWith("In Procedure Private Sub MDIForm_Load()"));
+    EXPECT_EQ(dialogs.messages().value(0).icon, platform::Icon::Critical);
+    QSqlQuery(other).exec("ROLLBACK");
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+
+    // Once the database is free, Tools > Analysis brings the selector.
+    item("mnuAnalysis")->trigger();
+    EXPECT_NE(Windows::loaded("frmAnalysisSel"), nullptr);
+    EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+TEST_F(Frame, AnErrorLeavingAnEventHandlerIsShownAndTheProgramGoesOn)
+{
+    QWidget window;
+    window.setObjectName("frmAnalysisSel");
+    auto *button = new QPushButton(&window);
+    dialogs.expectMessage(platform::Answer::Ok,
+                          "Invalid use of Null\r\nIn Procedure Event of frmAnalysisSel");
+    EXPECT_TRUE(DeliverTrapped(button, []() -> bool {
+        throw platform::Error(94, "Invalid use of Null", "Cindral");
+    }));
+    EXPECT_EQ(gErr.Number, 0);
+    // An event handled without an error keeps its own answer.
+    EXPECT_FALSE(DeliverTrapped(button, [] { return false; }));
+    EXPECT_TRUE(DeliverTrapped(&window, [] { return true; }));
+    EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+TEST_F(Frame, OpensMaximisedTheFirstTimeThenWhereTheUserLeftIt)
+{
+    const auto closeAndReopen = [this] {
+        dialogs.expectMessage(platform::Answer::Yes, "Exit from program");
+        EXPECT_TRUE(frame->close());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frame = new frmMDI();
+        frame->showAtStart();
+    };
+    frame = new frmMDI();
+    frame->showAtStart();
+    EXPECT_TRUE(frame->isMaximized());
+
+    frame->showNormal();
+    frame->setGeometry(40, 50, 640, 480);
+    closeAndReopen();
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_EQ(frame->geometry(), QRect(40, 50, 640, 480));
+
+    frame->showMaximized();
+    closeAndReopen();
+    EXPECT_TRUE(frame->isMaximized());
 }
 
 TEST_F(Frame, PlantListCommandsGoToTheSelector)

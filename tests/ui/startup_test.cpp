@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 
 namespace {
@@ -318,6 +320,62 @@ TEST_F(Startup, ReinitAfterRestoreEndsOnAMissingParameterFile)
     QFile::remove(folder.file("Group.ini"));
     dialogs.expectMessage(platform::Answer::Ok, "File Group.ini missing or invalid");
     EXPECT_THROW(ReinitAfterRestore(), ProgramEnded);
+}
+
+TEST_F(Startup, AnErrorOfTheReinitialisationIsShownAndTheRunGoesOnWithItsDatabase)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> spoil;
+        bool ends;
+        const char *shown;
+    } cases[] = {
+        {"a version without text",
+         [this] {
+             gDB.open(gasPath());
+             gDB.exec("UPDATE tabVersion SET \"Database version\" = NULL");
+             gDB.close();
+         },
+         false, "Invalid use of Null\r\nIn Procedure Public Sub ReinitAfterRestore()"},
+        // Without a database there is nothing left to run.
+        {"no database", [this] { QFile::remove(gasPath()); }, true,
+         "In Procedure Public Sub ReinitAfterRestore()"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.copyFromApp("Gas.mdb");
+        EXPECT_FALSE(runEnds());
+        gDB.close();
+        c.spoil();
+        dialogs.expectMessage(platform::Answer::Ok, c.shown);
+        if (c.ends) {
+            EXPECT_THROW(ReinitAfterRestore(), ProgramEnded);
+        } else {
+            EXPECT_NO_THROW(ReinitAfterRestore());
+            EXPECT_TRUE(gDB.isOpen());
+        }
+        EXPECT_EQ(dialogs.messages().size(), 1);
+        EXPECT_EQ(gErr.Number, 0);
+        dialogs.clear();
+        gDB.close();
+    }
+}
+
+TEST_F(Startup, ADatabaseThatAnotherProgramHoldsLockedIsReportedAsBusy)
+{
+    // Another program holds Gas.mdb locked for longer than the start-up waits.
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(gasPath());
+    ASSERT_TRUE(other.open());
+    ASSERT_TRUE(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+    dialogs.expectMessage(platform::Answer::Ok,
+                          "Database busy: another program is using Gas.mdb");
+    EXPECT_TRUE(runEnds());
+    EXPECT_TRUE(dialogs.messages().value(0).text.endsWith("In Procedure Public Sub Main()"));
+    QSqlQuery(other).exec("ROLLBACK");
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
 }
 
 // The real program against a program folder that another instance holds.
