@@ -1,4 +1,5 @@
 #include "ui/datagrid.h"
+#include "ui/gridcelldelegate.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -53,6 +54,7 @@ void GridHeaderModel::headingsChanged(int first, int last)
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent), header_(new GridHeaderModel(this))
 {
     horizontalHeader()->setSectionsMovable(true);
+    setItemDelegate(new GridCellDelegate(this));
     QTableView::setModel(header_);
     auto resync = [this] { syncColumns(); };
     connect(header_, &QAbstractItemModel::modelReset, this, resync);
