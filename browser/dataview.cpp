@@ -87,17 +87,18 @@ QString DataView::fieldName(int column) const
 QVariant DataView::storedValue(int row, int column) const
 {
     const auto p = pending_.constFind(row);
-    if (p != pending_.constEnd()) {
-        const auto c = p->constFind(column);
-        if (c != p->constEnd())
-            return *c;
-    }
+    if (p != pending_.constEnd() && p->contains(column))
+        return p->value(column);
+    return tableValue(row, column);
+}
+
+QVariant DataView::tableValue(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return QVariant();
     const auto s = saved_.constFind(row);
-    if (s != saved_.constEnd()) {
-        const auto c = s->constFind(column);
-        if (c != s->constEnd())
-            return *c;
-    }
+    if (s != saved_.constEnd() && s->contains(column))
+        return s->value(column);
     return QSqlQueryModel::data(index(row, column), Qt::DisplayRole);
 }
 
@@ -195,10 +196,7 @@ void DataView::submitAll()
                            QStringLiteral("DataView"));
             where << sqlName(key) + QStringLiteral(" = ?");
             // The row as it is in the table now (earlier writes included).
-            const auto s = saved_.constFind(row);
-            values << (s != saved_.constEnd() && s->contains(c)
-                           ? s->value(c)
-                           : QSqlQueryModel::data(index(row, c), Qt::DisplayRole));
+            values << tableValue(row, c);
         }
         const QString condition = where.join(QStringLiteral(" AND "));
         QSqlQuery q = gDB.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")

@@ -51,6 +51,13 @@ public:
 
     bool hasPending() const { return !pending_.isEmpty(); }
     bool hasPending(int row) const { return pending_.contains(row); }
+    bool hasPending(int row, int column) const
+    {
+        return pending_.contains(row) && pending_.value(row).contains(column);
+    }
+    QList<int> pendingRows() const { return pending_.keys(); }
+    // The value the table holds now: written edits included, pending ones not.
+    QVariant tableValue(int row, int column) const;
     // Writes every pending edit as one batch; on failure nothing is written,
     // the edits stay pending and the database error is raised.
     void submitAll();

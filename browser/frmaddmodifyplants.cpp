@@ -83,17 +83,21 @@ frmAddModifyPlants::frmAddModifyPlants(QWidget *parent) : QDialog(parent)
     bg->addWidget(label(frmBoiler_, "lblFuel", "Fuel"), 2, 0);
     bg->addWidget(cmbFuel_, 2, 1);
 
+    // Enter adds; it never runs "Create Short Name", which would overwrite
+    // short texts the user typed.
     cmdCreateShort_ = new QPushButton(QStringLiteral("Create Short Name"), this);
     cmdCreateShort_->setObjectName(QStringLiteral("cmdCreateShort"));
+    cmdCreateShort_->setAutoDefault(false);
     cmdADD_ = new QPushButton(QStringLiteral("ADD"), this);
     cmdADD_->setObjectName(QStringLiteral("cmdADD"));
-    cmdADD_->setAutoDefault(false);
+    cmdADD_->setDefault(true);
     cmdCancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel_->setAutoDefault(false);
     connect(cmdCreateShort_, &QPushButton::clicked, this, &frmAddModifyPlants::createShort);
     connect(cmdADD_, &QPushButton::clicked, this, &frmAddModifyPlants::add);
-    connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    // Cancel is the user's own choice: nothing is asked.
+    connect(cmdCancel_, &QPushButton::clicked, this, [this] { QDialog::reject(); });
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdCreateShort_);
@@ -126,6 +130,31 @@ void frmAddModifyPlants::load()
     if (cmbFuel_->count() > 0)
         cmbFuel_->setCurrentIndex(0);
     TranslateForm(this);
+    loadedTexts_ = fieldTexts();
+}
+
+QStringList frmAddModifyPlants::fieldTexts() const
+{
+    QStringList texts;
+    for (const QLineEdit *e : findChildren<QLineEdit *>())
+        texts << e->text();
+    return texts;
+}
+
+bool frmAddModifyPlants::hasTypedData() const
+{
+    return fieldTexts() != loadedTexts_;
+}
+
+// Escape and the close box: typed data is dropped only when the user agrees.
+void frmAddModifyPlants::reject()
+{
+    if (hasTypedData()
+        && !AskConfirm(T(QStringLiteral("msg_DiscardTyped"),
+                         QStringLiteral("The data you typed will be lost")),
+                       QStringLiteral("NO")))
+        return;
+    QDialog::reject();
 }
 
 void frmAddModifyPlants::setPlants()
@@ -215,4 +244,7 @@ void frmAddModifyPlants::translate()
                                 : T(QStringLiteral("TypeClientSing"), QStringLiteral("Client"));
     frmPlants_->setTitle(caption);
     lblIDimpianto_->setText(caption);
+    setWindowTitle(gClientType != 0
+                       ? T(QStringLiteral("AddDialogPlant"), QStringLiteral("Plants and boilers"))
+                       : T(QStringLiteral("AddDialogClient"), QStringLiteral("Clients and boilers")));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class QComboBox;
 class QGridLayout;
@@ -30,6 +31,11 @@ public:
 
     Q_INVOKABLE void translate();
 
+    // Whether a field holds text other than the dialog showed when it loaded.
+    bool hasTypedData() const;
+    // Escape or the close box; asks first when the user typed something.
+    void reject() override;
+
 Q_SIGNALS:
     // A plant or boiler was added (the analysis selector refreshes itself).
     void added();
@@ -39,9 +45,11 @@ private:
     void fillFuelCombo();
     void createShort();
     void add();
+    QStringList fieldTexts() const;
 
     quint8 mode_ = 0;
     QString plantId_;
+    QStringList loadedTexts_;
 
     QGroupBox *frmPlants_;
     QGroupBox *frmBoiler_;

@@ -2,6 +2,7 @@
 #include "browser/deletes.h"
 #include "browser/frmaddmodifyplants.h"
 #include "browser/frmimportstatus.h"
+#include "browser/keyedits.h"
 #include "browser/plantcsv.h"
 #include "browser/selectorlinks.h"
 #include "browser/valuelists.h"
@@ -25,6 +26,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -64,6 +67,13 @@ void report(const QString &procedure)
     sendErrorMessagge(QString());
 }
 
+// The boiler columns of the emission parameters, shown by the frame's switch.
+bool isStackColumn(const QString &field)
+{
+    return isAny(field, {"Tipo_Camino", "Lunghezza_Camino", "Larghezza_Camino", "Diametro_Camino",
+                         "Co2_to_use", "K_Vel", "bws"});
+}
+
 QString idCaption()
 {
     return gClientType == 0 ? T(QStringLiteral("TypeIDClient"), QStringLiteral("ID Client"))
@@ -93,6 +103,13 @@ frmAnalysisSel::frmAnalysisSel(QWidget *parent) : QWidget(parent)
     Tree_->setModel(&treeModel_);
     Tree_->viewport()->installEventFilter(this);
     connect(Tree_, &QTreeView::clicked, this, &frmAnalysisSel::nodeClick);
+    // The arrow, Home and End keys move the grids as a click does; a press of
+    // the mouse leaves it to the click.
+    connect(Tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (!treeSyncing_ && QGuiApplication::mouseButtons() == Qt::NoButton)
+                    nodeClick(current);
+            });
     connect(Tree_, &QTreeView::doubleClicked, this, &frmAnalysisSel::nodeDoubleClick);
 
     CElastic_ = new QWidget(this);
@@ -195,8 +212,15 @@ frmAnalysisSel::frmAnalysisSel(QWidget *parent) : QWidget(parent)
     // A failure reaches the window that wrote.
     notices().analysesChanged.subscribe(this, [this] { resync(); });
     notices().viewFlagChanged.subscribe(this, [this](ViewFlag flag) {
-        if (flag == ViewFlag::EmissPar)
-            resync();
+        if (flag != ViewFlag::EmissPar)
+            return;
+        // Switched on again, the stack columns come back (the column rules
+        // only ever hide them).
+        if (gEmissParShowed != 0)
+            for (int c = 0; c < GrdGenerators_->columnCount(); ++c)
+                if (isStackColumn(GrdGenerators_->dataField(c)))
+                    GrdGenerators_->setColumnVisible(c, true);
+        resync();
     });
     notices().optionsChanged.subscribe(this, [this](const UnitOptions &units) {
         units_ = units;
@@ -440,9 +464,7 @@ void frmAnalysisSel::applyBoilerColumnRules()
         if (isAny(f, {"Plant ID", "InstrumentID", "Leak Test - Plant type", "Leak Test - Length",
                       "Leak Test - Diameter"}))
             GrdGenerators_->setColumnVisible(c, false);
-        else if (isAny(f, {"Tipo_Camino", "Lunghezza_Camino", "Larghezza_Camino",
-                           "Diametro_Camino", "Co2_to_use", "K_Vel", "bws"})
-                 && gEmissParShowed == 0)
+        else if (isStackColumn(f) && gEmissParShowed == 0)
             GrdGenerators_->setColumnVisible(c, false);
     }
     applyingLayout_ = false;
@@ -474,6 +496,8 @@ void frmAnalysisSel::applyGroupColumnRules()
 void frmAnalysisSel::applyLayout(DataGrid *grid)
 {
     applyingLayout_ = true;
+    // Captions readable at the default widths; a stored layout still wins.
+    grid->widenColumnsToCaptions();
     try {
         LoadGridColumns(settingsIniPath(), grid, 0);
     } catch (...) {
@@ -496,18 +520,23 @@ void frmAnalysisSel::saveLayoutNow()
 
 // ---- cell edits -------------------------------------------------------------
 
-bool frmAnalysisSel::submit(DataView *view, const QString &procedure)
+// A refused edit is told in words and the grid goes back to what the file
+// holds; nothing of it stays pending.
+bool frmAnalysisSel::submit(DataView *view)
 {
+    QString refusal;
     try {
-        view->submitAll();
-        return true;
+        refusal = RefusedKeyEdit(*view);
+        if (refusal.isEmpty()) {
+            view->submitAll();
+            return true;
+        }
     } catch (...) {
-        // The user is told; the grid goes back to what the file holds.
-        gErr = GetErrorInfo(std::current_exception(), procedure);
-        view->revertAll();
-        sendErrorMessagge(QString());
-        return false;
+        refusal = EditNotStoredMessage();
     }
+    view->revertAll();
+    platform::showMessage(refusal, platform::Icon::Critical);
+    return false;
 }
 
 void frmAnalysisSel::plantsEdited(int, int column)
@@ -518,9 +547,9 @@ void frmAnalysisSel::plantsEdited(int, int column)
     FillShortField(grdPlants_, column, QStringLiteral("Name"), QStringLiteral("Short Name"));
     FillShortField(grdPlants_, column, QStringLiteral("Address"), QStringLiteral("Short Address"));
     FillShortField(grdPlants_, column, QStringLiteral("City"), QStringLiteral("Short City"));
-    submit(chain_.plants(), QStringLiteral("Private Sub grdPlants_AfterColUpdate(ByVal ColIndex As Integer)"));
+    submit(chain_.plants());
     try {
-        fillTree();
+        refreshTree();
     } catch (...) {
         report(QStringLiteral("Private Sub grdPlants_AfterColUpdate(ByVal ColIndex As Integer)"));
     }
@@ -532,9 +561,9 @@ void frmAnalysisSel::boilersEdited(int, int)
     if (handlingEdit_)
         return;
     handlingEdit_ = true;
-    if (submit(chain_.boilers(), QStringLiteral("Private Sub GrdGenerators_AfterColUpdate(ByVal ColIndex As Integer)"))) {
+    if (submit(chain_.boilers())) {
         try {
-            fillTree();
+            refreshTree();
         } catch (...) {
             report(QStringLiteral("Private Sub GrdGenerators_AfterUpdate()"));
         }
@@ -547,7 +576,7 @@ void frmAnalysisSel::groupsEdited(int, int)
     if (handlingEdit_)
         return;
     handlingEdit_ = true;
-    submit(chain_.groups(), QStringLiteral("Private Sub GrdGroups_AfterColUpdate(ByVal ColIndex As Integer)"));
+    submit(chain_.groups());
     handlingEdit_ = false;
 }
 
@@ -611,7 +640,16 @@ QString frmAnalysisSel::getUMString(int index)
 
 void frmAnalysisSel::fillTree()
 {
+    treeSyncing_ = true;
     treeModel_.rebuild();
+    treeSyncing_ = false;
+}
+
+void frmAnalysisSel::refreshTree()
+{
+    treeSyncing_ = true;
+    RebuildKeepingView(treeModel_, Tree_);
+    treeSyncing_ = false;
 }
 
 void frmAnalysisSel::clearTree()
@@ -811,8 +849,24 @@ QSqlRecord frmAnalysisSel::currentGroupRecord() const
 
 // ---- translation --------------------------------------------------------------
 
+namespace {
+
+QStringList captionsOf(const DataGrid *grid)
+{
+    QStringList captions;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        captions << grid->caption(c);
+    return captions;
+}
+
+} // namespace
+
 void frmAnalysisSel::translate()
 {
+    DataGrid *const grids[] = {grdPlants_, GrdGenerators_, GrdGroups_};
+    QStringList before[3];
+    for (int i = 0; i < 3; ++i)
+        before[i] = captionsOf(grids[i]);
     try {
         const QString grdgrids = QStringLiteral("grdgrids!");
         for (int c = 0; c < grdPlants_->columnCount(); ++c) {
@@ -860,13 +914,17 @@ void frmAnalysisSel::translate()
         const bool client = gClientType == 0;
         lblPlants_->setText(client ? T(QStringLiteral("TypeClient"), QStringLiteral("Client"))
                                    : T(QStringLiteral("TypePlant"), QStringLiteral("Plant")));
+        // One phrase per wording, so that every language agrees in gender.
         button(QStringLiteral("btAddNewPlant"))
-            ->setText(T(QStringLiteral("TypeAddNew"), QStringLiteral("New")) + QLatin1Char(' ')
-                      + (client ? T(QStringLiteral("TypeClientSing"), QStringLiteral("Client"))
-                                : T(QStringLiteral("TypePlantSing"), QStringLiteral("Plant"))));
+            ->setText(client ? T(QStringLiteral("TypeAddNewClient"), QStringLiteral("New Client"))
+                             : T(QStringLiteral("TypeAddNewPlant"), QStringLiteral("New Plant")));
     } catch (...) {
         report(QStringLiteral("Public Sub translate()"));
     }
+    // New captions (another language, another unit): widths fitted to them.
+    for (int i = 0; i < 3; ++i)
+        if (captionsOf(grids[i]) != before[i])
+            applyLayout(grids[i]);
 }
 
 // ---- plant list CSV -----------------------------------------------------------
@@ -876,8 +934,10 @@ namespace {
 platform::FileRequest plantFileRequest()
 {
     platform::FileRequest request;
-    PrepareFileDialog(request, AddBackslash(platform::programFolder()) + QStringLiteral("Plants"),
-                      QString(),
+    // The dialogs start in the program's Plants folder, made when missing.
+    const QString folder = AddBackslash(platform::programFolder()) + QStringLiteral("Plants");
+    QDir().mkpath(folder);
+    PrepareFileDialog(request, folder, QString(),
                       {{QStringLiteral("*.csv"), QStringLiteral("CSV File (*.csv)")}}, QString());
     request.defaultExtension = QStringLiteral("csv");
     return request;
@@ -907,7 +967,7 @@ void frmAnalysisSel::ImportClients()
         file.close();
         if (result.added > 0)
             resync();
-        frmImportStatus::showLog(result.log, this);
+        frmImportStatus::showLog(result.log, result.added, result.failed, this);
     } catch (...) {
         report(QStringLiteral("Public Sub ImportClients()"));
     }

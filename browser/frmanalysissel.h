@@ -42,6 +42,8 @@ public:
     void resync();
     Q_INVOKABLE void translate();
     void fillTree();
+    // The tree read again as the user left it (nodes opened, current node).
+    void refreshTree();
     // The analyses of the current boiler read again (the main frame's load).
     void refreshGroupsView();
     void clearTree();
@@ -106,7 +108,7 @@ private:
     void plantsEdited(int row, int column);
     void boilersEdited(int row, int column);
     void groupsEdited(int row, int column);
-    bool submit(DataView *view, const QString &procedure);
+    bool submit(DataView *view);
 
     void openMeasures();
     void selectNode(const QModelIndex &node);
@@ -132,4 +134,5 @@ private:
     bool syncing_ = false;        // grids being moved by the chain
     bool applyingLayout_ = false; // columns being laid out by the program
     bool handlingEdit_ = false;
+    bool treeSyncing_ = false;    // the tree being rebuilt by the program
 };

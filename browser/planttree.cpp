@@ -3,6 +3,8 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QScrollBar>
+#include <QTreeView>
 
 struct PlantTreeModel::Node {
     Kind kind = NoNode;
@@ -309,4 +311,70 @@ QVariant PlantTreeModel::data(const QModelIndex &index, int role) const
     case DateRole: return n->kind == AnalysisNode ? QVariant(n->date) : QVariant();
     default: return QVariant();
     }
+}
+
+namespace {
+
+struct NodeId {
+    int kind = PlantTreeModel::NoNode;
+    QString plantId;
+    QString boilerId;
+    qint64 groupId = -1;
+};
+
+NodeId idOf(const QModelIndex &node)
+{
+    NodeId id;
+    if (!node.isValid())
+        return id;
+    id.kind = node.data(PlantTreeModel::KindRole).toInt();
+    id.plantId = node.data(PlantTreeModel::PlantIdRole).toString();
+    id.boilerId = node.data(PlantTreeModel::BoilerIdRole).toString();
+    const QVariant group = node.data(PlantTreeModel::GroupIdRole);
+    id.groupId = group.isValid() ? group.toLongLong() : -1;
+    return id;
+}
+
+QModelIndex find(PlantTreeModel &model, const NodeId &id)
+{
+    switch (id.kind) {
+    case PlantTreeModel::PlantNode: return model.plantIndex(id.plantId);
+    case PlantTreeModel::BoilerNode: return model.boilerIndex(id.plantId, id.boilerId);
+    case PlantTreeModel::AnalysisNode:
+        return model.analysisIndex(id.plantId, id.boilerId, id.groupId);
+    default: return QModelIndex();
+    }
+}
+
+} // namespace
+
+void RebuildKeepingView(PlantTreeModel &model, QTreeView *view)
+{
+    QList<NodeId> opened;
+    for (int p = 0; p < model.rowCount(); ++p) {
+        const QModelIndex plant = model.index(p, 0);
+        if (!view->isExpanded(plant))
+            continue;
+        opened << idOf(plant);
+        for (int b = 0; b < model.rowCount(plant); ++b)
+            if (view->isExpanded(model.index(b, 0, plant)))
+                opened << idOf(model.index(b, 0, plant));
+    }
+    const NodeId current = idOf(view->currentIndex());
+    const int scrolled = view->verticalScrollBar()->value();
+
+    model.rebuild();
+
+    for (const NodeId &id : std::as_const(opened)) {
+        const QModelIndex node = find(model, id);
+        if (!node.isValid())
+            continue;
+        model.fetchMore(node);
+        view->expand(node);
+    }
+    const QModelIndex now = find(model, current);
+    if (now.isValid())
+        view->selectionModel()->setCurrentIndex(now, QItemSelectionModel::ClearAndSelect);
+    view->doItemsLayout(); // the scroll range of the nodes now shown
+    view->verticalScrollBar()->setValue(scrolled);
 }

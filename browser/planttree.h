@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class QTreeView;
+
 // The plant tree: plants, their boilers and the dates of each boiler's
 // analyses, read from gDB. Every node carries its identity in its item data
 // (kind, Plant ID, Boiler ID, Group ID), so equal texts never mix two nodes
@@ -64,3 +66,8 @@ private:
     std::unique_ptr<Node> root_;
     QIcon images_[4];
 };
+
+// Reads the tree of a view again while keeping what the user sees: the
+// plants and boilers he opened, the current node and the scroll position,
+// found again by their IDs (a node whose IDs are gone is dropped).
+void RebuildKeepingView(PlantTreeModel &model, QTreeView *view);

@@ -69,8 +69,9 @@ QString SelectionChain::boilersOfPlantSql()
 
 QString SelectionChain::groupsOfBoilerSql()
 {
+    // The order of the tree: by date, analyses of one date by their number.
     return QStringLiteral("SELECT * FROM tabGroups WHERE \"Plant ID\" = ? AND \"Boiler ID\" = ? "
-                          "ORDER BY \"Group ID\"");
+                          "ORDER BY \"Starting date\", \"Group ID\"");
 }
 
 void SelectionChain::open()

@@ -1,4 +1,5 @@
 #include "ui/datagrid.h"
+#include "ui/gridcelldelegate.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -53,6 +54,7 @@ void GridHeaderModel::headingsChanged(int first, int last)
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent), header_(new GridHeaderModel(this))
 {
     horizontalHeader()->setSectionsMovable(true);
+    setItemDelegate(new GridCellDelegate(this));
     QTableView::setModel(header_);
     auto resync = [this] { syncColumns(); };
     connect(header_, &QAbstractItemModel::modelReset, this, resync);
@@ -170,6 +172,18 @@ void DataGrid::setHeadingColor(int column, const QColor &color)
 }
 bool DataGrid::isLocked(int column) const { return columns_.at(column).locked; }
 void DataGrid::setLocked(int column, bool locked) { col(column).locked = locked; }
+
+void DataGrid::widenColumnsToCaptions()
+{
+    QHeaderView *h = horizontalHeader();
+    for (int c = 0; c < columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int needed = h->sectionSizeHint(c);
+        if (columnWidth(c) < needed)
+            setColumnWidth(c, needed);
+    }
+}
 
 int DataGrid::columnOrder(int column) const
 {

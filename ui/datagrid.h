@@ -72,6 +72,10 @@ public:
 
     bool isColumnVisible(int column) const { return !isColumnHidden(column); }
     void setColumnVisible(int column, bool visible) { setColumnHidden(column, !visible); }
+    // Widens every shown column whose heading does not fit in it, so that no
+    // caption is cut (a stored layout applied afterwards still decides).
+    void widenColumnsToCaptions();
+
     // The position of the column as the user sees it, from 0.
     int columnOrder(int column) const;
     // Places the columns at the given positions (one per column).

@@ -43,6 +43,24 @@ const QString kSelector = QStringLiteral("frmAnalysisSel");
 const QString kGeometrySection = QStringLiteral("MainWindow");
 const QString kGeometryKey = QStringLiteral("Geometry");
 
+// The plant list entries in plant wording (gClientType not 0): item, key,
+// English text. Client wording uses the items' own keys.
+const char *const kPlantWording[][3] = {
+    {"mnuImportClient", "mnuImportPlant", "Import Plant"},
+    {"mnuExportClient", "mnuExportPlant", "Export Plant"},
+    {"mnuExportSelected", "mnuExportSelectedPlant", "Export Selected Plant"},
+};
+
+const char *const *plantWordingKey(const QString &item)
+{
+    if (gClientType == 0)
+        return nullptr;
+    for (const auto &entry : kPlantWording)
+        if (item == QLatin1String(entry[0]))
+            return entry;
+    return nullptr;
+}
+
 // Runs a command of ui/framecommands.h when a feature filled it.
 void run(const std::function<void()> &command)
 {
@@ -256,6 +274,8 @@ void frmMDI::translate()
         if (a->objectName() == QLatin1String("mnuAboutAbout"))
             a->setText(T(QStringLiteral("frmMDI!mnuAboutAbout"), QStringLiteral("&About %1%..."),
                          {platform::programTitle()}));
+        else if (const char *const *plant = plantWordingKey(a->objectName()))
+            a->setText(T(QString::fromLatin1(plant[1]), QString::fromLatin1(plant[2])));
         else
             a->setText(T(QStringLiteral("frmMDI!") + a->objectName(), design.toString()));
     }
@@ -332,7 +352,8 @@ void frmMDI::closeEvent(QCloseEvent *event)
 
 void frmMDI::mnuAnalysis_Click()
 {
-    Windows::show(kSelector);
+    // Opened again as at start.
+    Windows::showMaximized(kSelector);
 }
 
 void frmMDI::mnuGetFuel_Click()

@@ -1,6 +1,7 @@
 #include "browser/frmanalysissel.h"
 #include "browser/registerbrowser.h"
 #include "browser/selectorlinks.h"
+#include "core/appstate.h"
 #include "core/handover.h"
 #include "core/notices.h"
 #include "tests/browser/browser_fixture.h"
@@ -99,6 +100,66 @@ TEST_F(InFrame, FrameLoadShowsTheSelectorMaximisedWithItsMenusOn)
     sub->close();
     for (const char *item : entries)
         EXPECT_FALSE(frame->menuItem(item)->isEnabled()) << item;
+}
+
+TEST_F(InFrame, SelectorReopenedFromTheToolsMenuIsMaximised)
+{
+    auto *frame = new frmMDI;
+    frame->show();
+    ASSERT_NE(selector(), nullptr);
+    // Made smaller (or tiled) by the user, then closed.
+    auto *before = qobject_cast<QMdiSubWindow *>(selector()->parentWidget());
+    ASSERT_NE(before, nullptr);
+    before->showNormal();
+    before->close();
+    QApplication::processEvents();
+    frame->menuItem("mnuAnalysis")->trigger();
+    ASSERT_NE(selector(), nullptr);
+    auto *sub = qobject_cast<QMdiSubWindow *>(selector()->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_TRUE(sub->isMaximized());
+}
+
+// The frame's switch off and on again: the stack columns follow it as its
+// check mark does.
+TEST_F(InFrame, EmissionParameterSwitchShowsAndHidesTheStackColumns)
+{
+    auto *frame = new frmMDI;
+    frame->show();
+    frmAnalysisSel *w = selector();
+    ASSERT_NE(w, nullptr);
+    DataGrid *b = w->boilersGrid();
+    QAction *item = frame->menuItem("mnuShowEmisspar");
+    ASSERT_TRUE(item->isChecked());
+    for (bool shown : {false, true, false, true}) {
+        SCOPED_TRACE(shown);
+        item->trigger();
+        EXPECT_EQ(item->isChecked(), shown);
+        for (const char *f : {"Tipo_Camino", "Lunghezza_Camino", "Larghezza_Camino",
+                              "Diametro_Camino", "Co2_to_use", "K_Vel", "bws"})
+            EXPECT_EQ(b->isColumnVisible(b->columnOfField(f)), shown) << f;
+    }
+}
+
+TEST_F(InFrame, PlantListEntriesFollowTheWording)
+{
+    struct Case {
+        quint8 clientType;
+        const char *import, *exportAll, *exportSelected;
+    };
+    const Case cases[] = {{0, "Import Client", "Export Client", "Export Selected Client"},
+                          {1, "Import Plant", "Export Plant", "Export Selected Plant"}};
+    auto *frame = new frmMDI;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.clientType));
+        gClientType = c.clientType;
+        frame->translate();
+        EXPECT_EQ(frame->menuItem("mnuImportClient")->text(), c.import);
+        EXPECT_EQ(frame->menuItem("mnuExportClient")->text(), c.exportAll);
+        EXPECT_EQ(frame->menuItem("mnuExportSelected")->text(), c.exportSelected);
+    }
+    gClientType = 0;
 }
 
 TEST_F(InFrame, ButtonsFollowTheWindowsRegisteredWhenTheSelectorLoads)

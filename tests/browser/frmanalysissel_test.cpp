@@ -1,3 +1,4 @@
+#include "browser/frmaddmodifyplants.h"
 #include "browser/valuelists.h"
 #include "core/appstate.h"
 #include "core/handover.h"
@@ -10,8 +11,13 @@
 #include "ui/formutils.h"
 
 #include <QAction>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMetaProperty>
+#include <QStyleOptionViewItem>
+
+#include <memory>
 
 namespace {
 
@@ -155,8 +161,45 @@ TEST_F(Window, ChangeOfLanguageTranslatesListsCaptionsAndButtons)
     EXPECT_EQ(ColumnValueList(b, b->columnOfField("Select for download"))->displayText(1), "Sì");
     EXPECT_EQ(b->caption(b->columnOfField("Lunghezza_Camino")), "Lunghezza camino [m]");
     EXPECT_EQ(w.button("btGetNewMeasures")->text(), "Scarica");
-    EXPECT_EQ(w.button("btAddNewPlant")->text(), "Nuovo Cliente");
+    EXPECT_EQ(w.button("btAddNewPlant")->text(), "Nuovo cliente");
     EXPECT_EQ(w.windowTitle(), "Selezione analisi");
+}
+
+// Captions made for one wording are whole phrases, so that every language
+// agrees in gender; one field has one name in the grid and in the dialog.
+TEST_F(Window, WordingPhrasesAgreeInEveryLanguage)
+{
+    struct Case {
+        int language;
+        quint8 clientType;
+        const char *addButton;
+        const char *dialogTitle;
+    };
+    const Case cases[] = {
+        {0, 0, "New Client", "Clients and boilers"},
+        {0, 1, "New Plant", "Plants and boilers"},
+        {1, 0, "Nuovo cliente", "Clienti e caldaie"},
+        {1, 1, "Nuovo impianto", "Impianti e caldaie"},
+        {2, 0, "Nouveau client", "Clients et chaudières"},
+        {2, 1, "Nouvelle installation", "Installations et chaudières"},
+    };
+    ASSERT_NE(gLM, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.language) + "/" + std::to_string(c.clientType));
+        gLM->setLanguageIndex(c.language);
+        gClientType = c.clientType;
+        frmAnalysisSel &w = open();
+        EXPECT_EQ(w.button("btAddNewPlant")->text(), QString::fromUtf8(c.addButton));
+        frmAddModifyPlants dialog;
+        dialog.SetModify(0);
+        dialog.load();
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.dialogTitle));
+        DataGrid *p = w.plantsGrid();
+        EXPECT_EQ(dialog.findChild<QLabel *>("lblShortAddress")->text(),
+                  p->caption(p->columnOfField("Short Address")));
+    }
+    gLM->setLanguageIndex(0);
+    gClientType = 0;
 }
 
 TEST_F(Window, ButtonsOfWindowsNotLinkedStayDisabled)
@@ -263,16 +306,173 @@ TEST_F(Window, CellEditsAreWrittenAtOnce)
               "first\nsecond");
 }
 
-TEST_F(Window, RefusedWriteIsShownAndTheGridShowsTheFileAgain)
+// A key the database would refuse, or that would leave a row nobody can
+// delete, is told in words; the cell shows the file's value again.
+TEST_F(Window, RefusedKeyEditsAreToldInWordsAndTheCellGoesBack)
+{
+    addPlant("P3", "No boilers");
+    addBoiler("P2", "B4", "No analyses");
+    struct Case {
+        const char *name;
+        quint8 clientType;
+        bool boilers;    // the boilers grid of P2, else the plants grid
+        int row;
+        const char *field;
+        const char *typed;
+        const char *refusal; // empty: stored
+    };
+    const Case cases[] = {
+        {"plant ID taken", 0, false, 1, "Plant ID", "p1",
+         "Plant ID already exist, please change ID."},
+        {"plant ID cleared", 0, false, 1, "Plant ID", "", "Insert Plant ID"},
+        {"client with boilers", 0, false, 0, "Plant ID", "PX",
+         "This client has boilers: its ID cannot change."},
+        {"plant with boilers", 1, false, 0, "Plant ID", "PX",
+         "This plant has boilers: its ID cannot change."},
+        {"boiler ID taken", 0, true, 0, "Boiler ID", "b3",
+         "Boiler ID already exist, please change ID."},
+        {"boiler with analyses", 0, true, 1, "Boiler ID", "BX",
+         "This boiler has analyses: its ID cannot change."},
+        {"plant without boilers", 0, false, 2, "Plant ID", "P9", ""},
+        {"letter case of a plant with boilers", 0, false, 1, "Plant ID", "p2", ""},
+        {"boiler without analyses", 0, true, 2, "Boiler ID", "B5", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gClientType = c.clientType;
+        frmAnalysisSel &w = open();
+        if (c.boilers)
+            clickRow(w.plantsGrid(), 1);
+        DataGrid *grid = c.boilers ? w.boilersGrid() : w.plantsGrid();
+        const QString before = columnValues(grid, c.field).value(c.row);
+        const QString table = c.boilers ? "tabGenerators" : "tabPlants";
+        const QString countSql =
+            "SELECT COUNT(*) FROM " + table + " WHERE \"" + c.field + "\" = ? COLLATE BINARY";
+        ScriptedDialogs dialogs;
+        if (*c.refusal)
+            dialogs.expectMessage(platform::Answer::Ok, c.refusal);
+        editCell(grid, c.row, c.field, QString(c.typed));
+        const QString expected = *c.refusal ? before : QString(c.typed);
+        EXPECT_EQ(columnValues(grid, c.field).value(c.row), expected);
+        EXPECT_EQ(gDB.value(countSql, {expected}).toLongLong(), 1);
+        EXPECT_FALSE(grid == w.plantsGrid() ? w.chain().plants()->hasPending()
+                                            : w.chain().boilers()->hasPending());
+        if (*c.refusal) {
+            ASSERT_EQ(dialogs.messages().size(), 1);
+            EXPECT_EQ(dialogs.messages().at(0).text, c.refusal);
+            EXPECT_EQ(dialogs.messages().at(0).icon, platform::Icon::Critical);
+        }
+        // Put back for the next case.
+        if (!*c.refusal)
+            gDB.exec("UPDATE " + table + " SET \"" + c.field + "\" = ? WHERE \"" + c.field
+                         + "\" = ?",
+                     {before, QString(c.typed)});
+    }
+    gClientType = 0;
+}
+
+// Boiler numbers keep every digit typed in the user's locale, and opening
+// and closing an editor changes nothing.
+TEST_F(Window, DecimalCellsKeepEveryDigit)
+{
+    struct Case {
+        const char *name;
+        QLocale locale;
+        const char *field;
+        double stored;
+        const char *typed; // nullptr: the editor is closed unchanged
+        QVariant expected;
+    };
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    const Case cases[] = {
+        {"typed, point", english, "bws", 0, "0.835", 0.835},
+        {"typed, comma", italian, "Larghezza_Camino", 0, "0,835", 0.835},
+        {"typed, many digits", english, "K_Vel", 0, "1.23456789", 1.23456789},
+        {"kept unchanged", english, "Diametro_Camino", 0.8351234, nullptr, 0.8351234},
+        {"kept unchanged, comma", italian, "Lunghezza_Camino", 12.125, nullptr, 12.125},
+        {"cleared", english, "bws", 3.5, "", QVariant()},
+    };
+    const QLocale old;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QLocale::setDefault(c.locale);
+        gDB.exec(QString("UPDATE tabGenerators SET \"%1\" = ?").arg(c.field), {c.stored});
+        frmAnalysisSel &w = open();
+        DataGrid *b = w.boilersGrid();
+        const QModelIndex cell = b->model()->index(0, b->columnOfField(c.field));
+        b->setCurrentIndex(cell);
+        QAbstractItemDelegate *delegate = b->itemDelegateForIndex(cell);
+        std::unique_ptr<QWidget> editor(
+            delegate->createEditor(b->viewport(), QStyleOptionViewItem(), cell));
+        ASSERT_NE(editor, nullptr);
+        delegate->setEditorData(editor.get(), cell);
+        if (c.typed) // what the user types replaces the editor's value
+            editor->setProperty(editor->metaObject()->userProperty().name(), QString(c.typed));
+        delegate->setModelData(editor.get(), b->model(), cell);
+        const QVariant stored = gDB.value(
+            QString("SELECT \"%1\" FROM tabGenerators WHERE \"Boiler ID\" = 'B1'").arg(c.field));
+        if (c.expected.isNull()) {
+            EXPECT_TRUE(stored.isNull());
+        } else {
+            EXPECT_EQ(stored.toDouble(), c.expected.toDouble());
+            EXPECT_EQ(b->model()->index(0, cell.column()).data().toDouble(), c.expected.toDouble());
+        }
+        editor.reset(); // before the grid it lives in
+        window.reset();
+    }
+    QLocale::setDefault(old);
+}
+
+// Every caption can be read at the default widths, in each language; a
+// width the user stored still decides.
+TEST_F(Window, HeadingsFitTheirColumnsInEveryLanguage)
+{
+    ASSERT_NE(gLM, nullptr);
+    for (int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        QFile::remove(settingsIniPath()); // no stored layout: the default widths
+        gLM->setLanguageIndex(language);
+        frmAnalysisSel &w = open();
+        for (DataGrid *grid : {w.plantsGrid(), w.boilersGrid(), w.groupsGrid()})
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                if (grid->isColumnVisible(c)) {
+                    EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c))
+                        << grid->objectName().toStdString() << " " << grid->caption(c).toStdString();
+                }
+            }
+        window.reset();
+    }
+    gLM->setLanguageIndex(0);
+
+    const int bws = 14; // of tabGenerators
+    platform::writeIniString(settingsIniPath(), "Settings",
+                             "frmAnalysisSel!GrdGenerators#" + QString::number(bws) + "WDT", "40");
+    frmAnalysisSel &w = open();
+    ASSERT_EQ(w.boilersGrid()->dataField(bws), "bws");
+    EXPECT_EQ(w.boilersGrid()->columnWidth(bws), 40);
+    clickRow(w.plantsGrid(), 1); // requeried
+    EXPECT_EQ(w.boilersGrid()->columnWidth(bws), 40);
+}
+
+TEST_F(Window, StackColumnsFollowTheSwitchWithinTheSession)
 {
     frmAnalysisSel &w = open();
-    ScriptedDialogs dialogs;
-    dialogs.expectMessage(platform::Answer::Ok, "UNIQUE");
-    editCell(w.plantsGrid(), 1, "Plant ID", "P1"); // P2 -> an ID that is taken
-    EXPECT_EQ(dialogs.messages().value(0).icon, platform::Icon::Critical);
-    EXPECT_EQ(columnValues(w.plantsGrid(), "Plant ID"), QStringList({"P1", "P2"}));
-    EXPECT_EQ(count("tabPlants"), 2);
-    EXPECT_FALSE(w.chain().plants()->hasPending());
+    DataGrid *b = w.boilersGrid();
+    const QStringList stack = {"Tipo_Camino", "Lunghezza_Camino", "Larghezza_Camino",
+                               "Diametro_Camino", "Co2_to_use", "K_Vel", "bws"};
+    for (quint8 flag : {quint8(0), quint8(1), quint8(0), quint8(1)}) {
+        SCOPED_TRACE(int(flag));
+        gEmissParShowed = flag;
+        notices().viewFlagChanged.notify(ViewFlag::EmissPar);
+        for (const QString &f : stack) {
+            EXPECT_EQ(b->isColumnVisible(b->columnOfField(f)), flag == 1) << f.toStdString();
+            if (flag == 1) {
+                EXPECT_GT(b->columnWidth(b->columnOfField(f)), 0) << f.toStdString();
+            }
+        }
+        EXPECT_FALSE(b->isColumnVisible(b->columnOfField("InstrumentID")));
+    }
 }
 
 TEST_F(Window, ColumnLayoutIsKeptAcrossRequeriesAndWindows)

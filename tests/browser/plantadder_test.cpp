@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -166,6 +167,71 @@ TEST_F(AddDialog, CreateShortNameTakesSixteenCharacters)
     EXPECT_EQ(text("txtShortName"), "Ristorante Al Ve");
     EXPECT_EQ(text("txtShortAddress"), "Via Po");
     EXPECT_EQ(text("txtShortCity"), "Reggio nell'Emil");
+}
+
+TEST_F(AddDialog, EnterAddsAndKeepsTheShortTextsTyped)
+{
+    dialog.SetModify(0);
+    dialog.load();
+    dialog.show();
+    type("txtIDImpianto", "P1");
+    type("txtName", "Ristorante Al Vecchio Mulino");
+    type("txtShortName", "Mulino");
+    type("txtBoilerID", "B1");
+    QTest::keyClick(dialog.findChild<QLineEdit *>("txtShortName"), Qt::Key_Return);
+    EXPECT_EQ(text("txtShortName"), "Mulino");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(gDB.value("SELECT \"Short Name\" FROM tabPlants WHERE \"Plant ID\" = 'P1'")
+                  .toString(),
+              "Mulino");
+}
+
+// Escape (or the close box) drops typed data only when the user agrees;
+// Cancel is the user's own choice and asks nothing.
+TEST_F(AddDialog, EscapeAsksBeforeDroppingTypedData)
+{
+    struct Case {
+        const char *name;
+        quint8 mode;
+        const char *typedBoiler; // nullptr: nothing typed
+        bool escape;             // else Cancel
+        const char *answer;      // the question's answer; nullptr: no question
+        bool closed;
+    };
+    const Case cases[] = {
+        {"nothing typed", 0, nullptr, true, nullptr, true},
+        {"nothing typed, boiler mode", 1, nullptr, true, nullptr, true},
+        {"typed, kept", 0, "B1", true, "No", false},
+        {"typed, dropped", 0, "B1", true, "Yes", true},
+        {"typed, boiler mode, kept", 1, "B1", true, "No", false},
+        {"typed, Cancel", 0, "B1", false, nullptr, true},
+    };
+    addPlant("P1", "Rossi");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmAddModifyPlants d;
+        d.SetModify(c.mode);
+        d.SetPlantID("P1");
+        d.load();
+        d.show();
+        if (c.typedBoiler)
+            d.findChild<QLineEdit *>("txtBoilerID")->setText(c.typedBoiler);
+        ScriptedDialogs dialogs;
+        if (c.answer)
+            dialogs.expectMessage(QString(c.answer) == "Yes" ? platform::Answer::Yes
+                                                             : platform::Answer::No,
+                                  "The data you typed will be lost");
+        if (c.escape)
+            QTest::keyClick(d.findChild<QLineEdit *>("txtBoilerID"), Qt::Key_Escape);
+        else
+            d.findChild<QPushButton *>("cmdCancel")->click();
+        EXPECT_EQ(dialogs.messages().size(), c.answer ? 1 : 0);
+        EXPECT_EQ(d.isVisible(), !c.closed);
+        if (c.typedBoiler) {
+            EXPECT_EQ(d.findChild<QLineEdit *>("txtBoilerID")->text(), c.typedBoiler);
+        }
+        EXPECT_EQ(count("tabGenerators"), 0);
+    }
 }
 
 TEST_F(AddDialog, EmptyFuelTableStillOpensAndStoresFuelZero)

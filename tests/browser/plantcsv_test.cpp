@@ -2,8 +2,13 @@
 #include "browser/plantcsv.h"
 #include "tests/browser/selector_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QStringEncoder>
+
+#include <functional>
 
 namespace {
 
@@ -125,16 +130,25 @@ protected:
         }
         return out;
     }
-    // Runs the import and returns the log shown in the status window.
+    // Runs the import and returns the log shown in the status window (its
+    // counts in summary); the window's Close button closes it.
     QString importFile(frmAnalysisSel &w, const QString &path)
     {
         ScriptedDialogs dialogs;
         dialogs.expectOpenFile(path);
         QString log;
-        whenModal([&log](QWidget *m) {
+        summary.clear();
+        whenModal([&log, this](QWidget *m) {
             auto *status = qobject_cast<frmImportStatus *>(m);
-            if (status)
+            if (status) {
                 log = status->log();
+                summary = status->summary();
+            }
+            auto *close = m->findChild<QPushButton *>("cmdClose");
+            EXPECT_NE(close, nullptr);
+            if (close)
+                close->click();
+            EXPECT_FALSE(m->isVisible());
             m->close();
         });
         w.ImportClients();
@@ -142,6 +156,7 @@ protected:
         EXPECT_EQ(dialogs.fileRequests().value(0).filters.value(0).Description, "CSV File (*.csv)");
         return log;
     }
+    QString summary;
 };
 
 TEST_F(PlantCsv, ExportAllThenImportRecreatesAwkwardPlantsFieldForField)
@@ -171,9 +186,12 @@ TEST_F(PlantCsv, ExportAllThenImportRecreatesAwkwardPlantsFieldForField)
     EXPECT_EQ(w.plantsGrid()->model()->rowCount(), 2);
     EXPECT_EQ(w.treeModel().rowCount(), 2);
 
+    EXPECT_EQ(summary, "Added: 2     Failed: 0");
+
     // The same file again adds nothing.
     const QString again = importFile(w, file);
     EXPECT_EQ(again.count("failed"), 2);
+    EXPECT_EQ(summary, "Added: 0     Failed: 2");
     EXPECT_EQ(count("tabPlants"), 2);
 }
 
@@ -213,6 +231,7 @@ TEST_F(PlantCsv, BadLinesFailWithTheirReasonAndTheOthersGoIn)
         "LAST     failed     A quoted field is not closed",
     };
     EXPECT_EQ(log, expected);
+    EXPECT_EQ(summary, "Added: 4     Failed: 8");
     EXPECT_EQ(gDB.value("SELECT group_concat(id, ',') FROM (SELECT \"Plant ID\" AS id "
                         "FROM tabPlants ORDER BY rowid)")
                   .toString(),
@@ -300,6 +319,37 @@ TEST_F(PlantCsv, CancelledDialogsDoNothing)
     w.ExportClientToCSV();
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(count("tabPlants"), 1);
+}
+
+// The three file dialogs start in the program's Plants folder, made for
+// them when it is missing.
+TEST_F(PlantCsv, DialogsStartInThePlantsFolderMadeWhenMissing)
+{
+    addPlant("P1");
+    frmAnalysisSel &w = open();
+    const QString plants = QDir(folder.path()).filePath("Plants");
+    struct Command {
+        const char *name;
+        bool opens; // an open dialog, else a save dialog
+        std::function<void()> run;
+    };
+    const Command commands[] = {{"import", true, [&] { w.ImportClients(); }},
+                                {"export all", false, [&] { w.ExportAllClientToCSV(); }},
+                                {"export selected", false, [&] { w.ExportClientToCSV(); }}};
+    for (const Command &c : commands) {
+        SCOPED_TRACE(c.name);
+        QDir(plants).removeRecursively();
+        ScriptedDialogs dialogs;
+        if (c.opens)
+            dialogs.expectOpenFile("");
+        else
+            dialogs.expectSaveFile("");
+        c.run();
+        ASSERT_EQ(dialogs.fileRequests().size(), 1);
+        EXPECT_TRUE(QFileInfo(plants).isDir());
+        EXPECT_EQ(QDir(dialogs.fileRequests().at(0).initialFolder).canonicalPath(),
+                  QDir(plants).canonicalPath());
+    }
 }
 
 TEST_F(PlantCsv, UnreadableFileIsReportedAndImportsNothing)

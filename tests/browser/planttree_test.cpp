@@ -1,10 +1,12 @@
 #include "browser/planttree.h"
 #include "core/handover.h"
+#include "core/notices.h"
 #include "tests/browser/selector_fixture.h"
 
 #include <QHeaderView>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTreeView>
 
 namespace {
@@ -33,6 +35,15 @@ protected:
         QStringList out;
         for (int r = 0; r < m.rowCount(parent); ++r)
             out << m.index(r, 0, parent).data().toString();
+        return out;
+    }
+    // The analyses of a node in the tree's order, by their Group ID.
+    static QList<qint64> groupsOf(PlantTreeModel &m, const QModelIndex &boiler)
+    {
+        m.fetchMore(boiler);
+        QList<qint64> out;
+        for (int r = 0; r < m.rowCount(boiler); ++r)
+            out << m.index(r, 0, boiler).data(PlantTreeModel::GroupIdRole).toLongLong();
         return out;
     }
     qint64 late = 0, same1 = 0, same2 = 0, other = 0;
@@ -117,7 +128,8 @@ TEST_F(Tree, ClickingANodeMovesTheGridsToItsOwnRows)
     };
     const QList<Case> cases = {
         {"boiler B of P_1", m.boilerIndex("P_1", "B"), "P_1", "B", other},
-        {"boiler 1_B of P", m.boilerIndex("P", "1_B"), "P", "1_B", late},
+        // The first analysis by date (the analyses grid's order, as the tree's).
+        {"boiler 1_B of P", m.boilerIndex("P", "1_B"), "P", "1_B", same1},
         {"second analysis of a date", m.analysisIndex("P", "1_B", same2), "P", "1_B", same2},
         {"first analysis of that date", m.analysisIndex("P", "1_B", same1), "P", "1_B", same1},
         {"plant P_1", m.plantIndex("P_1"), "P_1", "B", other},
@@ -133,6 +145,81 @@ TEST_F(Tree, ClickingANodeMovesTheGridsToItsOwnRows)
         const int group = w.groupsGrid()->currentIndex().row();
         EXPECT_EQ(w.chain().groups()->field(group, "Group ID").toLongLong(), c.group);
         EXPECT_EQ(gGroupID, c.group);
+    }
+}
+
+TEST_F(Tree, KeysMoveTheGridsAsAClickDoes)
+{
+    frmAnalysisSel &w = open();
+    w.resize(1200, 700); // the whole toolbar shown: no overflow menu
+    w.show();
+    QTreeView *tree = w.tree();
+    PlantTreeModel &m = w.treeModel();
+    tree->expand(m.plantIndex("P"));
+    tree->setCurrentIndex(m.plantIndex("P"));
+    clickRow(w.plantsGrid(), 1); // the grids elsewhere: on P_1
+    struct Step {
+        Qt::Key key;
+        const char *plant, *boiler;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, "P", "1_B"},   {Qt::Key_Down, "P", "A"},    {Qt::Key_Down, "P_1", "B"},
+        {Qt::Key_End, "Empty", ""},   {Qt::Key_Home, "P", "1_B"},  {Qt::Key_Up, "P", "1_B"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(int(s.key));
+        QTest::keyClick(tree, s.key);
+        EXPECT_EQ(w.chain().plantId(), s.plant);
+        EXPECT_EQ(w.plantsGrid()->currentIndex().row(), w.chain().plantRow());
+        EXPECT_EQ(w.chain().boilerId(), s.boiler);
+    }
+}
+
+TEST_F(Tree, CellEditsKeepTheTreeAsTheUserLeftIt)
+{
+    frmAnalysisSel &w = open();
+    QTreeView *tree = w.tree();
+    PlantTreeModel &m = w.treeModel();
+    tree->expand(m.plantIndex("P"));
+    m.fetchMore(m.boilerIndex("P", "1_B"));
+    tree->expand(m.boilerIndex("P", "1_B"));
+    tree->setCurrentIndex(m.analysisIndex("P", "1_B", same2));
+    ASSERT_EQ(gGroupID, same2);
+    QList<qint64> chosen;
+    QObject measuresWindow;
+    notices().analysisChosen.subscribe(&measuresWindow, [&](qint64 id) { chosen << id; });
+
+    editCell(w.boilersGrid(), w.chain().boilerRow(), "Description", "Boiler room");
+    editCell(w.plantsGrid(), w.chain().plantRow(), "Name", "Rossi & figli");
+
+    EXPECT_EQ(m.plantIndex("P").data().toString(), "P - Rossi & figli");
+    EXPECT_EQ(m.boilerIndex("P", "1_B").data().toString(), "1_B - Boiler room");
+    EXPECT_TRUE(tree->isExpanded(m.plantIndex("P")));
+    EXPECT_TRUE(tree->isExpanded(m.boilerIndex("P", "1_B")));
+    EXPECT_FALSE(tree->isExpanded(m.plantIndex("P_1")));
+    EXPECT_EQ(tree->currentIndex(), m.analysisIndex("P", "1_B", same2));
+    // The rebuild moved no grid and handed no analysis over again.
+    EXPECT_EQ(gGroupID, same2);
+    EXPECT_TRUE(chosen.isEmpty());
+}
+
+TEST_F(Tree, AnalysesGridListsTheAnalysesInTheTreesDateOrder)
+{
+    frmAnalysisSel &w = open();
+    PlantTreeModel &m = w.treeModel();
+    const QModelIndex boiler = m.boilerIndex("P", "1_B");
+    const QList<qint64> byDate = {same1, same2, late};
+    ASSERT_EQ(groupsOf(m, boiler), byDate);
+    w.nodeClick(boiler);
+    QList<qint64> grid;
+    for (const QString &id : columnValues(w.groupsGrid(), "Group ID"))
+        grid << id.toLongLong();
+    EXPECT_EQ(grid, byDate);
+    // The k-th date of the tree is the k-th row of the grid.
+    for (int k = 0; k < byDate.size(); ++k) {
+        w.nodeClick(m.index(k, 0, boiler));
+        EXPECT_EQ(w.groupsGrid()->currentIndex().row(), k);
+        EXPECT_EQ(gGroupID, byDate.at(k));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app.h"
+#include "core/appstate.h"
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/instancelock.h"
@@ -38,6 +39,7 @@ protected:
         folder.write("Config.ini", "[Language]\nLanguageIndex=0\n");
         ForgetLinkSettings();
         languageAtStart_ = gLM ? gLM->LanguageIndex() : 0;
+        clientTypeAtStart_ = gClientType;
     }
 
     void TearDown() override
@@ -54,6 +56,7 @@ protected:
         reinstateAuditLanguageManager(); // start-up replaced it
         if (gLM && gLM->LanguageIndex() != languageAtStart_)
             gLM->setLanguageIndex(languageAtStart_);
+        gClientType = clientTypeAtStart_; // the options dialog and start-up set it
         InstallQtTranslations();
     }
 
@@ -64,6 +67,7 @@ protected:
 
 private:
     int languageAtStart_ = 0;
+    quint8 clientTypeAtStart_ = 0;
 };
 
 // A stand-in for a window of a feature folder: it follows the notices the

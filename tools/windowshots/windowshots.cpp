@@ -221,7 +221,9 @@ void shotImportLog()
                             "BLU-09;Bar Blu\r\n"
                             "MARRONI-11;Marroni snc;Via Dante 1;Bra;;;;;;;;\r\n";
     frmImportStatus window;
-    window.setLog(ImportPlantFile(file).log);
+    const PlantImport result = ImportPlantFile(file);
+    window.setLog(result.log);
+    window.setSummary(result.added, result.failed);
     window.resize(560, 260);
     window.show();
     save(&window, QStringLiteral("import-log.png"));
