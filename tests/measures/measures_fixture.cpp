@@ -49,10 +49,15 @@ void restoreOptions(const UnitOptions &o)
 
 } // namespace
 
+QString dateText(const QDate &date, const char *time)
+{
+    return QLocale().toString(date, QStringLiteral("M/d/yyyy")) + QLatin1Char(' ')
+           + QString::fromLatin1(time);
+}
+
 QString fixtureDate(int measure)
 {
-    return QLocale().toString(QDate(2024, 3, 12), QStringLiteral("M/d/yyyy"))
-           + QStringLiteral(" 10:15:0%1").arg(measure);
+    return dateText(QDate(2024, 3, 12), QStringLiteral("10:15:0%1").arg(measure).toLatin1());
 }
 
 void MeasuresTest::SetUp()
@@ -150,9 +155,9 @@ void MeasuresTest::handOver(qint64 groupId, const QString &plant, const QString 
     SetHandOverGroup(groupId);
 }
 
-frmMeasures &MeasuresTest::open(qint64 groupId)
+frmMeasures &MeasuresTest::open(qint64 groupId, const QString &plant, const QString &boiler)
 {
-    handOver(groupId);
+    handOver(groupId, plant, boiler);
     if (!window)
         window = std::make_unique<frmMeasures>();
     window->show();

@@ -39,7 +39,8 @@ protected:
 
     // Makes the window, shows it, reloads it on the analysis and waits for
     // the fill.
-    frmMeasures &open(qint64 groupId = 12);
+    frmMeasures &open(qint64 groupId = 12, const QString &plant = QStringLiteral("P1"),
+                      const QString &boiler = QStringLiteral("B1"));
     // Waits until the window's queued work and fill are done, letting the
     // event loop run as the user's program does.
     static void waitFilled(frmMeasures &w);
@@ -62,5 +63,8 @@ private:
 QStringList gridTexts(DataGrid *grid, int column);
 QStringList visibleCaptions(DataGrid *grid);
 
+// A measure's date as the grid writes it ("M/d/yyyy" in the user's locale
+// and the time of day).
+QString dateText(const QDate &date, const char *time);
 // The date text of the fixture's measure n (10:15:0n on 12 March 2024).
 QString fixtureDate(int measure);
