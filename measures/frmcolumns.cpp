@@ -56,7 +56,8 @@ frmcolumns::frmcolumns(frmMeasures *measures) : QDialog(measures), measures_(mea
     lstcolumnsinf_ = named(new QListWidget(this), "lstcolumnsinf");
     chkShowGas_ = named(new QCheckBox(QStringLiteral("Show Gas"), this), "chkShowGas");
     chkShowgasRef_ = named(new QCheckBox(QStringLiteral("Show Gas Ref."), this), "chkShowgasRef");
-    chkShowGasEmis_ = named(new QCheckBox(QStringLiteral("Show Gas emis."), this), "chkShowGasEmis");
+    chkShowGasEmis_
+        = named(new QCheckBox(QStringLiteral("Show Gas emis."), this), "chkShowGasEmis");
     cmdselectall_ = named(new QPushButton(QStringLiteral("&Select all"), this), "cmdselectall");
     cmdOK_ = named(new QPushButton(QStringLiteral("&OK"), this), "cmdOK");
     cmdCancel_ = named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel");
@@ -99,7 +100,8 @@ frmcolumns::frmcolumns(frmMeasures *measures) : QDialog(measures), measures_(mea
 
     // Only the user's clicks switch a group; the boxes set by the program
     // leave the items alone.
-    connect(chkShowGas_, &QCheckBox::clicked, this, [this](bool on) { checkGroup(Group::Gas, on); });
+    connect(chkShowGas_, &QCheckBox::clicked, this,
+            [this](bool on) { checkGroup(Group::Gas, on); });
     connect(chkShowgasRef_, &QCheckBox::clicked, this,
             [this](bool on) { checkGroup(Group::Referred, on); });
     connect(chkShowGasEmis_, &QCheckBox::clicked, this,

@@ -61,6 +61,9 @@ frmMeasures::frmMeasures(QWidget *parent)
     pendingTimer_.setSingleShot(true);
     pendingTimer_.setInterval(0);
     connect(&pendingTimer_, &QTimer::timeout, this, &frmMeasures::runPending);
+    layoutTimer_.setSingleShot(true);
+    layoutTimer_.setInterval(200);
+    connect(&layoutTimer_, &QTimer::timeout, this, &frmMeasures::saveLayout);
 
     measuresModel_->setSheet(sheet_.get());
     groupsModel_->setSheet(sheet_.get());
@@ -73,6 +76,14 @@ frmMeasures::~frmMeasures()
 {
     fill_.stop();
     closeProgress();
+    // Unloaded without a close (the frame unloading its windows): the layout
+    // is kept all the same.
+    if (loaded_ && layoutTimer_.isActive()) {
+        try {
+            savegridsettings(this, 0);
+        } catch (...) {
+        }
+    }
     for (DataGrid *g : {GrdMeasures_, GrdGroupsX_, GrdGroupsIta_})
         g->setSourceModel(nullptr);
 }
@@ -150,14 +161,13 @@ DataGrid *frmMeasures::makeGrid(const char *name)
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
     grid->horizontalHeader()->viewport()->installEventFilter(this);
-    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-        if (!applyingLayout_)
-            saveLayout();
-    });
-    connect(grid->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
-        if (!applyingLayout_)
-            saveLayout();
-    });
+    // A column resized or moved by the user: the layout is saved once the
+    // change is over (a drag resizes many times).
+    for (auto signal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
+        connect(grid->horizontalHeader(), signal, this, [this] {
+            if (!applyingLayout_)
+                layoutTimer_.start();
+        });
     return grid;
 }
 
@@ -323,6 +333,7 @@ void frmMeasures::closeEvent(QCloseEvent *event)
     pendingTimer_.stop();
     pending_ = Pending::None;
     closeProgress();
+    layoutTimer_.stop();
     if (loaded_) {
         try {
             savegridsettings(this, 0);
@@ -334,10 +345,12 @@ void frmMeasures::closeEvent(QCloseEvent *event)
 
 void frmMeasures::saveLayout()
 {
+    layoutTimer_.stop();
     try {
         savegridsettings(this, 0);
     } catch (...) {
-        gErr = GetErrorInfo(std::current_exception(), QStringLiteral("Private Sub GrdMeasures_ColResize"));
+        gErr = GetErrorInfo(std::current_exception(),
+                            QStringLiteral("Private Sub GrdMeasures_ColResize"));
         sendErrorMessagge(QString());
     }
 }

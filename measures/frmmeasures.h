@@ -180,6 +180,7 @@ private:
 
     SheetFill fill_;
     QTimer pendingTimer_;
+    QTimer layoutTimer_;
     Pending pending_ = Pending::None;
     QPointer<frmProgress> progress_;
 

@@ -84,7 +84,8 @@ frmUMSettings::frmUMSettings(QWidget *parent) : QDialog(parent)
                 [this, i] { ClampNumberInput(TDBNumreferenceo2_[i]); });
     }
     optXScale_[0] = named(new QRadioButton(QStringLiteral("X Time Scale"), frame), "optXScale", 0);
-    optXScale_[1] = named(new QRadioButton(QStringLiteral("X Normal Scale"), frame), "optXScale", 1);
+    optXScale_[1]
+        = named(new QRadioButton(QStringLiteral("X Normal Scale"), frame), "optXScale", 1);
     for (QRadioButton *o : optXScale_) {
         grid->addWidget(o, row++, 0, 1, 2);
         connect(o, &QRadioButton::clicked, this, &frmUMSettings::optXScale_Click);

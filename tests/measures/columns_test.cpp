@@ -62,7 +62,8 @@ TEST_F(ColumnChooser, TheGroupBoxesSwitchTheirColumnsAndFollowTheItems)
         bool gas, referred, emission;
     };
     const std::vector<Step> steps{
-        {"gases off", [&] { chooser.gasBox()->click(); }, {"O2 [%]", "CO [ppm]"}, false, true, true},
+        {"gases off", [&] { chooser.gasBox()->click(); }, {"O2 [%]", "CO [ppm]"}, false, true,
+         true},
         {"referred off", [&] { chooser.referredBox()->click(); },
          {"O2 [%]", "CO [ppm]", "CO [ppm] REF."}, false, false, true},
         {"the emission item by hand", [&] { check(list, "E CO [Kg/h]", false); },
@@ -115,8 +116,10 @@ TEST_F(ColumnChooser, OkShowsStoresAndKeepsTheChoiceAcrossReloads)
     window.reset();
     frmMeasures &again = open();
     EXPECT_EQ(visibleCaptions(again.measuresGrid()), measures);
-    EXPECT_EQ(visibleCaptions(again.groupsXGrid()), (QStringList{"Value 1", "Leak test 1", "Oil traces"}));
-    EXPECT_EQ(visibleCaptions(again.groupsItaGrid()), (QStringList{"Check 1", "Fuel flow [m^3/h]"}));
+    EXPECT_EQ(visibleCaptions(again.groupsXGrid()),
+              (QStringList{"Value 1", "Leak test 1", "Oil traces"}));
+    EXPECT_EQ(visibleCaptions(again.groupsItaGrid()),
+              (QStringList{"Check 1", "Fuel flow [m^3/h]"}));
 }
 
 TEST_F(ColumnChooser, SelectAllLeavesTheChecksGridAndCancelChangesNothing)

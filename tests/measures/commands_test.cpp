@@ -155,8 +155,9 @@ TEST_F(MeasuresCommands, AHeadingDoubleClickMarksAColumnForTheChart)
     EXPECT_EQ(ini.value("States", "frmMeasures!GrdMeasures#5ITA", ""), "True");
     Q_EMIT h->sectionDoubleClicked(5);
     EXPECT_FALSE(marked(g, 5));
-    EXPECT_EQ(platform::IniFile(settingsIniPath()).value("States", "frmMeasures!GrdMeasures#5ITA", ""),
-              "False");
+    EXPECT_EQ(
+        platform::IniFile(settingsIniPath()).value("States", "frmMeasures!GrdMeasures#5ITA", ""),
+        "False");
 
     // At most eight; unmarking is always allowed.
     for (int column = 3; column < 11; ++column)

@@ -83,7 +83,8 @@ void MeasuresTest::SetUp()
     writeParams("Group.ini", groupLines());
 
     gDB.open(folder.copyFromApp(QStringLiteral("Gas.mdb")));
-    gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\", \"Name\") VALUES ('P1', 'Plant')"));
+    gDB.exec(
+        QStringLiteral("INSERT INTO tabPlants (\"Plant ID\", \"Name\") VALUES ('P1', 'Plant')"));
     insertRow("tabGenerators", boilerRow());
     insertRow("tabFuels", fuelRow(0, naturalGas()));
     FuelSpec other = naturalGas();

@@ -40,10 +40,10 @@ void download(const AnalyserImageBuilder &images)
     t.commit();
 }
 
-// A first-family analyser (type 10): one boiler with three measures a minute apart, O2 4.1 %, 4.2 %, 4.3 %,
-// CO 35, 36, 37 ppm, flue gas 165.0, 166.0, 167.0 °C, ambient 21.5 °C; the
-// analysis with value 12.5, leak test 1 passed, smoke 4, check 1 positive
-// and 2 m3/h of fuel 0.
+// A first-family analyser (type 10): one boiler with three measures a
+// minute apart, O2 4.1 %, 4.2 %, 4.3 %, CO 35, 36, 37 ppm, flue gas 165.0,
+// 166.0, 167.0 °C, ambient 21.5 °C; the analysis with value 12.5, leak
+// test 1 passed, smoke 4, check 1 positive and 2 m3/h of fuel 0.
 AnalyserImageBuilder firstFamilyAnalyser()
 {
     AnalyserImageBuilder b(10);
@@ -83,12 +83,14 @@ TEST_F(OpeningAnalyses, ADownloadedFirstFamilyAnalysisShowsWhatThePartsOfItGive)
                               "Smoke 1=213,C,-,1,0", "Check 1=218,I,-,1,0",
                               "Fuel flow=221,I,-,1,0", "Power=151,I,Kw,1,0"});
     download(firstFamilyAnalyser());
-    const QVariantMap group = dbRow("SELECT \"Group ID\" FROM tabGroups WHERE \"Plant ID\" = 'PLANT-A'");
+    const QVariantMap group
+        = dbRow("SELECT \"Group ID\" FROM tabGroups WHERE \"Plant ID\" = 'PLANT-A'");
     ASSERT_FALSE(group.isEmpty());
     QStringList numbers;
-    for (const QVariantMap &m : dbRows("SELECT \"param:250\" FROM tabMeasures WHERE \"Group ID\" = ? "
-                                       "ORDER BY \"param:250\"",
-                                       {group.value("Group ID")}))
+    for (const QVariantMap &m :
+         dbRows("SELECT \"param:250\" FROM tabMeasures WHERE \"Group ID\" = ? "
+                "ORDER BY \"param:250\"",
+                {group.value("Group ID")}))
         numbers << m.value("param:250").toString();
     ASSERT_EQ(numbers.size(), 3);
     frmMeasures &w = open(group.value("Group ID").toLongLong(), "PLANT-A", "CT-1");

@@ -75,7 +75,8 @@ TEST_F(UnitsDialog, ShowsTheStoredOptionsOrTheirDefaults)
         bool timeScale;
     };
     const std::vector<Case> cases{
-        {"nothing stored", {}, {"ppm", "ppm", "hPa", "°C", "Kg/min", "m", "Fuel 0", "0"}, 0, 0, true},
+        {"nothing stored", {}, {"ppm", "ppm", "hPa", "°C", "Kg/min", "m", "Fuel 0", "0"}, 0, 0,
+         true},
         {"every option",
          {{"UnitCO", "1"}, {"UnitOth", "3"}, {"UnitPress", "9"}, {"UnitTemp", "2"},
           {"UnitEmessi", "5"}, {"UMCamino", "3"}, {"Fuels", "1"}, {"Decimal", "1"},

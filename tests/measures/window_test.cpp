@@ -132,7 +132,8 @@ TEST_F(MeasuresWindow, AProgressWindowFollowsTheFillAndCloses)
             maximum = p->bar()->maximum();
             EXPECT_EQ(p->bar()->minimum(), 0);
             EXPECT_TRUE(p->windowFlags() & Qt::WindowStaysOnTopHint);
-            QObject::connect(p->bar(), &QProgressBar::valueChanged, [&values](int v) { values << v; });
+            QObject::connect(p->bar(), &QProgressBar::valueChanged,
+                             [&values](int v) { values << v; });
         }
     }
     EXPECT_EQ(maximum, 3);
@@ -143,7 +144,8 @@ TEST_F(MeasuresWindow, AProgressWindowFollowsTheFillAndCloses)
 
 TEST_F(MeasuresWindow, AnAnalysisWithoutMeasuresShowsNoRowsAndPlainCaptions)
 {
-    gDB.exec("INSERT INTO tabGroups (\"Group ID\", \"Plant ID\", \"Boiler ID\") VALUES (14, 'P1', 'B1')");
+    gDB.exec("INSERT INTO tabGroups (\"Group ID\", \"Plant ID\", \"Boiler ID\") VALUES (14, 'P1', "
+             "'B1')");
     frmMeasures &w = open(14);
     EXPECT_EQ(w.measuresGrid()->model()->rowCount(), 0);
     EXPECT_EQ(w.measuresGrid()->caption(3), "O2");
@@ -289,7 +291,8 @@ TEST_F(MeasuresWindow, WorkAskedForDuringAFillWaitsForIt)
 
 TEST_F(MeasuresWindow, ANoticeReloadsTheWindowOnlyWhileItIsShown)
 {
-    gDB.exec("INSERT INTO tabGroups (\"Group ID\", \"Plant ID\", \"Boiler ID\") VALUES (16, 'P1', 'B1')");
+    gDB.exec("INSERT INTO tabGroups (\"Group ID\", \"Plant ID\", \"Boiler ID\") VALUES (16, 'P1', "
+             "'B1')");
     frmMeasures &w = open();
     w.hide();
     handOver(16);
