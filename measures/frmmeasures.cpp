@@ -158,6 +158,7 @@ DataGrid *frmMeasures::makeGrid(const char *name)
 {
     auto *grid = named(new DataGrid(this), name);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setWordWrap(false);
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
     grid->horizontalHeader()->viewport()->installEventFilter(this);
