@@ -84,11 +84,14 @@ void frmMeasures::reload()
         report("Public Sub resync()");
         return;
     }
-    const bool readable = setup.rows.group.exists() && setup.rows.boiler.exists();
-    if (readable) {
-        options_.fuel = setup.units.fuel;
-        gFuels = options_.fuel;
+    if (!setup.rows.group.exists() || !setup.rows.boiler.exists()) {
+        // Nothing to show: the fill gives the failure; the window keeps the
+        // analysis it shows.
+        fill_.start(setup);
+        return;
     }
+    options_.fuel = setup.units.fuel;
+    gFuels = options_.fuel;
     busy_ = true;
     loadFuelsCombo(setup.rows.fuels);
     showOptions();
@@ -96,11 +99,6 @@ void frmMeasures::reload()
     lblgenerator_->setText(gBoilerID);
     busy_ = false;
     updateHeader();
-    if (!readable) {
-        // Nothing to show: the fill gives the failure, the grids stay.
-        fill_.start(setup);
-        return;
-    }
     snapshot_ = setup;
     haveSnapshot_ = true;
     // A fuel that is no longer in the table: the values that need it show

@@ -172,12 +172,14 @@ TEST_F(MeasuresWindow, ABoilerWhoseFuelIsGoneOpensWithTheMessage)
     EXPECT_EQ(gridTexts(w.measuresGrid(), 11).first(), "10.0");
 }
 
-TEST_F(MeasuresWindow, AnAnalysisThatCannotBeReadKeepsTheGridsAndSaysSo)
+TEST_F(MeasuresWindow, WithoutAnAnalysisTheWindowKeepsWhatItShowsAndSaysSo)
 {
     frmMeasures &w = open();
+    // The selector's boiler has no analyses: nothing is chosen.
     dialogs.expectMessage(platform::Answer::Ok, "No current record");
-    open(-1);
+    open(-1, "P1", "B2");
     EXPECT_EQ(gridTexts(w.measuresGrid(), 1), (QStringList{"7", "8", "9", ""}));
+    EXPECT_EQ(w.headerText(), "Client : P1    Boiler ID : B1    Fuel : Fuel 0");
 }
 
 TEST_F(MeasuresWindow, UnitChoicesRecomputeEveryGridAndAreStored)
