@@ -73,7 +73,7 @@ struct ColumnCase {
     QStringList texts; // the measures, then the averages row
 };
 
-TEST_F(OpeningAnalyses, ADownloadedFirstFamilyAnalysisShowsWhatThePartsOfItGive)
+TEST_F(OpeningAnalyses, ADownloadedFirstFamilyAnalysisShowsTheValuesWorkedOutFromItsMeasures)
 {
     writeParams("Meas.ini", {"N.=249,C,-,1,0", "Meas.=250,R,-,1,0", "Date=254,R,-,1,0",
                              "O2=1,G,%,1.43,0", "CO=2,G,G,1.25,0", "CO=2,G,G,1.25,1",
