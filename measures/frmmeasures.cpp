@@ -1,11 +1,10 @@
 #include "measures/frmmeasures.h"
 
 #include "core/appstate.h"
-#include "core/handover.h"
-#include "core/instrument.h"
 #include "core/errors.h"
-#include "core/params.h"
+#include "core/instrument.h"
 #include "core/notices.h"
+#include "core/params.h"
 #include "core/settings.h"
 #include "core/translate.h"
 #include "evaluation/units.h"
