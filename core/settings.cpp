@@ -109,8 +109,14 @@ Int integerOption(const char *key, int lowest, int highest)
 
 float percentOption(const char *key)
 {
+    // The measures window and the units dialog store the field's text as
+    // the user's locale writes it; a store written under another locale
+    // (a decimal comma read where the point is the separator) still reads.
+    const QString text = option(key, "0");
     bool ok = false;
-    const double v = localeNumber(option(key, "0"), &ok);
+    double v = localeNumber(text, &ok);
+    if (!ok)
+        v = localeNumber(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
     return ok && v >= 0.0 && v <= 100.0 ? float(v) : 0.0f;
 }
 

@@ -5,12 +5,15 @@
 #include "evaluation/units.h"
 #include "evaluation/valuetext.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 namespace {
+
+std::atomic<quint64> g_cellsComputed{0};
 
 enum class Kind : quint8 { G, X, R, I, D, C, E, None };
 enum class SubKind : quint8 { T, P, PI, S, A, None };
@@ -279,6 +282,11 @@ CellCalculator::CellCalculator(const CalcSetup &setup)
 }
 
 CellCalculator::~CellCalculator() = default;
+
+quint64 CellCalculator::cellsComputed()
+{
+    return g_cellsComputed.load(std::memory_order_relaxed);
+}
 
 int CellCalculator::columnCount() const
 {
@@ -703,6 +711,7 @@ CellResult CellCalculator::cell(Row &row, int column) const
 
 CellResult CellCalculator::cell(Row &row, int column, quint8 code) const
 {
+    g_cellsComputed.fetch_add(1, std::memory_order_relaxed);
     const Plan p = column >= 0 && column < d->columns && d->plans.at(column).code == code
                        ? d->plans.at(column)
                        : d->planOf(column, code);

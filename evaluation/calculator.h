@@ -144,6 +144,10 @@ public:
     // entry decides the kind, the column's entry the reference selector.
     CellResult cell(Row &row, int column, quint8 code) const;
 
+    // How many cells every calculator of the process has computed so far:
+    // what a window's scrolling or painting must not add to.
+    static quint64 cellsComputed();
+
     struct Context;
 
 private:

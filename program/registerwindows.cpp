@@ -3,6 +3,7 @@
 #include "browser/registerbrowser.h"
 #include "browser/selectorlinks.h"
 #include "core/language.h"
+#include "measures/registermeasures.h"
 #include "transfer/testcomm.h"
 #include "transfer/transfers.h"
 #include "ui/framecommands.h"
@@ -17,6 +18,7 @@ void RegisterProgramWindows()
 {
     RegisterTransferWindows();
     RegisterBrowserWindows();
+    RegisterMeasuresWindows();
 
     // The browser's Download button and the frame's clock command run the
     // transfers of the transfer window.

@@ -19,6 +19,9 @@
 #include "core/language.h"
 #include "core/linksettings.h"
 #include "core/params.h"
+#include "measures/frmcolumns.h"
+#include "measures/frmmeasures.h"
+#include "measures/frmumsettings.h"
 #include "platform/dialogs.h"
 #include "platform/settingsstore.h"
 #include "program/registerwindows.h"
@@ -136,8 +139,12 @@ void samplePlants()
         gDB.exec(QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Description\", "
                                 "\"Fuel\") VALUES (?, ?, ?, ?)"),
                  {b.plant, b.boiler, b.description, b.fuel});
-    gDB.exec(QStringLiteral("INSERT INTO tabFuels (\"Fuel number\", \"Fuel name\") VALUES (0, 'Natural gas')"));
-    gDB.exec(QStringLiteral("INSERT INTO tabFuels (\"Fuel number\", \"Fuel name\") VALUES (1, 'Light oil')"));
+    // With their coefficients, so that the measures window computes.
+    gDB.exec(QStringLiteral("INSERT INTO tabFuels (\"Fuel number\", \"Fuel name\", \"Formula type\", "
+                            "\"Park1\", \"Park2\", \"Parkl\", \"Parco2max\", \"Parfgj\", "
+                            "\"Parkgross\", \"Parknet\", \"Parh\", \"Parmh2o\") VALUES "
+                            "(0, 'Natural gas', 1, 0.66, 0.009, 0.9, 11.7, 0.238, 0.9, 0, 19, 9.59), "
+                            "(1, 'Light oil', 1, 0.68, 0.007, 0.9, 15.5, 0.264, 0.9, 0, 6.5, 11.86)"));
 }
 
 // Three analyses in the analyser: two of boilers in the database, one new.
@@ -177,6 +184,10 @@ AnalyserImageBuilder sampleAnalyser()
         }
         b.addTag(tag, measures);
     }
+    // O2, CO and NO cells, so that the measures window has values to show.
+    const quint8 cells[10] = {1, 2, 255, 255, 5, 255, 255, 255, 255, 255};
+    for (int cell = 1; cell <= 10; ++cell)
+        b.setCellCode(cell, cells[cell - 1]);
     return b;
 }
 
@@ -317,6 +328,43 @@ void shotTransfers(frmMDI *frame, const QString &home, Answers &answers)
     analyser.stop();
 }
 
+// The measures window on a downloaded analysis, with two columns marked for
+// the chart and the average of two measures; its column chooser and the
+// units dialog.
+void shotMeasures(frmMDI *frame)
+{
+    auto *selector = qobject_cast<frmAnalysisSel *>(Windows::loaded(QStringLiteral("frmAnalysisSel")));
+    if (!selector) {
+        ++g_failures;
+        return;
+    }
+    selector->buttonClick(QStringLiteral("btViewMeasures"));
+    auto *w = qobject_cast<frmMeasures *>(Windows::loaded(QStringLiteral("frmMeasures")));
+    if (!w) {
+        std::fprintf(stderr, "windowshots: the measures window did not open\n");
+        ++g_failures;
+        return;
+    }
+    w->finishFill();
+    DataGrid *grid = w->measuresGrid();
+    for (const char *field : {"param:1", "param:60"})
+        w->toggleChartMark(grid->columnOfField(QString::fromLatin1(field)));
+    grid->selectRow(0);
+    grid->selectionModel()->select(grid->model()->index(1, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    w->avgSelectedMeasures();
+    settle(100);
+    save(frame, QStringLiteral("measures-window.png"));
+    {
+        frmcolumns chooser(w);
+        chooser.show();
+        save(&chooser, QStringLiteral("column-chooser.png"));
+    }
+    frmUMSettings units;
+    units.show();
+    save(&units, QStringLiteral("units-dialog.png"));
+}
+
 void shotSettings()
 {
     const char *pages[] = {"settings-serial.png", "settings-language.png", "settings-options.png"};
@@ -385,6 +433,7 @@ int main(int argc, char **argv)
     auto *frame = new frmMDI;
     shotMainWindow(frame, 0, false, QStringLiteral("main-window.png"));
     shotTransfers(frame, home.path(), answers);
+    shotMeasures(frame);
 
     Windows::unloadAllExcept(nullptr);
     settle();

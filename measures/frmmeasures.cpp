@@ -1,0 +1,522 @@
+#include "measures/frmmeasures.h"
+
+#include "core/appstate.h"
+#include "core/errors.h"
+#include "core/instrument.h"
+#include "core/notices.h"
+#include "core/params.h"
+#include "core/settings.h"
+#include "core/translate.h"
+#include "evaluation/units.h"
+#include "measures/frmprogress.h"
+#include "measures/sheetmodel.h"
+#include "platform/settingsstore.h"
+#include "ui/datagrid.h"
+#include "ui/formutils.h"
+#include "ui/gridlayout.h"
+#include "ui/numberfield.h"
+#include "ui/windows.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The smallest size of the window: 10665 x 7095 twips, 15 to a pixel.
+constexpr int kMinWidth = 10665 / 15;
+constexpr int kMinHeight = 7095 / 15;
+// The height of an analysis grid: its heading and its one row.
+constexpr int kGroupGridHeight = 1000 / 15;
+
+QString option(qint16 value)
+{
+    return QString::number(value);
+}
+
+} // namespace
+
+frmMeasures::frmMeasures(QWidget *parent)
+    : QWidget(parent), sheet_(std::make_unique<MeasuresSheet>())
+{
+    setObjectName(QStringLiteral("frmMeasures"));
+    setWindowTitle(QStringLiteral("Measures"));
+    setMinimumSize(kMinWidth, kMinHeight);
+    measuresModel_ = new SheetModel(SheetModel::Array::Measures, this);
+    groupsModel_ = new SheetModel(SheetModel::Array::Analysis, this);
+    buildToolbar();
+    buildControls();
+
+    fill_.started = [this](int count) { fillStarted(count); };
+    fill_.progress = [this](int done, int count) { fillProgress(done, count); };
+    fill_.finished = [this](MeasuresSheet &&sheet) { fillFinished(std::move(sheet)); };
+    pendingTimer_.setSingleShot(true);
+    pendingTimer_.setInterval(0);
+    connect(&pendingTimer_, &QTimer::timeout, this, &frmMeasures::runPending);
+    layoutTimer_.setSingleShot(true);
+    layoutTimer_.setInterval(200);
+    connect(&layoutTimer_, &QTimer::timeout, this, &frmMeasures::saveLayout);
+
+    measuresModel_->setSheet(sheet_.get());
+    groupsModel_->setSheet(sheet_.get());
+    subscribe();
+    Windows::track(this);
+    updateCommands();
+}
+
+frmMeasures::~frmMeasures()
+{
+    fill_.stop();
+    closeProgress();
+    // Unloaded without a close (the frame unloading its windows): the layout
+    // is kept all the same.
+    if (loaded_ && layoutTimer_.isActive()) {
+        try {
+            savegridsettings(this, 0);
+        } catch (...) {
+        }
+    }
+    for (DataGrid *g : {GrdMeasures_, GrdGroupsX_, GrdGroupsIta_})
+        g->setSourceModel(nullptr);
+}
+
+void frmMeasures::buildToolbar()
+{
+    Toolbar_ = named(new QToolBar(this), "Toolbar");
+    Toolbar_->setProperty("ctlKind", QStringLiteral("Toolbar"));
+    Toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    struct Button {
+        const char *key;
+        const char *caption;
+        const char *tip;
+        QStyle::StandardPixmap icon;
+    };
+    const Button buttons[] = {
+        {"Print", "Print...", "Print all or selected measures and setting the printer.",
+         QStyle::SP_FileDialogDetailedView},
+        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
+        {"ShowGraph", "Show graph", "View Measures Graph", QStyle::SP_FileDialogInfoView},
+        {"RefreshMeasures", "Refresh", "Refresh Measures List", QStyle::SP_BrowserReload},
+        {"MakeAverage", "Make Average", "Make average of selected Items",
+         QStyle::SP_FileDialogListView},
+        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
+        {"ShowColums", "Show Colums", "Show/Hide colums", QStyle::SP_FileDialogContentsView},
+        {"SelectDeselectforGraph", "Select\\Deselect", "Select\\Deselect Measures for graph",
+         QStyle::SP_DialogApplyButton},
+        {"ExportMeasures", "Export Measures", "Export measure", QStyle::SP_DialogSaveButton},
+        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
+        {"Back", "Back", "Go Back to Analysis", QStyle::SP_ArrowBack},
+    };
+    for (const Button &b : buttons) {
+        if (!b.key) {
+            Toolbar_->addSeparator();
+            continue;
+        }
+        QAction *a = Toolbar_->addAction(style()->standardIcon(b.icon),
+                                         QString::fromLatin1(b.caption));
+        const QString key = QString::fromLatin1(b.key);
+        // Known by its key, not by a name: a button the toolbar cannot fit
+        // sits in its overflow menu, where the window walk would take a
+        // named action for a menu entry.
+        buttons_.insert(key, a);
+        a->setToolTip(QString::fromLatin1(b.tip));
+        connect(a, &QAction::triggered, this, [this, key] { buttonClick(key); });
+    }
+    // The button menus; their texts are set by translate(). Their entries
+    // carry their keys as a property, not as names, so that the window walk
+    // leaves them to translate().
+    const struct {
+        const char *button;
+        std::vector<const char *> entries;
+    } menus[] = {{"Print", {"PrintMeasures", "PrintSelected", "SetupPrinter"}},
+                 {"MakeAverage", {"AvgAllMeas", "AvgSelMeas"}}};
+    for (const auto &m : menus) {
+        auto *menu = new QMenu(this);
+        for (const char *entry : m.entries) {
+            const QString key = QString::fromLatin1(entry);
+            QAction *a = menu->addAction(key);
+            a->setProperty("entryKey", key);
+            menuEntries_.insert(key, a);
+            connect(a, &QAction::triggered, this, [this, key] { menuClick(key); });
+        }
+        QAction *owner = button(QString::fromLatin1(m.button));
+        owner->setMenu(menu);
+        if (auto *tool = qobject_cast<QToolButton *>(Toolbar_->widgetForAction(owner)))
+            tool->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+}
+
+DataGrid *frmMeasures::makeGrid(const char *name)
+{
+    auto *grid = named(new DataGrid(this), name);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setWordWrap(false);
+    grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
+    grid->horizontalHeader()->viewport()->installEventFilter(this);
+    // A column resized or moved by the user: the layout is saved once the
+    // change is over (a drag resizes many times).
+    for (auto signal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
+        connect(grid->horizontalHeader(), signal, this, [this] {
+            if (!applyingLayout_)
+                layoutTimer_.start();
+        });
+    return grid;
+}
+
+void frmMeasures::buildControls()
+{
+    lblMeas_ = named(new QLabel(this), "lblMeas");
+    QFont bold = lblMeas_->font();
+    bold.setBold(true);
+    lblMeas_->setFont(bold);
+    // The captions the header line and the CSV export are made of.
+    lblplantdesc_ = named(new QLabel(this), "lblplantdesc");
+    lblplant_ = named(new QLabel(this), "lblplant");
+    lblgeneratordesc_ = named(new QLabel(this), "lblgeneratordesc");
+    lblgenerator_ = named(new QLabel(this), "lblgenerator");
+    for (QLabel *l : {lblplantdesc_, lblplant_, lblgeneratordesc_, lblgenerator_})
+        l->hide();
+
+    auto *choices = new QGridLayout;
+    choices->setContentsMargins(0, 0, 0, 0);
+    int column = 0;
+    auto addChoice = [&](QLabel *label, QWidget *control) {
+        label->setBuddy(control);
+        choices->addWidget(label, 0, column);
+        choices->addWidget(control, 1, column);
+        ++column;
+    };
+    auto unitList = [this](const char *name, const QStringList &items) {
+        auto *list = named(new QComboBox(this), name);
+        list->addItems(items);
+        return list;
+    };
+    cbomeasunitco_ = unitList("cbomeasunitco", GasUnitTexts());
+    cbomeasunitoth_ = unitList("cbomeasunitoth", GasUnitTexts());
+    cbomeasunittemp_ = unitList("cbomeasunittemp", TempUnitTexts());
+    cbomeasunitpress_ = unitList("cbomeasunitpress", PressureUnitTexts());
+    cbofuels_ = named(new QComboBox(this), "cbofuels");
+    cbofuels_->setMinimumContentsLength(16);
+    lblfuel_ = named(new QLabel(QStringLiteral("&Fuel"), this), "lblfuel");
+    addChoice(named(new QLabel(QStringLiteral("Measure unit for CO"), this), "lblmeasunitco"),
+              cbomeasunitco_);
+    addChoice(named(new QLabel(QStringLiteral("Measure unit for others"), this), "lblmeasunitoth"),
+              cbomeasunitoth_);
+    addChoice(named(new QLabel(QStringLiteral("Measure unit for temp."), this), "lblmeasunittemp"),
+              cbomeasunittemp_);
+    addChoice(named(new QLabel(QStringLiteral("Measure unit for press."), this),
+                    "lblmeasunitpress"),
+              cbomeasunitpress_);
+    addChoice(lblfuel_, cbofuels_);
+    for (int i = 0; i < 2; ++i) {
+        TDBNumreferenceo2_[i] = named(new NumberField(this), "TDBNumreferenceo2", i);
+        TDBNumreferenceo2_[i]->setRange(0, 100);
+        TDBNumreferenceo2_[i]->setDecimals(1);
+        TDBNumreferenceo2_[i]->setValue(0);
+        // Captioned by translate(), like the field's own caption.
+        lblreferenceo2_[i] = new QLabel(this);
+        addChoice(lblreferenceo2_[i], TDBNumreferenceo2_[i]);
+        connect(TDBNumreferenceo2_[i], &QLineEdit::returnPressed, this,
+                [this, i] { referenceEntered(i); });
+        connect(TDBNumreferenceo2_[i], &NumberField::valueChecked, this,
+                [this, i] { referenceChecked(i); });
+    }
+    choices->setColumnStretch(column, 1);
+
+    connect(cbomeasunitco_, &QComboBox::currentIndexChanged, this,
+            [this](int i) { unitChosen(&UnitOptions::unitCO, gUnitCO, i); });
+    connect(cbomeasunitoth_, &QComboBox::currentIndexChanged, this,
+            [this](int i) { unitChosen(&UnitOptions::unitOth, gUnitOth, i); });
+    connect(cbomeasunittemp_, &QComboBox::currentIndexChanged, this,
+            [this](int i) { unitChosen(&UnitOptions::unitTemp, gUnitTemp, i); });
+    connect(cbomeasunitpress_, &QComboBox::currentIndexChanged, this,
+            [this](int i) { unitChosen(&UnitOptions::unitPress, gUnitPress, i); });
+    connect(cbofuels_, &QComboBox::currentIndexChanged, this, &frmMeasures::fuelChosen);
+
+    GrdGroupsX_ = makeGrid("GrdGroupsX");
+    GrdGroupsIta_ = makeGrid("GrdGroupsIta");
+    GrdMeasures_ = makeGrid("GrdMeasures");
+    for (DataGrid *g : {GrdGroupsX_, GrdGroupsIta_}) {
+        g->setSourceModel(groupsModel_);
+        g->setSelectionMode(QAbstractItemView::SingleSelection);
+        g->setFixedHeight(kGroupGridHeight + g->horizontalHeader()->sizeHint().height());
+    }
+    GrdMeasures_->setSourceModel(measuresModel_);
+    GrdMeasures_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GrdMeasures_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    GrdMeasures_->setContextMenuPolicy(Qt::PreventContextMenu);
+    connect(GrdMeasures_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            &frmMeasures::toggleChartMark);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(Toolbar_);
+    layout->addWidget(lblMeas_);
+    layout->addLayout(choices);
+    layout->addWidget(GrdGroupsX_);
+    layout->addWidget(GrdGroupsIta_);
+    layout->addWidget(GrdMeasures_, 1);
+}
+
+void frmMeasures::subscribe()
+{
+    // The chosen analysis, or what it shows, changed: a shown window reloads.
+    notices().analysisChosen.subscribe(this, [this](qint64) {
+        if (isVisible())
+            resync();
+    });
+    notices().analysesChanged.subscribe(this, [this] {
+        if (isVisible())
+            resync();
+    });
+    notices().fuelsChanged.subscribe(this, [this] {
+        if (isVisible())
+            resync();
+    });
+    // The units dialog applied its choices: the same analysis in them, with
+    // the boiler's fuel as a reload takes it.
+    notices().optionsChanged.subscribe(this, [this](const UnitOptions &units) {
+        const qint16 fuel = options_.fuel;
+        options_ = units;
+        options_.fuel = fuel;
+        showOptions();
+        if (haveSnapshot_)
+            queue(Pending::Refill);
+    });
+    notices().viewFlagChanged.subscribe(this, [this](ViewFlag flag) {
+        if (flag == ViewFlag::GroupsX)
+            ShowGoups();
+        else if (flag == ViewFlag::GroupsIta)
+            ShowGoupsIta();
+    });
+}
+
+// ---- loading and closing ---------------------------------------------------
+
+void frmMeasures::setVisible(bool visible)
+{
+    if (visible && !loaded_)
+        load();
+    QWidget::setVisible(visible);
+}
+
+void frmMeasures::load()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    busy_ = true;
+    SetNumberSeparators(this);
+    FitToMdiClient(this);
+    options_ = LoadOptions();
+    showOptions();
+    LoadViewFlags();
+    ShowGoups();
+    ShowGoupsIta();
+    TranslateForm(this);
+    updateCommands();
+    // Until the first reload the lists only keep what they are given.
+}
+
+void frmMeasures::closeEvent(QCloseEvent *event)
+{
+    // A fill in progress ends here.
+    fill_.stop();
+    pendingTimer_.stop();
+    pending_ = Pending::None;
+    closeProgress();
+    layoutTimer_.stop();
+    if (loaded_) {
+        try {
+            savegridsettings(this, 0);
+        } catch (...) {
+        }
+    }
+    QWidget::closeEvent(event);
+}
+
+void frmMeasures::saveLayout()
+{
+    layoutTimer_.stop();
+    try {
+        savegridsettings(this, 0);
+    } catch (...) {
+        gErr = GetErrorInfo(std::current_exception(),
+                            QStringLiteral("Private Sub GrdMeasures_ColResize"));
+        sendErrorMessagge(QString());
+    }
+}
+
+// ---- translation -----------------------------------------------------------
+
+void frmMeasures::translate()
+{
+    lblplantdesc_->setText(gClientType == 0
+                               ? T(QStringLiteral("TypeClientSIng"), QStringLiteral("Client"))
+                               : T(QStringLiteral("TypePlantSing"), QStringLiteral("Plant")));
+    lblgeneratordesc_->setText(T(QStringLiteral("BoilerID"), QStringLiteral("Boiler ID")));
+    lblreferenceo2_[0]->setText(T(QStringLiteral("frmMeasures!TDBNumreferenceo2#0"),
+                                  QStringLiteral("%Ref. &O2 for CO")));
+    lblreferenceo2_[1]->setText(T(QStringLiteral("frmMeasures!TDBNumreferenceo2#1"),
+                                  QStringLiteral("%Ref. O2 for other&s")));
+    const struct {
+        const char *entry;
+        const char *key;
+        const char *text;
+    } entries[] = {
+        {"AvgAllMeas", "msg_frmMeasuresToolbar2Submenu1", "Average of all measures"},
+        {"AvgSelMeas", "msg_frmMeasuresToolbar2Submenu2", "Average of selected measures"},
+        {"PrintMeasures", "msg_frmMeasuresToolbar1Submenu1", "Print measures"},
+        {"PrintSelected", "msg_frmMeasuresToolbar1Submenu2", "Print selected measures"},
+        {"SetupPrinter", "msg_frmMeasuresToolbar1Submenu3", "Setup printer"},
+    };
+    for (const auto &e : entries)
+        menuEntry(QString::fromLatin1(e.entry))
+            ->setText(T(QString::fromLatin1(e.key), QString::fromLatin1(e.text)));
+    // The parameter names are in the new language once the tables are read
+    // again; the analysis on screen is filled again with them.
+    if (haveSnapshot_) {
+        CreateInstrumentProtocol(snapshot_.analyserType);
+        snapshot_.measureParams = gMeasParams;
+        snapshot_.groupParams = gGroupParams;
+        queue(Pending::Refill);
+    }
+    updateHeader();
+}
+
+// ---- the analysis grids ----------------------------------------------------
+
+void frmMeasures::ShowGoups()
+{
+    GrdGroupsX_->setVisible(gGroupsXShowed == 1);
+}
+
+void frmMeasures::ShowGoupsIta()
+{
+    GrdGroupsIta_->setVisible(gGroupsItaShowed == 1);
+}
+
+// ---- unit, fuel and reference oxygen ---------------------------------------
+
+// The lists and fields as the options say, without recomputing.
+void frmMeasures::showOptions()
+{
+    const bool wasBusy = busy_;
+    busy_ = true;
+    cbomeasunitco_->setCurrentIndex(options_.unitCO);
+    cbomeasunitoth_->setCurrentIndex(options_.unitOth);
+    cbomeasunittemp_->setCurrentIndex(options_.unitTemp);
+    cbomeasunitpress_->setCurrentIndex(options_.unitPress);
+    for (int i = 0; i < 2; ++i)
+        TDBNumreferenceo2_[i]->setValue(options_.refO2[i]);
+    busy_ = wasBusy;
+}
+
+void frmMeasures::loadFuelsCombo(const QVector<DataRow> &fuels)
+{
+    const bool wasBusy = busy_;
+    busy_ = true;
+    cbofuels_->clear();
+    for (const DataRow &f : fuels)
+        cbofuels_->addItem(f.value(QStringLiteral("Fuel name")).toString());
+    // The list position is the fuel number the values are computed with.
+    cbofuels_->setCurrentIndex(options_.fuel >= 0 && options_.fuel < cbofuels_->count()
+                                   ? options_.fuel
+                                   : -1);
+    busy_ = wasBusy;
+}
+
+void frmMeasures::unitChosen(qint16 UnitOptions::*field, qint16 &global, int position)
+{
+    options_.*field = qint16(position);
+    global = qint16(position);
+    if (busy_)
+        return;
+    queue(Pending::Refill);
+    saveUMSettings();
+}
+
+void frmMeasures::fuelChosen(int position)
+{
+    if (busy_ || position < 0)
+        return;
+    options_.fuel = qint16(position);
+    gFuels = options_.fuel;
+    queue(Pending::Refill);
+    updateHeader();
+}
+
+void frmMeasures::referenceEntered(int which)
+{
+    if (!loaded_)
+        return;
+    NumberField *field = TDBNumreferenceo2_[which];
+    ClampNumberInput(field);
+    options_.refO2[which] = float(field->value());
+    gRefO2[which] = options_.refO2[which];
+    if (!busy_)
+        queue(Pending::Refill);
+    saveUMSettings();
+}
+
+void frmMeasures::referenceChecked(int which)
+{
+    ClampNumberInput(TDBNumreferenceo2_[which]);
+    if (!busy_)
+        saveUMSettings();
+}
+
+void frmMeasures::saveUMSettings()
+{
+    const QString section = QStringLiteral("Options");
+    auto write = [&](const char *key, const QString &value) {
+        platform::settings::write(section, QString::fromLatin1(key), value);
+    };
+    write("UnitCO", option(qint16(cbomeasunitco_->currentIndex())));
+    write("UnitOth", option(qint16(cbomeasunitoth_->currentIndex())));
+    write("Fuels", option(qint16(cbofuels_->currentIndex())));
+    write("UnitTemp", option(qint16(cbomeasunittemp_->currentIndex())));
+    write("UnitPress", option(qint16(cbomeasunitpress_->currentIndex())));
+    write("refO2forCO", TDBNumreferenceo2_[0]->text());
+    write("refO2forOthers", TDBNumreferenceo2_[1]->text());
+}
+
+QString frmMeasures::headerText() const
+{
+    const QString gap = QStringLiteral("    ");
+    const QString sep = QStringLiteral(" : ");
+    QString fuelLabel = lblfuel_->text();
+    fuelLabel.remove(QLatin1Char('&'));
+    return lblplantdesc_->text() + sep + lblplant_->text() + gap + lblgeneratordesc_->text() + sep
+           + lblgenerator_->text() + gap + fuelLabel + sep + cbofuels_->currentText();
+}
+
+void frmMeasures::updateHeader()
+{
+    lblMeas_->setText(headerText());
+}
+
+MeasuresCsvView frmMeasures::csvView() const
+{
+    MeasuresCsvView view = TranslatedCsvLabels(gClientType);
+    view.plant = lblplant_->text();
+    view.boiler = lblgenerator_->text();
+    view.fuel = cbofuels_->currentText();
+    for (int i = 0; i < 2; ++i)
+        view.refO2[i] = TDBNumreferenceo2_[i]->value();
+    view.groupXVisible.resize(GrdGroupsX_->columnCount());
+    for (int c = 0; c < GrdGroupsX_->columnCount(); ++c)
+        view.groupXVisible[c] = GrdGroupsX_->isColumnVisible(c);
+    view.measuresVisible.resize(GrdMeasures_->columnCount());
+    for (int c = 0; c < GrdMeasures_->columnCount(); ++c)
+        view.measuresVisible[c] = GrdMeasures_->isColumnVisible(c);
+    return view;
+}

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "core/unitoptions.h"
+#include "evaluation/measurescsv.h"
+#include "evaluation/measuressheet.h"
+#include "measures/frmprogress.h"
+#include "measures/sheetfill.h"
+#include "ui/measuresview.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+class DataGrid;
+class NumberField;
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolBar;
+class SheetModel;
+
+// The measures window: one analysis of Gas.mdb in three grids, the
+// measures (a row per measure and a last row for the averages) and the two
+// analysis grids, every cell a text of the one calculator. It lives in the
+// main frame; the analysis selector shows it and reloads it (resync) on the
+// analysis it hands over, and it follows the notices analysisChosen and
+// analysesChanged (reload while shown), optionsChanged (the units dialog's
+// choices) and viewFlagChanged (the analysis grids shown or hidden).
+//
+// A reload reads the analysis once, as a snapshot (measures/sheetfill.h),
+// and fills the sheet from it in steps with a progress window; a change of
+// unit, fuel or reference oxygen fills again from the same snapshot. Work
+// asked for while a fill runs (another reload, another unit) is queued and
+// starts when the window thread is back in its event loop: fills never
+// nest. The grids show the texts of the last finished fill; painting and
+// scrolling compute nothing.
+class frmMeasures : public QWidget, public MeasuresView {
+    Q_OBJECT
+public:
+    explicit frmMeasures(QWidget *parent = nullptr);
+    ~frmMeasures() override;
+
+    // The load sequence (unit options, view flags, translation); runs when
+    // the window is first shown.
+    void load();
+
+    // ---- MeasuresView --------------------------------------------------------
+    // Reloads the window for the analysis handed over (core/handover.h), as
+    // soon as the window thread is back in its event loop.
+    void resync() override;
+    DataGrid *measuresGrid() const override { return GrdMeasures_; }
+    int measuresRowCount() const override;
+    // The chart command is on when a chart is linked (measures/measureshooks.h).
+    void setChartCommandEnabled(bool on) override;
+
+    Q_INVOKABLE void translate();
+    // The analysis grids shown or hidden by the view flags (gGroupsXShowed,
+    // gGroupsItaShowed).
+    void ShowGoups();
+    void ShowGoupsIta();
+
+    // ---- what the commands of the toolbar use ----------------------------------
+    // The sheet on screen (the last finished fill).
+    const MeasuresSheet &sheet() const { return *sheet_; }
+    DataGrid *groupsXGrid() const { return GrdGroupsX_; }
+    DataGrid *groupsItaGrid() const { return GrdGroupsIta_; }
+    // The selected rows of the measures grid (array rows, from 0), in the
+    // order the user selected them.
+    QVector<int> selectedRows() const;
+    // The header line: plant, boiler and fuel.
+    QString headerText() const;
+    // The labels and values the CSV export writes beside the sheet.
+    MeasuresCsvView csvView() const;
+    // The choices the sheet on screen is computed with.
+    const UnitOptions &options() const { return options_; }
+
+    // Toolbar buttons and their menu entries, by key ("Print",
+    // "MakeAverage", "AvgAllMeas" ...).
+    QAction *button(const QString &key) const;
+    QAction *menuEntry(const QString &key) const;
+    void buttonClick(const QString &key);
+    void menuClick(const QString &key);
+
+    void avgSelectedMeasures();
+    void avgAllMeasures();
+    void doExportMeasures();
+    void refreshMeasures();
+    void showColumnChooser();
+    // Deletes the selected measures after the question (the Delete key).
+    void deleteSelectedMeasures();
+    // The chart mark of a column of the measures grid: a double click on its
+    // heading, or the toolbar button on the column last clicked.
+    void toggleChartMark(int column);
+    void toolbarToggleChartMark();
+
+    // ---- fills -----------------------------------------------------------------
+    // A reload or a fill is queued or running.
+    bool isFilling() const;
+    // Runs what is queued and the fill to its end at once.
+    void finishFill();
+    // At most this many measures per fill step (0: by time).
+    void setRowsPerFillStep(int rows) { fill_.setRowsPerStep(rows); }
+    // The progress window of the running fill, nullptr when none.
+    frmProgress *progressWindow() const { return progress_; }
+
+    void setVisible(bool visible) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class Pending { None, Refill, Reload };
+
+    void buildToolbar();
+    void buildControls();
+    DataGrid *makeGrid(const char *name);
+    void subscribe();
+
+    // Queued work and the fill.
+    void queue(Pending what);
+    void runPending();
+    void reload();
+    void startFill();
+    void fillStarted(int count);
+    void fillProgress(int done, int count);
+    void fillFinished(MeasuresSheet &&sheet);
+    void closeProgress();
+    void showSheet(std::unique_ptr<MeasuresSheet> sheet);
+    void applyColumns(DataGrid *grid, const QVector<SheetColumn> &columns);
+    void enableMeasuresToolbar(bool enabled);
+    void updateGraphMenu();
+    void updateCommands();
+
+    // Lists and fields.
+    void loadFuelsCombo(const QVector<DataRow> &fuels);
+    void showOptions();
+    void unitChosen(qint16 UnitOptions::*field, qint16 &global, int position);
+    void fuelChosen(int position);
+    void referenceEntered(int which);
+    void referenceChecked(int which);
+    void saveUMSettings();
+    void updateHeader();
+
+    // Grid events.
+    void pointerColumnAt(int column, Qt::MouseButton button, const QPoint &globalPos);
+    void saveLayout();
+
+    QToolBar *Toolbar_;
+    QHash<QString, QAction *> buttons_;
+    QHash<QString, QAction *> menuEntries_;
+    QLabel *lblMeas_;
+    QLabel *lblplantdesc_;
+    QLabel *lblplant_;
+    QLabel *lblgeneratordesc_;
+    QLabel *lblgenerator_;
+    QLabel *lblfuel_;
+    QLabel *lblreferenceo2_[2];
+    QComboBox *cbomeasunitco_;
+    QComboBox *cbomeasunitoth_;
+    QComboBox *cbomeasunittemp_;
+    QComboBox *cbomeasunitpress_;
+    QComboBox *cbofuels_;
+    NumberField *TDBNumreferenceo2_[2];
+    DataGrid *GrdGroupsX_;
+    DataGrid *GrdGroupsIta_;
+    DataGrid *GrdMeasures_;
+    SheetModel *measuresModel_;
+    SheetModel *groupsModel_;
+
+    std::unique_ptr<MeasuresSheet> sheet_;
+    // The analysis as read at the last reload, and whether there is one.
+    SheetSetup snapshot_;
+    bool haveSnapshot_ = false;
+    UnitOptions options_;
+
+    SheetFill fill_;
+    QTimer pendingTimer_;
+    QTimer layoutTimer_;
+    Pending pending_ = Pending::None;
+    QPointer<frmProgress> progress_;
+
+    bool loaded_ = false;
+    bool busy_ = true;          // lists and fields set by the program
+    bool applyingLayout_ = false;
+    int pointerColumn_ = -1;    // the measures grid's column last clicked
+};

@@ -1,0 +1,7 @@
+#include "measures/measureshooks.h"
+
+MeasuresHooks &measuresHooks()
+{
+    static MeasuresHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,200 @@
+#include "tests/measures/measures_fixture.h"
+
+#include "core/appstate.h"
+#include "core/database.h"
+#include "core/handover.h"
+#include "core/params.h"
+#include "core/settings.h"
+#include "measures/measureshooks.h"
+#include "platform/settingsstore.h"
+#include "ui/datagrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLocale>
+
+namespace {
+
+// State of the program that a test's windows may change, kept aside.
+struct Saved {
+    ParamTable meas, group;
+    qint16 measCount = 0, groupCount = 0;
+    QString measFile, groupFile;
+    QString plant, boiler;
+    qint64 groupId = 0;
+    BoundQuery measuresSql, groupSql;
+    MeasuresHooks hooks;
+};
+
+Saved &saved()
+{
+    static Saved s;
+    return s;
+}
+
+void restoreOptions(const UnitOptions &o)
+{
+    gUnitCO = o.unitCO;
+    gUnitOth = o.unitOth;
+    gFuels = o.fuel;
+    gUnitTemp = o.unitTemp;
+    gUnitPress = o.unitPress;
+    gUnitEmessi = o.unitEmessi;
+    gUMCamino = o.umCamino;
+    gDecimal = o.decimals;
+    gRefO2[0] = o.refO2[0];
+    gRefO2[1] = o.refO2[1];
+    gXTimeScale = o.xTimeScale;
+}
+
+} // namespace
+
+QString dateText(const QDate &date, const char *time)
+{
+    return QLocale().toString(date, QStringLiteral("M/d/yyyy")) + QLatin1Char(' ')
+           + QString::fromLatin1(time);
+}
+
+QString fixtureDate(int measure)
+{
+    return dateText(QDate(2024, 3, 12), QStringLiteral("10:15:0%1").arg(measure).toLatin1());
+}
+
+void MeasuresTest::SetUp()
+{
+    SheetTest::SetUp();
+    Saved &s = saved();
+    s = Saved{gMeasParams, gGroupParams, gMeasParamCount, gGroupParamCount, gMeasIniFile,
+              gGroupIniFile, gPlantID, gBoilerID, gGroupID, gMeasuresSQL, gGroupSQL,
+              measuresHooks()};
+    savedOptions_ = CurrentUnitOptions();
+    savedFlags_[0] = gGroupsXShowed;
+    savedFlags_[1] = gGroupsItaShowed;
+    savedFlags_[2] = gEmissParShowed;
+    savedClientType_ = gClientType;
+    savedGraphColumn_ = gGraphColumn;
+    gClientType = 0;
+
+    // Both families with the same small tables: the first family's own
+    // analyses are made by the tests that need them.
+    writeParams("MeasHollin.ini", secondFamilyMeasures());
+    writeParams("GroupHollin.ini", groupLines());
+    writeParams("Meas.ini", secondFamilyMeasures());
+    writeParams("Group.ini", groupLines());
+
+    gDB.open(folder.copyFromApp(QStringLiteral("Gas.mdb")));
+    gDB.exec(
+        QStringLiteral("INSERT INTO tabPlants (\"Plant ID\", \"Name\") VALUES ('P1', 'Plant')"));
+    insertRow("tabGenerators", boilerRow());
+    insertRow("tabFuels", fuelRow(0, naturalGas()));
+    FuelSpec other = naturalGas();
+    other.co2max = 15.5f;
+    insertRow("tabFuels", fuelRow(1, other));
+    insertRow("tabGroups", groupRow());
+    for (const DataRow &m : threeMeasures())
+        insertRow("tabMeasures", m);
+    handOver(12);
+    // The sheet fixture's flows are in kg/h.
+    platform::settings::write(QStringLiteral("Options"), QStringLiteral("UnitEmessi"),
+                              QStringLiteral("1"));
+}
+
+void MeasuresTest::TearDown()
+{
+    window.reset();
+    QApplication::processEvents();
+    gDB.close();
+    Saved &s = saved();
+    gMeasParams = s.meas;
+    gGroupParams = s.group;
+    gMeasParamCount = s.measCount;
+    gGroupParamCount = s.groupCount;
+    gMeasIniFile = s.measFile;
+    gGroupIniFile = s.groupFile;
+    gPlantID = s.plant;
+    gBoilerID = s.boiler;
+    gGroupID = s.groupId;
+    gMeasuresSQL = s.measuresSql;
+    gGroupSQL = s.groupSql;
+    measuresHooks() = s.hooks;
+    restoreOptions(savedOptions_);
+    gGroupsXShowed = savedFlags_[0];
+    gGroupsItaShowed = savedFlags_[1];
+    gEmissParShowed = savedFlags_[2];
+    gClientType = savedClientType_;
+    gGraphColumn = savedGraphColumn_;
+    SheetTest::TearDown();
+}
+
+void MeasuresTest::writeParams(const char *file, const QStringList &lines)
+{
+    folder.write(QString::fromLatin1(file),
+                 (QStringLiteral("[Parameters]\n") + lines.join(QLatin1Char('\n'))
+                  + QLatin1Char('\n'))
+                     .toUtf8());
+}
+
+void MeasuresTest::insertRow(const char *table, const DataRow &row)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (int i = 0; i < row.columns()->count(); ++i) {
+        names << sqlName(row.columns()->names().at(i));
+        marks << QStringLiteral("?");
+        values << row.value(i);
+    }
+    gDB.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(QString::fromLatin1(table), names.join(QStringLiteral(", ")),
+                      marks.join(QStringLiteral(", "))),
+             values);
+}
+
+void MeasuresTest::handOver(qint64 groupId, const QString &plant, const QString &boiler)
+{
+    SetHandOverBoiler(plant, boiler);
+    SetHandOverGroup(groupId);
+}
+
+frmMeasures &MeasuresTest::open(qint64 groupId, const QString &plant, const QString &boiler)
+{
+    handOver(groupId, plant, boiler);
+    if (!window)
+        window = std::make_unique<frmMeasures>();
+    window->show();
+    window->resync();
+    waitFilled(*window);
+    return *window;
+}
+
+void MeasuresTest::waitFilled(frmMeasures &w)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (w.isFilling() && clock.elapsed() < 10000)
+        QApplication::processEvents();
+    EXPECT_FALSE(w.isFilling()) << "the fill did not end";
+}
+
+QStringList gridTexts(DataGrid *grid, int column)
+{
+    QStringList out;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        out << grid->model()->index(r, column).data().toString();
+    return out;
+}
+
+QStringList visibleCaptions(DataGrid *grid)
+{
+    QStringList out;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->isColumnVisible(c))
+            out << grid->caption(c);
+    return out;
+}
+
+QString MeasuresTest::storedOption(const char *key)
+{
+    return platform::settings::read(QStringLiteral("Options"), QString::fromLatin1(key),
+                                    QStringLiteral("<none>"));
+}

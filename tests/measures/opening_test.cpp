@@ -1,0 +1,200 @@
+#include "analyser/imagebuilder.h"
+#include "analyser/models.h"
+#include "browser/frmanalysissel.h"
+#include "browser/selectorlinks.h"
+#include "core/database.h"
+#include "program/registerwindows.h"
+#include "tests/measures/measures_fixture.h"
+#include "tests/support/db_helpers.h"
+#include "transfer/download.h"
+#include "transfer/lastcsv.h"
+#include "transfer/transferprogress.h"
+#include "ui/datagrid.h"
+#include "ui/framecommands.h"
+#include "ui/frmMDI.h"
+#include "ui/windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiSubWindow>
+
+namespace {
+
+using OpeningAnalyses = MeasuresTest;
+
+// Stores the analyses of an analyser's memory images in Gas.mdb as a
+// download does; O2 in cell 1, CO in cell 2, no other cell.
+void download(const AnalyserImageBuilder &images)
+{
+    AnalyserMemory memory;
+    memory.tagImage = images.tagImage();
+    memory.measureImage = images.measuresAsRead();
+    memory.measureBytesRead = memory.measureImage.size();
+    memory.settings.cellCodes.fill(255);
+    memory.settings.cellCodes[0] = 1;
+    memory.settings.cellCodes[1] = 2;
+    LastCsvFile csv;
+    TransferProgress progress;
+    Transaction t(gDB);
+    StoreDownload(decodeDownload(*findKelvraModel(images.typeCode()), memory), gDB, csv, progress);
+    t.commit();
+}
+
+// A first-family analyser (type 10): one boiler with three measures a
+// minute apart, O2 4.1 %, 4.2 %, 4.3 %, CO 35, 36, 37 ppm, flue gas 165.0,
+// 166.0, 167.0 °C, ambient 21.5 °C; the analysis with value 12.5, leak
+// test 1 passed, smoke 4, check 1 positive and 2 m3/h of fuel 0.
+AnalyserImageBuilder firstFamilyAnalyser()
+{
+    AnalyserImageBuilder b(10);
+    TagSpec tag;
+    tag.plant = QStringLiteral("PLANT-A");
+    tag.boiler = QStringLiteral("CT-1");
+    tag.param200 = 12.5f;
+    tag.param203 = 1;
+    tag.param213 = 4;
+    tag.param218 = 1;
+    tag.param221 = 2.0f;
+    QList<MeasureSpec> measures;
+    for (int m = 0; m < 3; ++m) {
+        MeasureSpec one;
+        one.when = QDateTime(QDate(2024, 11, 12), QTime(9, 30 + m));
+        one.gas = {4.1f + 0.1f * m, 35.0f + m, 0, 0, 0, 0, 0, 0, 0};
+        one.param60 = qint16(1650 + 10 * m);
+        one.param61 = 215;
+        measures << one;
+    }
+    b.addTag(tag, measures);
+    return b;
+}
+
+struct ColumnCase {
+    const char *caption;
+    QStringList texts; // the measures, then the averages row
+};
+
+TEST_F(OpeningAnalyses, ADownloadedFirstFamilyAnalysisShowsTheValuesWorkedOutFromItsMeasures)
+{
+    writeParams("Meas.ini", {"N.=249,C,-,1,0", "Meas.=250,R,-,1,0", "Date=254,R,-,1,0",
+                             "O2=1,G,%,1.43,0", "CO=2,G,G,1.25,0", "CO=2,G,G,1.25,1",
+                             "NO=5,G,G,1.34,0", "Tgas=60,D,T,1,0", "Tamb=61,D,T,1,0",
+                             "Tdiff=135,C,T,1,0", "CO2=128,C,%,1,0"});
+    writeParams("Group.ini", {"Value 1=200,R,-,1,0", "Leak test 1=203,C,-,1,0",
+                              "Smoke 1=213,C,-,1,0", "Check 1=218,I,-,1,0",
+                              "Fuel flow=221,I,-,1,0", "Power=151,I,Kw,1,0"});
+    download(firstFamilyAnalyser());
+    const QVariantMap group
+        = dbRow("SELECT \"Group ID\" FROM tabGroups WHERE \"Plant ID\" = 'PLANT-A'");
+    ASSERT_FALSE(group.isEmpty());
+    QStringList numbers;
+    for (const QVariantMap &m :
+         dbRows("SELECT \"param:250\" FROM tabMeasures WHERE \"Group ID\" = ? "
+                "ORDER BY \"param:250\"",
+                {group.value("Group ID")}))
+        numbers << m.value("param:250").toString();
+    ASSERT_EQ(numbers.size(), 3);
+    frmMeasures &w = open(group.value("Group ID").toLongLong(), "PLANT-A", "CT-1");
+    EXPECT_EQ(w.sheet().analyserType, 10);
+
+    // CO referred to 0 % O2: CO x 20.95 / (20.95 - O2) = 43.5, 45.0, 46.6;
+    // the temperature difference 165.0 - 21.5 = 143.5 ...; CO2 from O2 with
+    // natural gas's 11.7 % at most: 11.7 x (20.95 - O2) / 20.95 = 9.41,
+    // 9.35, 9.30. NO has no cell: never shown.
+    const std::vector<ColumnCase> shown{
+        {"N.", {"1", "2", "3", ""}},
+        {"Meas.", numbers + QStringList{""}},
+        {"Date",
+         {dateText(QDate(2024, 11, 12), "09:30:00"), dateText(QDate(2024, 11, 12), "09:31:00"),
+          dateText(QDate(2024, 11, 12), "09:32:00"), ""}},
+        {"O2 [%]", {"4.10", "4.20", "4.30", ""}},
+        {"CO [ppm]", {"35", "36", "37", ""}},
+        {"CO [ppm] REF.", {"44", "45", "47", ""}},
+        {"Tgas [°C]", {"165.0", "166.0", "167.0", ""}},
+        {"Tamb [°C]", {"21.5", "21.5", "21.5", ""}},
+        {"Tdiff [°C]", {"143.5", "144.5", "145.5", ""}},
+        {"CO2 [%]", {"9.4", "9.4", "9.3", ""}},
+    };
+    DataGrid *g = w.measuresGrid();
+    EXPECT_EQ(visibleCaptions(g).size(), qsizetype(shown.size()));
+    for (const ColumnCase &c : shown) {
+        SCOPED_TRACE(c.caption);
+        int column = -1;
+        for (int i = 0; i < g->columnCount(); ++i)
+            if (g->isColumnVisible(i) && g->caption(i) == QString::fromUtf8(c.caption))
+                column = i;
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(gridTexts(g, column), c.texts);
+    }
+    EXPECT_EQ(g->tag(6), "NEVER");
+    EXPECT_FALSE(g->isColumnVisible(6));
+
+    // 2 m3/h of natural gas (9.59 kW per m3/h): 19.18 kW.
+    EXPECT_EQ(visibleCaptions(w.groupsXGrid()), (QStringList{"Value 1", "Leak test 1", "Smoke 1"}));
+    EXPECT_EQ(visibleCaptions(w.groupsItaGrid()),
+              (QStringList{"Check 1", "Fuel flow [m^3/h]", "Power [Kw]"}));
+    const QStringList analysis{"12.5", "OK", "3", "Positive", "2", "19.18"};
+    for (int c = 0; c < analysis.size(); ++c)
+        EXPECT_EQ(gridTexts(w.groupsXGrid(), c), QStringList{analysis.at(c)}) << c;
+    EXPECT_EQ(w.headerText(), "Client : PLANT-A    Boiler ID : CT-1    Fuel : Fuel 0");
+}
+
+// The program's windows, registered as the program registers them, in the
+// main frame.
+class InTheFrame : public MeasuresTest {
+protected:
+    void SetUp() override
+    {
+        MeasuresTest::SetUp();
+        links_ = selectorLinks();
+        commands_ = frameCommands();
+        RegisterProgramWindows();
+    }
+    void TearDown() override
+    {
+        Windows::unloadAllExcept(nullptr);
+        QApplication::processEvents();
+        Windows::unregisterAll();
+        selectorLinks() = links_;
+        frameCommands() = commands_;
+        MeasuresTest::TearDown();
+    }
+    frmAnalysisSel *selector() const
+    {
+        return qobject_cast<frmAnalysisSel *>(Windows::loaded("frmAnalysisSel"));
+    }
+
+private:
+    SelectorLinks links_;
+    FrameCommands commands_;
+};
+
+TEST_F(InTheFrame, TheSelectorOpensTheMeasuresWindowOnItsAnalysis)
+{
+    auto *frame = new frmMDI;
+    frame->show();
+    ASSERT_NE(selector(), nullptr);
+    QAction *view = selector()->button("btViewMeasures");
+    ASSERT_TRUE(view->isEnabled());
+    view->trigger();
+    auto *w = qobject_cast<frmMeasures *>(Windows::loaded("frmMeasures"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_NE(qobject_cast<QMdiSubWindow *>(w->parentWidget()), nullptr) << "a child of the frame";
+    waitFilled(*w);
+    EXPECT_EQ(gridTexts(w->measuresGrid(), 1), (QStringList{"7", "8", "9", ""}));
+    EXPECT_EQ(frame->menuItem("SetUMs")->isEnabled(), true);
+
+    // The selector's Settings button and the frame's menu show the one
+    // units dialog, topmost.
+    QAction *settings = selector()->button("btSettings");
+    ASSERT_TRUE(settings->isEnabled());
+    settings->trigger();
+    QWidget *units = Windows::loaded("frmUMSettings");
+    ASSERT_NE(units, nullptr);
+    EXPECT_TRUE(units->isVisible());
+    EXPECT_TRUE(units->windowFlags() & Qt::WindowStaysOnTopHint);
+    frame->menuItem("SetUMs")->trigger();
+    EXPECT_EQ(Windows::loaded("frmUMSettings"), units);
+}
+
+} // namespace

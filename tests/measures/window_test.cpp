@@ -1,0 +1,354 @@
+#include "core/appstate.h"
+#include "core/database.h"
+#include "core/language.h"
+#include "core/notices.h"
+#include "core/settings.h"
+#include "evaluation/calculator.h"
+#include "langman/languagemanager.h"
+#include "measures/frmprogress.h"
+#include "platform/settingsstore.h"
+#include "tests/measures/measures_fixture.h"
+#include "ui/datagrid.h"
+#include "ui/formutils.h"
+#include "ui/numberfield.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QColor>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+
+namespace {
+
+using MeasuresWindow = MeasuresTest;
+
+struct ColumnCase {
+    const char *caption;
+    bool never; // hidden for good, tagged "NEVER"
+    QStringList texts; // the three measures, then the averages row
+};
+
+void expectGrid(DataGrid *grid, const std::vector<ColumnCase> &cases)
+{
+    ASSERT_EQ(grid->columnCount(), int(cases.size()));
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const ColumnCase &e = cases.at(c);
+        SCOPED_TRACE(e.caption);
+        EXPECT_EQ(grid->caption(c), QString::fromUtf8(e.caption));
+        EXPECT_EQ(grid->isColumnVisible(c), !e.never);
+        EXPECT_EQ(grid->tag(c), e.never ? QStringLiteral("NEVER") : QString());
+        EXPECT_EQ(gridTexts(grid, c), e.texts);
+    }
+}
+
+// Analysis 12 as the measures sheet works it out: CO referred to 0 % O2 at
+// 3 % O2 is 150 x 20.95 / 17.95 = 175; CO2 from O2 with 11.7 % at most is
+// 11.7 x (20.95 - O2) / 20.95; auxiliary input 1 at 12 mA on 0..100 is 50;
+// the CO flow of measure 7 is 0.684 kg/h; measure 9 has no flue gas values.
+std::vector<ColumnCase> analysis12()
+{
+    const QString none = QStringLiteral("No measure");
+    return {
+        {"N.", false, {"1", "2", "3", ""}},
+        {"Meas.", false, {"7", "8", "9", ""}},
+        {"Date", false, {fixtureDate(7), fixtureDate(8), fixtureDate(9), ""}},
+        {"O2 [%]", false, {"3.00", "4.00", "5.50", ""}},
+        {"CO [ppm]", false, {"150", "Overrange", none, ""}},
+        {"CO [ppm] REF.", false, {"175", "Overrange", none, ""}},
+        {"NO2 [ppm]", true, {"Not installed", "Not installed", "Not installed", ""}},
+        {"Tgas [°C]", false, {"180.0", "190.0", none, ""}},
+        {"Draugth [hPa]", false, {"0.50", "0.50", none, ""}},
+        {"[Aux 1] - CO - ppm", false, {"50", none, none, ""}},
+        {"[Aux 2] - Unknown - Unknown", false, {none, none, none, ""}},
+        {"CO2 [%]", false, {"10.0", "9.5", "8.6", ""}},
+        {"E CO [Kg/h]", false, {"0.6840", "Overrange", "Calc. Error", ""}},
+        {"Reserved", true, {none, none, none, ""}},
+    };
+}
+
+TEST_F(MeasuresWindow, ShowsEveryCellOfTheAnalysisInTheThreeGrids)
+{
+    frmMeasures &w = open();
+    expectGrid(w.measuresGrid(), analysis12());
+
+    // The analysis grids split the analysis row: the checks, the fuel flow
+    // and the power below, the other values above.
+    EXPECT_EQ(visibleCaptions(w.groupsXGrid()),
+              (QStringList{"Value 1", "Leak test 1", "Smoke 1", "Oil traces"}));
+    EXPECT_EQ(visibleCaptions(w.groupsItaGrid()),
+              (QStringList{"Check 1", "Fuel flow [m^3/h]", "Power [Kw]"}));
+    // 12.5 m3/h of natural gas (9.59 kW per m3/h) is 119.875 kW.
+    const QStringList row{"12.5", "OK", "3", "No", "Positive", "12.5", "119.875"};
+    for (int c = 0; c < row.size(); ++c)
+        EXPECT_EQ(gridTexts(w.groupsXGrid(), c), QStringList{row.at(c)}) << c;
+    for (int c = 0; c < 7; ++c) {
+        const bool checks = c >= 4;
+        EXPECT_EQ(w.groupsXGrid()->tag(c), checks ? "NEVER" : "") << c;
+        EXPECT_EQ(w.groupsItaGrid()->tag(c), checks ? "" : "NEVER") << c;
+    }
+
+    // Values referred to a reference oxygen are written in green.
+    DataGrid *g = w.measuresGrid();
+    EXPECT_EQ(g->model()->index(0, 5).data(Qt::ForegroundRole).value<QColor>(),
+              QColor::fromRgb(0, 255, 0));
+    EXPECT_FALSE(g->model()->index(0, 4).data(Qt::ForegroundRole).isValid());
+
+    EXPECT_EQ(w.headerText(), "Client : P1    Boiler ID : B1    Fuel : Fuel 0");
+    EXPECT_EQ(w.findChild<QComboBox *>("cbofuels")->currentText(), "Fuel 0");
+    EXPECT_TRUE(w.button("MakeAverage")->isEnabled());
+    EXPECT_TRUE(w.button("ExportMeasures")->isEnabled());
+    EXPECT_EQ(w.measuresRowCount(), 4);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(MeasuresWindow, APaintedAndScrolledGridComputesNothing)
+{
+    frmMeasures &w = open();
+    w.resize(900, 600);
+    const quint64 before = CellCalculator::cellsComputed();
+    DataGrid *g = w.measuresGrid();
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        g->scrollTo(g->model()->index(r, g->model()->columnCount() - 1));
+    w.grab();
+    EXPECT_EQ(CellCalculator::cellsComputed(), before);
+}
+
+TEST_F(MeasuresWindow, AProgressWindowFollowsTheFillAndCloses)
+{
+    window = std::make_unique<frmMeasures>();
+    window->setRowsPerFillStep(1);
+    window->show();
+    window->resync();
+    QList<int> values;
+    int maximum = -1;
+    QPointer<frmProgress> seen;
+    while (window->isFilling()) {
+        QApplication::processEvents();
+        frmProgress *p = window->progressWindow();
+        if (p && p != seen) {
+            seen = p;
+            maximum = p->bar()->maximum();
+            EXPECT_EQ(p->bar()->minimum(), 0);
+            EXPECT_TRUE(p->windowFlags() & Qt::WindowStaysOnTopHint);
+            QObject::connect(p->bar(), &QProgressBar::valueChanged,
+                             [&values](int v) { values << v; });
+        }
+    }
+    EXPECT_EQ(maximum, 3);
+    EXPECT_EQ(values, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(window->progressWindow(), nullptr);
+    EXPECT_EQ(gridTexts(window->measuresGrid(), 1), (QStringList{"7", "8", "9", ""}));
+}
+
+TEST_F(MeasuresWindow, AnAnalysisWithoutMeasuresShowsNoRowsAndPlainCaptions)
+{
+    gDB.exec("INSERT INTO tabGroups (\"Group ID\", \"Plant ID\", \"Boiler ID\") VALUES (14, 'P1', "
+             "'B1')");
+    frmMeasures &w = open(14);
+    EXPECT_EQ(w.measuresGrid()->model()->rowCount(), 0);
+    EXPECT_EQ(w.measuresGrid()->caption(3), "O2");
+    EXPECT_FALSE(w.button("MakeAverage")->isEnabled());
+    EXPECT_FALSE(w.button("ExportMeasures")->isEnabled());
+    // Averaging nothing changes nothing and says nothing.
+    w.avgAllMeasures();
+    EXPECT_EQ(w.measuresGrid()->model()->rowCount(), 0);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(MeasuresWindow, ABoilerWhoseFuelIsGoneOpensWithTheMessage)
+{
+    gDB.exec("UPDATE tabGenerators SET \"Fuel\" = 5");
+    dialogs.expectMessage(platform::Answer::Ok, "Please load fuel from instruments");
+    frmMeasures &w = open();
+    EXPECT_EQ(w.findChild<QComboBox *>("cbofuels")->currentIndex(), -1);
+    // A fuel without a row has no CO2 at most: CO2 from O2 is 0.
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 11), (QStringList{"0.0", "0.0", "0.0", ""}));
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 4), (QStringList{"150", "Overrange", "No measure", ""}));
+    // The user may choose a fuel that is there.
+    w.findChild<QComboBox *>("cbofuels")->setCurrentIndex(0);
+    waitFilled(w);
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 11).first(), "10.0");
+}
+
+TEST_F(MeasuresWindow, WithoutAnAnalysisTheWindowKeepsWhatItShowsAndSaysSo)
+{
+    frmMeasures &w = open();
+    // The selector's boiler has no analyses: nothing is chosen.
+    dialogs.expectMessage(platform::Answer::Ok, "No current record");
+    open(-1, "P1", "B2");
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 1), (QStringList{"7", "8", "9", ""}));
+    EXPECT_EQ(w.headerText(), "Client : P1    Boiler ID : B1    Fuel : Fuel 0");
+}
+
+TEST_F(MeasuresWindow, UnitChoicesRecomputeEveryGridAndAreStored)
+{
+    struct Case {
+        const char *list;
+        int position;
+        int column;
+        const char *caption;
+        const char *first;
+        const char *key;
+    };
+    // CO 150 ppm x 1.25 = 187.5 mg/m3 (no decimals: 188), referred
+    // 218.8; 180 °C = 356 °F; 0.5 hPa = 5.1 mmH2O.
+    for (const Case &c : std::vector<Case>{
+             {"cbomeasunitco", 1, 4, "CO [mg/m3]", "188", "UnitCO"},
+             {"cbomeasunitco", 1, 5, "CO [mg/m3] REF.", "219", "UnitCO"},
+             {"cbomeasunittemp", 1, 7, "Tgas [°F]", "356.0", "UnitTemp"},
+             {"cbomeasunitpress", 2, 8, "Draugth [mmH2O]", "5.1", "UnitPress"}}) {
+        SCOPED_TRACE(c.caption);
+        platform::settings::remove("Options", c.key);
+        frmMeasures &w = open();
+        w.findChild<QComboBox *>(c.list)->setCurrentIndex(c.position);
+        waitFilled(w);
+        EXPECT_EQ(w.measuresGrid()->caption(c.column), QString::fromUtf8(c.caption));
+        EXPECT_EQ(gridTexts(w.measuresGrid(), c.column).first(), QString::fromUtf8(c.first));
+        EXPECT_EQ(storedOption(c.key), QString::number(c.position));
+        // Back to the first unit for the next case.
+        w.findChild<QComboBox *>(c.list)->setCurrentIndex(0);
+        waitFilled(w);
+    }
+    // The window stores its seven choices together.
+    for (const char *key : {"UnitCO", "UnitOth", "Fuels", "UnitTemp", "UnitPress"})
+        EXPECT_EQ(storedOption(key), "0") << key;
+    EXPECT_EQ(storedOption("refO2forCO"), "0.0");
+    EXPECT_EQ(storedOption("refO2forOthers"), "0.0");
+}
+
+TEST_F(MeasuresWindow, AnotherFuelRecomputesWithoutStoringAnything)
+{
+    frmMeasures &w = open();
+    w.findChild<QComboBox *>("cbofuels")->setCurrentIndex(1);
+    waitFilled(w);
+    // 15.5 x (20.95 - 3) / 20.95 = 13.28.
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 11).first(), "13.3");
+    EXPECT_EQ(storedOption("Fuels"), "<none>");
+    EXPECT_TRUE(w.headerText().endsWith("Fuel : Fuel 1"));
+}
+
+TEST_F(MeasuresWindow, EnterInAReferenceFieldRecomputesAValueCheckOnlyLimitsAndStores)
+{
+    frmMeasures &w = open();
+    auto *field = w.findChild<NumberField *>("TDBNumreferenceo2");
+    ASSERT_EQ(field->property("ctlIndex").toInt(), 0);
+    field->setText("3.0");
+    Q_EMIT field->returnPressed();
+    waitFilled(w);
+    // Referred to 3 % at 3 % O2, CO stays 150.
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 5).first(), "150");
+    EXPECT_FLOAT_EQ(gRefO2[0], 3.0f);
+    EXPECT_EQ(storedOption("refO2forCO"), "3.0");
+
+    field->setText("150");
+    Q_EMIT field->valueChecked();
+    EXPECT_FALSE(w.isFilling());
+    EXPECT_EQ(field->value(), 100.0);
+    EXPECT_EQ(storedOption("refO2forCO"), "100.0");
+    EXPECT_FLOAT_EQ(gRefO2[0], 3.0f);
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 5).first(), "150");
+}
+
+TEST_F(MeasuresWindow, TheUnitsDialogsChoiceFillsAgainFromTheAnalysisAsRead)
+{
+    frmMeasures &w = open();
+    // Written after the reload: the window keeps what it read.
+    gDB.exec("DELETE FROM tabMeasures");
+    UnitOptions o = CurrentUnitOptions();
+    o.unitCO = 1;
+    notices().optionsChanged.notify(o);
+    waitFilled(w);
+    EXPECT_EQ(w.findChild<QComboBox *>("cbomeasunitco")->currentIndex(), 1);
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 4), (QStringList{"188", "Overrange", "No measure", ""}));
+    // The boiler's fuel stays.
+    EXPECT_EQ(w.findChild<QComboBox *>("cbofuels")->currentIndex(), 0);
+}
+
+TEST_F(MeasuresWindow, WorkAskedForDuringAFillWaitsForIt)
+{
+    insertRow("tabGroups", groupRow({{"Group ID", 15}}));
+    gDB.exec("UPDATE tabMeasures SET \"Group ID\" = 15 WHERE \"param:250\" = 9");
+
+    window = std::make_unique<frmMeasures>();
+    frmMeasures &w = *window;
+    w.setRowsPerFillStep(1);
+    w.show();
+    handOver(12);
+    w.resync();
+    while (!w.progressWindow() || w.progressWindow()->bar()->value() < 1)
+        QApplication::processEvents();
+    // Neither a reload nor a unit change runs inside the caller.
+    const quint64 cells = CellCalculator::cellsComputed();
+    handOver(15);
+    w.resync();
+    w.findChild<QComboBox *>("cbomeasunitco")->setCurrentIndex(1);
+    EXPECT_EQ(CellCalculator::cellsComputed(), cells);
+    waitFilled(w);
+    // The last analysis handed over, in the last unit chosen.
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 1), (QStringList{"9", ""}));
+    EXPECT_EQ(w.measuresGrid()->caption(4), "CO [mg/m3]");
+}
+
+TEST_F(MeasuresWindow, ANoticeReloadsTheWindowOnlyWhileItIsShown)
+{
+    gDB.exec("INSERT INTO tabGroups (\"Group ID\", \"Plant ID\", \"Boiler ID\") VALUES (16, 'P1', "
+             "'B1')");
+    frmMeasures &w = open();
+    w.hide();
+    handOver(16);
+    notices().analysisChosen.notify(16);
+    EXPECT_FALSE(w.isFilling());
+    w.show();
+    notices().analysisChosen.notify(16);
+    waitFilled(w);
+    EXPECT_EQ(w.measuresGrid()->model()->rowCount(), 0);
+    handOver(12);
+    notices().analysesChanged.notify();
+    waitFilled(w);
+    EXPECT_EQ(w.measuresGrid()->model()->rowCount(), 4);
+}
+
+TEST_F(MeasuresWindow, TheViewFlagsShowAndHideTheAnalysisGrids)
+{
+    frmMeasures &w = open();
+    for (quint8 shown : {0, 1}) {
+        gGroupsXShowed = shown;
+        gGroupsItaShowed = quint8(1 - shown);
+        notices().viewFlagChanged.notify(ViewFlag::GroupsX);
+        notices().viewFlagChanged.notify(ViewFlag::GroupsIta);
+        EXPECT_EQ(w.groupsXGrid()->isVisible(), shown == 1);
+        EXPECT_EQ(w.groupsItaGrid()->isVisible(), shown == 0);
+    }
+}
+
+TEST_F(MeasuresWindow, TheWindowKeepsItsSmallestSize)
+{
+    frmMeasures &w = open();
+    w.resize(300, 200);
+    EXPECT_EQ(w.width(), 10665 / 15);
+    EXPECT_EQ(w.height(), 7095 / 15);
+}
+
+TEST_F(MeasuresWindow, SpeaksItalianAfterALanguageChange)
+{
+    frmMeasures &w = open();
+    gLM->setLanguageIndex(1);
+    TranslateAllForms();
+    waitFilled(w);
+    EXPECT_EQ(w.windowTitle(), "Misure");
+    EXPECT_EQ(w.button("Print")->text(), "Stampa...");
+    EXPECT_EQ(w.button("Back")->toolTip(), "Torna alle analisi");
+    EXPECT_EQ(w.menuEntry("AvgAllMeas")->text(), "Media di tutte le misure");
+    EXPECT_EQ(w.findChild<QLabel *>("lblmeasunitco")->text(), "Unità di misura per CO");
+    EXPECT_TRUE(w.headerText().startsWith("Cliente : P1")) << w.headerText().toStdString();
+    // The computed values keep their texts; the captions follow the tables.
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 4).first(), "150");
+    gLM->setLanguageIndex(0);
+    TranslateAllForms();
+    waitFilled(w);
+    EXPECT_EQ(w.button("Print")->text(), "Print...");
+}
+
+} // namespace
