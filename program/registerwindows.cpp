@@ -2,6 +2,7 @@
 #include "browser/registerbrowser.h"
 #include "browser/selectorlinks.h"
 #include "core/language.h"
+#include "reports/registerreports.h"
 #include "transfer/testcomm.h"
 #include "transfer/transfers.h"
 #include "ui/framecommands.h"
@@ -16,6 +17,7 @@ void RegisterProgramWindows()
 {
     RegisterTransferWindows();
     RegisterBrowserWindows();
+    RegisterReportWindows();
 
     // The browser's Download button and the frame's clock command run the
     // transfers of the transfer window.
