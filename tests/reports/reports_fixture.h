@@ -75,13 +75,14 @@ inline MeasuresSheet SheetOf(const QVector<ColumnSpec> &columns, const QVector<Q
     return sheet;
 }
 
-// The text pdftotext reads from a PDF (layout kept); empty when it fails.
+// The text pdftotext reads from a PDF (layout kept, ligatures such as "ff"
+// spelt out); empty when it fails.
 inline QString PdfText(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
 // pdfinfo's "Pages" and "Page size" (points) of a PDF.
