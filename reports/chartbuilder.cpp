@@ -96,13 +96,13 @@ QValueAxis *makeYAxis(const ChartSeries &s, const ChartChannelSettings &channel,
 
 // The runs of points of a series: the slots where both X and Y hold a
 // value, broken at every gap.
-QList<QList<QPointF>> runsOf(const ChartFeed &feed, const ChartSeries &s)
+QList<QList<QPointF>> runsOf(const ChartFeed &feed, const ChartSeries &s, OleDateClock &clock)
 {
     QList<QList<QPointF>> runs;
     QList<QPointF> run;
     for (int i = 0; i < s.values.size() && i < feed.x.size(); ++i) {
         if (s.values.at(i) && feed.x.at(i)) {
-            const double x = feed.timeScale ? double(OleDateToMSecs(*feed.x.at(i))) : *feed.x.at(i);
+            const double x = feed.timeScale ? double(clock.msecs(*feed.x.at(i))) : *feed.x.at(i);
             run.append(QPointF(x, *s.values.at(i)));
         } else if (!run.isEmpty()) {
             runs.append(run);
@@ -115,7 +115,7 @@ QList<QList<QPointF>> runsOf(const ChartFeed &feed, const ChartSeries &s)
 }
 
 void addSeries(QChart &chart, const ChartFeed &feed, const ChartSeries &s,
-               const ChartSettings &settings, QAbstractAxis *xAxis)
+               const ChartSettings &settings, QAbstractAxis *xAxis, OleDateClock &clock)
 {
     const ChartChannelSettings channel = channelOf(settings, s.index);
     QValueAxis *yAxis = makeYAxis(s, channel, settings);
@@ -124,7 +124,7 @@ void addSeries(QChart &chart, const ChartFeed &feed, const ChartSeries &s,
     pen.setWidthF(channel.lineWidth);
     pen.setStyle(channel.lineStyle);
     bool first = true;
-    for (const QList<QPointF> &run : runsOf(feed, s)) {
+    for (const QList<QPointF> &run : runsOf(feed, s, clock)) {
         auto *line = new QLineSeries;
         line->setName(s.title);
         line->setProperty(kSeriesIndex, s.index);
@@ -197,8 +197,9 @@ void DrawMeasuresChart(QChart &chart, const ChartFeed &feed, const ChartSettings
         return;
     QAbstractAxis *xAxis = makeXAxis(feed, settings);
     chart.addAxis(xAxis, Qt::AlignBottom);
+    OleDateClock clock;
     for (const ChartSeries &s : feed.series)
-        addSeries(chart, feed, s, settings, xAxis);
+        addSeries(chart, feed, s, settings, xAxis, clock);
 }
 
 QList<QLineSeries *> SeriesSegments(const QChart &chart, int seriesIndex)

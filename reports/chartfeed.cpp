@@ -299,3 +299,18 @@ qint64 OleDateToMSecs(double oleDate)
     const QDate date = QDate(1899, 12, 30).addDays(wholeDays);
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms))).toMSecsSinceEpoch();
 }
+
+qint64 OleDateClock::msecs(double oleDate)
+{
+    // Days from 30 December 1899 to 1 January 1970.
+    constexpr double kEpochDay = 25569;
+    const double utcMs = (oleDate - kEpochDay) * 86400000.0;
+    const qint64 hour = qint64(std::floor(oleDate * 24));
+    auto it = offsets_.find(hour);
+    if (it == offsets_.end()) {
+        const double hourStart = hour / 24.0;
+        const qint64 local = OleDateToMSecs(hourStart);
+        it = offsets_.insert(hour, qint64(std::llround((hourStart - kEpochDay) * 86400000.0)) - local);
+    }
+    return qint64(std::llround(utcMs)) - it.value();
+}

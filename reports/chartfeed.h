@@ -5,6 +5,7 @@
 #include "evaluation/measuressheet.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -111,3 +112,13 @@ ChartFeed BuildChartFeed(const MeasuresSheet &sheet, const QList<int> &markedCol
 // An OLE Automation date as the local date and time it names, in
 // milliseconds since the epoch (the X value of a date-time axis).
 qint64 OleDateToMSecs(double oleDate);
+
+// The same for many dates: the time zone's offset is looked up once for
+// each hour the dates fall in, not for every date.
+class OleDateClock {
+public:
+    qint64 msecs(double oleDate);
+
+private:
+    QHash<qint64, qint64> offsets_; // hour since 30 December 1899 -> offset in ms
+};

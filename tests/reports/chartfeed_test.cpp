@@ -263,6 +263,17 @@ TEST_F(ChartFeedTest, ReadingFailures)
     }
 }
 
+TEST(ChartDates, TheClockGivesTheLocalTimeOfEveryDate)
+{
+    OleDateClock clock;
+    const double day0 = QDate(1899, 12, 30).daysTo(QDate(2024, 1, 1));
+    // Every 7 hours 13 minutes for a year, across any change of summer time.
+    for (double ole = day0; ole < day0 + 366; ole += (7 * 60 + 13) / 1440.0)
+        ASSERT_EQ(clock.msecs(ole), OleDateToMSecs(ole)) << ole;
+    EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(clock.msecs(day0 + 0.5)),
+              QDateTime(QDate(2024, 1, 1), QTime(12, 0)));
+}
+
 TEST_F(ChartFeedTest, NumbersInTheUsersNotation)
 {
     gDecimalSep = QStringLiteral(",");
