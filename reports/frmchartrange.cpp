@@ -39,6 +39,7 @@ frmChartRange::frmChartRange(QWidget *parent) : QDialog(parent)
     inner->setContentsMargins(0, 0, 0, 0);
     grdChRange_ = named(new QTableWidget(0, 3), "grdChRange");
     grdChRange_->verticalHeader()->hide();
+    grdChRange_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     grdChRange_->horizontalHeader()->setStretchLastSection(true);
     // 850, 1400 and 400 twips.
     grdChRange_->setColumnWidth(Name, 57);
@@ -85,6 +86,10 @@ bool frmChartRange::load()
         grdChRange_->setItem(r, Max, new QTableWidgetItem(RangeText(rows.at(r).max)));
         grdChRange_->setItem(r, Min, new QTableWidgetItem(RangeText(rows.at(r).min)));
     }
+    // The names as wide as they need, at least the column's own width.
+    const int width = grdChRange_->columnWidth(Name);
+    grdChRange_->resizeColumnToContents(Name);
+    grdChRange_->setColumnWidth(Name, qMax(width, grdChRange_->columnWidth(Name)));
     return true;
 }
 

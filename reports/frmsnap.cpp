@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPainter>
@@ -53,9 +54,11 @@ frmSnap::frmSnap(QWidget *parent) : QWidget(parent), printer_(printService().cur
     ImgSnap_ = named(new QLabel(this), "ImgSnap");
     ImgSnap_->setScaledContents(true);
 
-    auto *top = new QWidget(this);
-    auto *row = new QHBoxLayout(top);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The tool rows: the buttons, and under them the preview's options.
+    top_ = new QWidget(this);
+    auto *rows = new QVBoxLayout(top_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
     toolbar_ = named(new QToolBar, "Toolbar1");
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const struct {
@@ -73,7 +76,10 @@ frmSnap::frmSnap(QWidget *parent) : QWidget(parent), printer_(printService().cur
         a->setToolTip(QString::fromLatin1(b.tip));
         connect(a, &QAction::triggered, this, b.run);
     }
-    row->addWidget(toolbar_);
+    rows->addWidget(toolbar_);
+    options_ = new QWidget;
+    auto *row = new QHBoxLayout(options_);
+    row->setContentsMargins(4, 0, 0, 2);
     cmbPagePos_ = named(new QComboBox, "cmbPagePos");
     cmbPagePos_->addItems({QStringLiteral("Orizontal"), QStringLiteral("Vertical"),
                            QStringLiteral("Automatic")});
@@ -89,7 +95,8 @@ frmSnap::frmSnap(QWidget *parent) : QWidget(parent), printer_(printService().cur
         connect(box, &QCheckBox::stateChanged, this, &frmSnap::optionsChanged);
     }
     row->addStretch();
-    top->setGeometry(0, 0, 600, top->sizeHint().height());
+    rows->addWidget(options_);
+    placeToolRows();
     connect(cmbPagePos_, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &frmSnap::optionsChanged);
 
@@ -140,26 +147,37 @@ QString frmSnap::snapshotFolder() const
     return QFileInfo(folder).isDir() ? folder : platform::programFolder();
 }
 
+void frmSnap::placeToolRows()
+{
+    const int height = toolbar_->sizeHint().height() + (preview_ ? options_->sizeHint().height() : 0);
+    top_->setGeometry(0, 0, width(), height);
+    top_->layout()->activate();
+}
+
 void frmSnap::PreviewOnSetup()
 {
     preview_ = true;
+    options_->show();
     cmbPagePos_->show();
+    for (QCheckBox *box : {cKFit_, ckRatio_, cKprvCent_})
+        box->show();
+    placeToolRows();
     // Choosing "Automatic" lays the page out through the list's change.
     if (cmbPagePos_->currentIndex() == 2)
         optionsChanged();
     else
         cmbPagePos_->setCurrentIndex(2);
-    for (QCheckBox *box : {cKFit_, ckRatio_, cKprvCent_})
-        box->show();
     picPreview_->show();
 }
 
 void frmSnap::PreviewOffSetup()
 {
     preview_ = false;
+    options_->hide();
     cmbPagePos_->hide();
     for (QCheckBox *box : {cKFit_, ckRatio_, cKprvCent_})
         box->hide();
+    placeToolRows();
     const double tw = 1 / pixelsPerTwip();
     placeImage(450, 10, height() * tw - 850, width() * tw - 200);
     picPreview_->hide();
@@ -182,7 +200,7 @@ int frmSnap::CalcSnapLayout(SnapLayout &layout)
     SnapGeometry g;
     g.windowWidth = width() * tw;
     g.windowHeight = height() * tw;
-    g.toolbarHeight = toolbar_->parentWidget()->height() * tw;
+    g.toolbarHeight = top_->height() * tw;
     g.dpiX = logicalDpiX();
     g.dpiY = logicalDpiY();
     g.pixelWidth = picture_.width();
@@ -256,14 +274,19 @@ void frmSnap::Load()
     request.filters = bitmapFilter();
     request.initialFolder = snapshotFolder();
     const QString file = platform::dialogs().openFileName(request);
-    if (file.isEmpty())
-        return;
+    if (!file.isEmpty())
+        loadPicture(file);
+}
+
+bool frmSnap::loadPicture(const QString &file)
+{
     QImage loaded(file);
     if (loaded.isNull())
-        return;
+        return false;
     picture_ = loaded;
     ImgSnap_->setPixmap(QPixmap::fromImage(picture_));
     show();
+    return true;
 }
 
 void frmSnap::Save()
@@ -309,8 +332,7 @@ void frmSnap::Back()
 void frmSnap::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (QWidget *top = toolbar_->parentWidget())
-        top->setGeometry(0, 0, width(), top->sizeHint().height());
+    placeToolRows();
     if (!opened_)
         return;
     if (preview_) {

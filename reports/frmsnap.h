@@ -41,6 +41,10 @@ public:
     // the record); 1 on success, 0 on failure (recorded in gErr).
     int PrintSnapshot(QPrinter &printer);
 
+    // Loads a bitmap file as the picture and shows the window; false (and
+    // nothing changed) when the file holds no picture.
+    bool loadPicture(const QString &file);
+
     // The toolbar's buttons.
     void Load();
     void Save();
@@ -67,6 +71,7 @@ protected:
 
 private:
     void optionsChanged();
+    void placeToolRows();
     void placeImage(double top, double left, double height, double width);
     QString snapshotFolder() const;
 
@@ -76,6 +81,8 @@ private:
     QImage picture_;  // the picture holder: the bitmap at its own size
     QPixmap paper_;   // the white page
     std::unique_ptr<QPrinter> printer_;
+    QWidget *top_;     // the tool rows
+    QWidget *options_; // the preview's row
     QToolBar *toolbar_;
     QComboBox *cmbPagePos_;
     QCheckBox *cKFit_;
