@@ -21,11 +21,11 @@ class frmPrintSingle;
 // array (the measures grid's column i shows array column i).
 //
 //   toolbar "ShowGraph"          ShowMeasuresChart(sheet, MarkedGridColumns(grid),
-//                                                  CurrentUnitOptions().xTimeScale)
+//                                                  the unit options' xTimeScale)
 //   "Print", "PrintMeasures"     PrintMeasures(sheet, ShownGridColumns(grid, true), header)
 //   "SetupPrinter"               SetupMeasuresPrinter()
 //   "PrintSelected"              PrintSelectedMeasures(sheet, ShownGridColumns(grid, false),
-//                                                      selected rows, PrintHeaderOf(...))
+//                                    selected rows, PrintHeaderOfAnalysis(Group ID, fuel))
 //   "ExportMeasures"             ExportMeasuresCsv(sheet, view)
 //   the units dialog's ranges    ShowChartRanges() (reports/frmchartrange.h)
 

@@ -1,6 +1,7 @@
 #include "reports/selectedprint.h"
 
 #include "core/datarow.h"
+#include "core/measurestore.h"
 #include "core/translate.h"
 #include "reports/gridprint.h"
 
@@ -41,6 +42,16 @@ SelectedPrintHeader PrintHeaderOf(const MeasuresSnapshot &rows, qint16 fuel)
     if (!plant.isEmpty())
         h.plantName = text(plant.first(), "Name");
     return h;
+}
+
+SelectedPrintHeader PrintHeaderOfAnalysis(qint64 groupId, qint16 fuel)
+{
+    const StoredAnalysis stored = MeasuresStore::load(groupId);
+    MeasuresSnapshot rows;
+    rows.group = stored.group;
+    rows.boiler = stored.boiler;
+    rows.fuels = stored.fuels;
+    return PrintHeaderOf(rows, fuel);
 }
 
 QStringList SelectedMeasuresLines(const MeasuresSheet &sheet, const QVector<int> &columns,

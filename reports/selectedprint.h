@@ -28,6 +28,9 @@ struct SelectedPrintHeader {
 // the analysis's fuels, the operator of the analysis row. A database error
 // reaches the caller.
 SelectedPrintHeader PrintHeaderOf(const MeasuresSnapshot &rows, qint16 fuel);
+// The same for an analysis of Gas.mdb by its Group ID (the measures store's
+// rows).
+SelectedPrintHeader PrintHeaderOfAnalysis(qint64 groupId, qint16 fuel);
 
 // The lines of the print-out: rows are array rows in the order the user
 // selected them (the averages row prints like any other), columns the

@@ -9,6 +9,7 @@
 #include "reports/frmgraphioc.h"
 #include "reports/gridprint.h"
 #include "reports/measurescommands.h"
+#include "reports/selectedprint.h"
 #include "tests/reports/reports_fixture.h"
 #include "tests/support/analyser_specs.h"
 #include "transfer/download.h"
@@ -157,6 +158,12 @@ TEST_F(DownloadedAnalysis, ChartCsvAndPdfShowTheStoredMeasures)
         for (int r = 0; r < 4; ++r)
             EXPECT_TRUE(csv.contains(s.measureText(r, c) + QLatin1Char(';'))) << r;
     }
+
+    // The heading of a print-out of selected measures names the analysis.
+    const SelectedPrintHeader h = PrintHeaderOfAnalysis(s.groupRows.first().key, 0);
+    EXPECT_EQ(h.plantId, QStringLiteral("Caffè Roma"));
+    EXPECT_EQ(h.boilerId, QStringLiteral("CALD-1"));
+    EXPECT_EQ(h.fuel, QStringLiteral("Metano"));
 
     // The PDF of the whole grid.
     QVector<int> shown;
