@@ -7,7 +7,8 @@
 // takes 1 s or more.
 //
 // Usage: bench-measures-sheet [measures] [MeasHollin.ini GroupHollin.ini | Meas.ini Group.ini]
-#include "bench/analysis_rows.h"
+#include "bench/sheet_setup.h"
+#include "bench/timing.h"
 #include "core/appstate.h"
 #include "core/params.h"
 #include "evaluation/measurescsv.h"
@@ -15,38 +16,9 @@
 #include "evaluation/sheetaverages.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-
-namespace {
-
-// Best wall-clock time of `runs` runs, in ms.
-double bestOf(int runs, const std::function<void()> &work)
-{
-    double best = 1e12;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-bool readTable(const QString &file, ParamTable &table)
-{
-    const QString path = QDir(CINDRAL_BUILD_APP_DIR).filePath(file);
-    if (ParseParamEntries(bench::parameterEntries(path), false, table))
-        return true;
-    std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
-    return false;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -58,30 +30,19 @@ int main(int argc, char **argv)
     FillPressureFactors();
 
     SheetSetup setup;
-    if (!readTable(measFile, setup.measureParams) || !readTable(groupFile, setup.groupParams))
+    if (!bench::sheetSetup(count, measFile, groupFile, setup))
         return 1;
-    setup.rows.group = bench::analysisRow(true);
-    setup.rows.measures = bench::measureRows(count);
-    setup.rows.fuels = {bench::naturalGasRow()};
-    setup.rows.boiler = DataRow(std::make_shared<const RowColumns>(QStringList{
-                                    "Plant ID", "Boiler ID", "InstrumentID", "Fuel", "Tipo_Camino",
-                                    "Diametro_Camino", "Co2_to_use", "bws", "K_Vel"}),
-                                {"P1", "B1", 12, 0, 1, 0.5, 1, 10.0, 0.84});
-    setup.analyserType = BoilerAnalyserType(setup.rows.boiler);
-    setup.units.fuel = BoilerFuelNumber(setup.rows.boiler);
-    setup.units.unitEmessi = 1;
-    setup.units.refO2[1] = 3.0f;
 
     MeasuresSheet sheet;
     int progressCalls = 0;
-    const double build = bestOf(5, [&] {
+    const double build = bench::bestOf(5, [&] {
         progressCalls = 0;
         sheet = BuildMeasuresSheet(setup, [&](int, int) { return ++progressCalls > 0; });
     });
-    const double average = bestOf(5, [&] { AverageAllMeasures(sheet); });
+    const double average = bench::bestOf(5, [&] { AverageAllMeasures(sheet); });
     MeasuresCsvView view = TranslatedCsvLabels(1);
     qsizetype csvSize = 0;
-    const double csv = bestOf(5, [&] { csvSize = MeasuresCsvText(sheet, view).size(); });
+    const double csv = bench::bestOf(5, [&] { csvSize = MeasuresCsvText(sheet, view).size(); });
 
     const qsizetype cells = qsizetype(sheet.measureArrayRows()) * sheet.measureColumns.size();
     std::printf("%s + %s: %d measures x %d columns (%lld cells, %d progress calls)\n"

@@ -2,6 +2,7 @@
 
 #include "core/translate.h"
 #include "evaluation/numbertext.h"
+#include "platform/dialogs.h"
 
 #include <QSaveFile>
 
@@ -100,5 +101,22 @@ bool WriteMeasuresCsv(const QString &path, const MeasuresSheet &sheet, const Mea
         return true;
     if (error)
         *error = file.errorString();
+    return false;
+}
+
+bool ExportMeasuresCsv(const MeasuresSheet &sheet, const MeasuresCsvView &view)
+{
+    platform::FileRequest request;
+    request.defaultExtension = QStringLiteral("csv");
+    request.filters = {{QStringLiteral("*.csv"), QStringLiteral("CSV file (*.csv)")}};
+    const QString file = platform::dialogs().saveFileName(request);
+    if (file.trimmed().isEmpty())
+        return false;
+    QString error;
+    if (WriteMeasuresCsv(file, sheet, view, &error))
+        return true;
+    platform::showMessage(T(QStringLiteral("msg_CsvNotWritten"),
+                            QStringLiteral("The file %1% could not be written: %2%"), {file, error}),
+                          platform::Icon::Critical);
     return false;
 }

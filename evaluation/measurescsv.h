@@ -57,3 +57,9 @@ QString MeasuresCsvText(const MeasuresSheet &sheet, const MeasuresCsvView &view)
 // error; a failure gives false with its description.
 bool WriteMeasuresCsv(const QString &path, const MeasuresSheet &sheet, const MeasuresCsvView &view,
                       QString *error = nullptr);
+
+// The export command: asks for a file name (CSV file; the platform dialog
+// asks before it overwrites) and writes the measures CSV. A cancelled
+// dialog writes nothing; a failure is shown, naming the file and the
+// reason. True when the file was written.
+bool ExportMeasuresCsv(const MeasuresSheet &sheet, const MeasuresCsvView &view);

@@ -130,16 +130,7 @@ void frmMeasures::avgAllMeasures()
 
 void frmMeasures::doExportMeasures()
 {
-    platform::FileRequest request;
-    request.filters = {{QStringLiteral("*.csv"), QStringLiteral("CSV file")}};
-    request.defaultExtension = QStringLiteral("csv");
-    request.fileName = QStringLiteral("*.csv");
-    const QString path = platform::dialogs().saveFileName(request);
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!WriteMeasuresCsv(path, *sheet_, csvView(), &error))
-        platform::showMessage(error, platform::Icon::Critical);
+    ExportMeasuresCsv(*sheet_, csvView());
 }
 
 void frmMeasures::refreshMeasures()

@@ -3,7 +3,13 @@
 #include "browser/registerbrowser.h"
 #include "browser/selectorlinks.h"
 #include "core/language.h"
+#include "measures/frmmeasures.h"
+#include "measures/measureshooks.h"
 #include "measures/registermeasures.h"
+#include "reports/frmchartrange.h"
+#include "reports/measurescommands.h"
+#include "reports/registerreports.h"
+#include "reports/selectedprint.h"
 #include "transfer/testcomm.h"
 #include "transfer/transfers.h"
 #include "ui/framecommands.h"
@@ -19,6 +25,7 @@ void RegisterProgramWindows()
     RegisterTransferWindows();
     RegisterBrowserWindows();
     RegisterMeasuresWindows();
+    RegisterReportWindows();
 
     // The browser's Download button and the frame's clock command run the
     // transfers of the transfer window.
@@ -28,6 +35,24 @@ void RegisterProgramWindows()
     // instrument".
     browserTransfers().sendtagselected = &UploadSelectedBoilers;
     browserTransfers().getfuels = &DownloadFuelTable;
+
+    // The measures window's chart and print-outs, and the units dialog's
+    // chart ranges.
+    MeasuresHooks &measures = measuresHooks();
+    measures.showGraph = [](frmMeasures &w) {
+        ShowMeasuresChart(w.sheet(), MarkedGridColumns(*w.measuresGrid()), w.options().xTimeScale);
+    };
+    measures.printMeasures = [](frmMeasures &w) {
+        PrintMeasures(w.sheet(), ShownGridColumns(*w.measuresGrid(), true), w.headerText(), &w);
+    };
+    measures.printSelected = [](frmMeasures &w) {
+        PrintSelectedMeasures(w.sheet(), ShownGridColumns(*w.measuresGrid(), false),
+                              w.selectedRows(),
+                              PrintHeaderOfAnalysis(w.sheet().groupRows.value(0).key, w.options().fuel),
+                              &w);
+    };
+    measures.setupPrinter = [](frmMeasures &w) { SetupMeasuresPrinter(&w); };
+    measures.chartRange = [](QWidget *unitsDialog) { ShowChartRanges(unitsDialog); };
 
     // The USB serial-port finder of the frame's ? menu.
     frameCommands().findSerialAdapter = [] {

@@ -1,7 +1,8 @@
 // mkpictures FOLDER
 // Draws the pictures of the program folder's Icone/ folder: the splash
 // pictures of the two wordings (Splash.JPG for heating, SplashIndustry.JPG
-// for industry) and the program icon Cindral.png. Run on the offscreen
+// for industry), the program icon Cindral.png and the white page of the
+// snapshot viewer's preview, whitepaper.bmp. Run on the offscreen
 // platform by the build.
 #include <QDir>
 #include <QGuiApplication>
@@ -141,6 +142,18 @@ QImage icon()
     return img;
 }
 
+// The white sheet of paper the snapshot viewer draws its print preview on:
+// white, with a thin grey edge, A4 in proportion.
+QImage whitePaper()
+{
+    QImage img(210, 297, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(QColor(160, 160, 160));
+    p.drawRect(img.rect().adjusted(0, 0, -1, -1));
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -155,7 +168,8 @@ int main(int argc, char **argv)
         return 1;
     const bool ok = heating().save(dir.filePath(QStringLiteral("Splash.JPG")), "JPG", 90)
                     && industry().save(dir.filePath(QStringLiteral("SplashIndustry.JPG")), "JPG", 90)
-                    && icon().save(dir.filePath(QStringLiteral("Cindral.png")), "PNG");
+                    && icon().save(dir.filePath(QStringLiteral("Cindral.png")), "PNG")
+                    && whitePaper().save(dir.filePath(QStringLiteral("whitepaper.bmp")), "BMP");
     if (!ok) {
         std::fprintf(stderr, "mkpictures: cannot write into %s\n", argv[1]);
         return 1;

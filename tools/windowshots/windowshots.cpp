@@ -18,13 +18,23 @@
 #include "core/database.h"
 #include "core/language.h"
 #include "core/linksettings.h"
+#include "core/measurestore.h"
 #include "core/params.h"
+#include "evaluation/sheetaverages.h"
 #include "measures/frmcolumns.h"
 #include "measures/frmmeasures.h"
 #include "measures/frmumsettings.h"
 #include "platform/dialogs.h"
 #include "platform/settingsstore.h"
 #include "program/registerwindows.h"
+#include "reports/chartranges.h"
+#include "reports/frmchartrange.h"
+#include "reports/frmgraphioc.h"
+#include "reports/frmprintpreview.h"
+#include "reports/frmprintsingle.h"
+#include "reports/frmsnap.h"
+#include "reports/measurescommands.h"
+#include "reports/printservice.h"
 #include "tools/sim/analysersim.h"
 #include "tools/sim/simfuels.h"
 #include "tools/sim/simimages.h"
@@ -44,6 +54,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QThread>
@@ -392,6 +404,109 @@ void shotAboutAndSplash(const QString &home)
     save(&splash, QStringLiteral("splash.png"));
 }
 
+// Printers for the shots of the print windows: two named printers and the
+// current one, all writing PDF files into the tool's folder; no dialog.
+class ShotPrinters : public PrintService {
+public:
+    explicit ShotPrinters(const QString &folder) : folder_(folder) {}
+    QStringList printerNames() override
+    {
+        return {QStringLiteral("Office laser"), QStringLiteral("Workshop inkjet")};
+    }
+    std::unique_ptr<QPrinter> printer(const QString &name) override { return pdf(name); }
+    std::unique_ptr<QPrinter> currentPrinter() override { return pdf(QStringLiteral("current")); }
+    bool printerDialog(QPrinter &, QWidget *) override { return false; }
+    bool pageSetupDialog(QPrinter &, QWidget *) override { return false; }
+    bool pageRange(int, int &, int &, QWidget *) override { return false; }
+
+private:
+    std::unique_ptr<QPrinter> pdf(const QString &name) const
+    {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(QDir(folder_).filePath(name + QStringLiteral(".pdf")));
+        p->setPageSize(QPageSize(QPageSize::A4));
+        return p;
+    }
+    QString folder_;
+};
+
+// The sheet of the downloaded analysis of ROSSI-01 with its averages.
+MeasuresSheet sampleSheet()
+{
+    const QVector<DataRow> groups = SelectRows(
+        QStringLiteral("SELECT \"Group ID\" FROM tabGroups WHERE \"Plant ID\" = 'ROSSI-01'"));
+    const StoredAnalysis stored =
+        MeasuresStore::load(groups.value(0).value(QStringLiteral("Group ID")).toLongLong());
+    SheetSetup setup;
+    setup.rows.group = stored.group;
+    setup.rows.measures = stored.measures;
+    setup.rows.boiler = stored.boiler;
+    setup.rows.fuels = stored.fuels;
+    setup.measureParams = gMeasParams;
+    setup.groupParams = gGroupParams;
+    setup.analyserType = BoilerAnalyserType(stored.boiler);
+    setup.units.fuel = BoilerFuelNumber(stored.boiler);
+    setup.units.decimals = 1;
+    MeasuresSheet sheet = BuildMeasuresSheet(setup);
+    AverageAllMeasures(sheet);
+    return sheet;
+}
+
+// The reports of the measures on the sample analysis: the chart, the chart
+// ranges, the print preview, the printer chooser and the snapshot viewer.
+void shotReports(const QString &home)
+{
+    ShotPrinters printers(home);
+    setPrintService(&printers);
+    const MeasuresSheet sheet = sampleSheet();
+    QList<int> marked;
+    QVector<int> shown;
+    for (const SheetColumn &c : sheet.measureColumns) {
+        double v = 0;
+        if (c.visible)
+            shown << c.index;
+        if (c.index > 2 && c.visible && marked.size() < 4 && ShownNumber(sheet.measureText(0, c.index), v))
+            marked << c.index;
+    }
+    const QString header = QStringLiteral("Client : ROSSI-01    Boiler ID : CALD-1    Fuel : Natural gas");
+
+    if (frmGraphIoC *chart = ShowMeasuresChart(sheet, marked, true, gMeasParams)) {
+        chart->resize(820, 520);
+        save(chart, QStringLiteral("measures-chart.png"));
+        QDir().mkpath(QDir(home).filePath(QStringLiteral("SnapShots")));
+        chart->grab().save(QDir(home).filePath(QStringLiteral("SnapShots/chart.bmp")), "BMP");
+        Windows::unload(chart);
+    }
+    {
+        frmChartRange ranges;
+        if (ranges.load()) {
+            ranges.resize(330, 430);
+            ranges.show();
+            save(&ranges, QStringLiteral("chart-ranges.png"));
+        }
+    }
+    if (frmPrintPreview *preview = PrintMeasures(sheet, shown, header)) {
+        preview->resize(820, 620);
+        settle(200);
+        save(preview, QStringLiteral("print-preview.png"));
+        preview->close();
+    }
+    if (frmPrintSingle *chooser = PrintSelectedMeasures(sheet, shown, {0, 1}, {}, nullptr)) {
+        chooser->printerList()->setCurrentRow(0);
+        save(chooser, QStringLiteral("print-selected.png"));
+        chooser->close();
+    }
+    {
+        frmSnap snap;
+        if (snap.loadPicture(QDir(home).filePath(QStringLiteral("SnapShots/chart.bmp")))) {
+            snap.PrintPreview();
+            save(&snap, QStringLiteral("snapshot-viewer.png"));
+        }
+    }
+    setPrintService(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -406,7 +521,9 @@ int main(int argc, char **argv)
     QDir().mkpath(g_out);
     QTemporaryDir home;
     for (const char *f : {"Gas.mdb", "Language.mdb", "Meas.ini", "Group.ini", "MeasHollin.ini",
-                          "GroupHollin.ini", "Fuels.mdb", "Icone/Splash.JPG", "Icone/SplashIndustry.JPG"})
+                          "GroupHollin.ini", "Fuels.mdb", "Icone/Splash.JPG",
+                          "Icone/SplashIndustry.JPG", "Icone/whitepaper.bmp",
+                          "Resource/standard.cfg"})
         if (!copyFromApp(appDir, home.path(), QString::fromLatin1(f))) {
             std::fprintf(stderr, "windowshots: %s is not in %s\n", f, argv[1]);
             return 1;
@@ -434,6 +551,7 @@ int main(int argc, char **argv)
     shotMainWindow(frame, 0, false, QStringLiteral("main-window.png"));
     shotTransfers(frame, home.path(), answers);
     shotMeasures(frame);
+    shotReports(home.path());
 
     Windows::unloadAllExcept(nullptr);
     settle();
