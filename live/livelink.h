@@ -1,7 +1,7 @@
 #pragma once
 
 #include "live/engineevent.h"
-#include "live/package.h"
+#include "analyser/livepackage.h"
 #include "platform/serialport.h"
 
 #include <QByteArray>

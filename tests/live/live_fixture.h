@@ -2,7 +2,7 @@
 
 #include "core/errors.h"
 #include "core/linksettings.h"
-#include "live/package.h"
+#include "analyser/livepackage.h"
 #include "tests/support/test_folder.h"
 
 #include <QByteArray>
