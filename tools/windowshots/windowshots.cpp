@@ -13,13 +13,17 @@
 #include "core/app.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/handover.h"
+#include "core/settings.h"
 #include "core/language.h"
 #include "core/linksettings.h"
 #include "core/params.h"
+#include "liveui/frmruntime.h"
 #include "platform/dialogs.h"
 #include "platform/settingsstore.h"
 #include "program/registerwindows.h"
 #include "tools/sim/analysersim.h"
+#include "tools/sim/livesim.h"
 #include "tools/sim/simimages.h"
 #include "transfer/frmadvance.h"
 #include "ui/datagrid.h"
@@ -37,6 +41,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeView>
@@ -222,6 +227,20 @@ void shotImportLog()
     save(&window, QStringLiteral("import-log.png"));
 }
 
+// COM 5 reaches the device, on a plain line (no infrared adapter).
+void mapAnalyserPort(const QString &home, const QString &device)
+{
+    QFile f(QDir(home).filePath(QStringLiteral("Config.ini")));
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(QStringLiteral("[Ports]\n5=%1\n[Serial]\nSerialport=5\nBaudrate=9600\nAddr=0\n"
+                           "[Language]\nLanguageIndex=0\n")
+                .arg(device)
+                .toUtf8());
+    f.close();
+    ForgetLinkSettings();
+    CurrentLinkSettings().infrared = false;
+}
+
 // The download of the sample analyses from the simulated analyser, and a
 // download from a port that does not open.
 void shotTransfers(frmMDI *frame, const QString &home, Answers &answers)
@@ -234,17 +253,7 @@ void shotTransfers(frmMDI *frame, const QString &home, Answers &answers)
         return;
     }
     sim::loadImages(analyser, sampleAnalyser());
-    auto mapPort = [&home](const QString &device) {
-        QFile f(QDir(home).filePath(QStringLiteral("Config.ini")));
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(QStringLiteral("[Ports]\n5=%1\n[Serial]\nSerialport=5\nBaudrate=9600\nAddr=0\n"
-                               "[Language]\nLanguageIndex=0\n")
-                    .arg(device)
-                    .toUtf8());
-        f.close();
-        ForgetLinkSettings();
-        CurrentLinkSettings().infrared = false;
-    };
+    auto mapPort = [&home](const QString &device) { mapAnalyserPort(home, device); };
 
     mapPort(analyser.portPath());
     {
@@ -298,6 +307,50 @@ void shotAboutAndSplash(const QString &home)
     save(&splash, QStringLiteral("splash.png"));
 }
 
+// The live window: its options as it opens, then listening to the
+// simulated analyser with the status in the status bar.
+void shotRuntime(const QString &home)
+{
+    sim::LiveAnalyser analyser(12);
+    QString error;
+    if (!analyser.start(&error)) {
+        std::fprintf(stderr, "windowshots: no simulated analyser: %s\n", qPrintable(error));
+        ++g_failures;
+        return;
+    }
+    mapAnalyserPort(home, analyser.portPath());
+    for (const char *key : {"PAR1VIS", "PAR2VIS", "PAR60VIS", "PARMEAS1VIS", "PARMEAS2VIS",
+                            "PARMEAS5VIS", "PARMEAS60VIS", "PARMEAS61VIS"})
+        WriteIniString(settingsIniPath(), QStringLiteral("States"), QLatin1String(key),
+                       QStringLiteral("True"));
+    SetHandOverBoiler(QStringLiteral("BIANCHI-07"), QStringLiteral("CT-A"));
+
+    auto *window = qobject_cast<frmRuntime *>(Windows::show(QStringLiteral("frmRuntime")));
+    if (!window) {
+        std::fprintf(stderr, "windowshots: no live window\n");
+        ++g_failures;
+        analyser.stop();
+        return;
+    }
+    window->window()->resize(860, 560);
+    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("C1Tab"));
+    tabs->setCurrentIndex(1);
+    save(window, QStringLiteral("runtime-options.png"));
+    tabs->setCurrentIndex(2);
+    save(window, QStringLiteral("runtime-chart-files.png"));
+
+    analyser.setPeriodMs(20);
+    analyser.setListening(true);
+    tabs->setCurrentIndex(1);
+    window->iSwitch_StartStop(true);
+    settle(2500);
+    save(window, QStringLiteral("runtime-running.png"));
+    window->iSwitch_StartStop(false);
+    analyser.setListening(false);
+    Windows::unload(window);
+    analyser.stop();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -312,7 +365,8 @@ int main(int argc, char **argv)
     QDir().mkpath(g_out);
     QTemporaryDir home;
     for (const char *f : {"Gas.mdb", "Language.mdb", "Meas.ini", "Group.ini", "MeasHollin.ini",
-                          "GroupHollin.ini", "Icone/Splash.JPG", "Icone/SplashIndustry.JPG"})
+                          "GroupHollin.ini", "Icone/Splash.JPG", "Icone/SplashIndustry.JPG",
+                          "Resource/standard.cfg"})
         if (!copyFromApp(appDir, home.path(), QString::fromLatin1(f))) {
             std::fprintf(stderr, "windowshots: %s is not in %s\n", f, argv[1]);
             return 1;
@@ -339,6 +393,7 @@ int main(int argc, char **argv)
     auto *frame = new frmMDI;
     shotMainWindow(frame, 0, false, QStringLiteral("main-window.png"));
     shotTransfers(frame, home.path(), answers);
+    shotRuntime(home.path());
 
     Windows::unloadAllExcept(nullptr);
     settle();
