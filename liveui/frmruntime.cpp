@@ -268,10 +268,15 @@ void frmRuntime::ShowStatChannels()
 
 void frmRuntime::iSwitch_StartStop(bool on)
 {
-    if (on)
+    if (on) {
+        // A start may wait on the analyser while the window's events run:
+        // nothing but the switch (which ends it) may be used meanwhile.
+        EnableSettings(false);
+        cmdBack_->setEnabled(false);
         engine_->start(options_->acqType());
-    else
+    } else {
         engine_->stop();
+    }
     // The switch shows what the engine does (a refused start leaves it off).
     onRunningChanged(engine_->isRunning());
 }
@@ -340,6 +345,8 @@ void frmRuntime::cmdSelCol_Click()
 
 void frmRuntime::cmdBack_Click()
 {
+    if (engine_->isStarting() || engine_->isRunning())
+        return;
     // The analysis selector reads its plants, boilers and analyses again
     // (the acquisition may have added one); then the window goes.
     notices().analysesChanged.notify();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 using namespace live;
 
@@ -85,6 +86,31 @@ TEST_P(WindowOverPty, StartsShowsTheStatusAndStops)
     window->iSwitch_StartStop(false);
     EXPECT_FALSE(window->switchIsOn());
     EXPECT_EQ(window->panelText(spStatus), QStringLiteral("Press on to start test"));
+    EXPECT_FALSE(PortClaim::anyClaimed());
+}
+
+TEST_F(WindowOverPty, WhileAStartWaitsOnTheAnalyserOnlyTheSwitchWorks)
+{
+    sim.analyser().setAddress(7); // nobody answers: the identification waits
+    window = std::make_unique<frmRuntime>();
+    GraphOptions o;
+    o.acqType = atPCMaster;
+    window->options()->setOptions(o);
+    bool backDuringStart = true;
+    bool applyDuringStart = true;
+    QTimer::singleShot(300, window.get(), [&] {
+        backDuringStart = window->backEnabled();
+        applyDuringStart = window->findChild<QWidget *>(QStringLiteral("cmdApply"))->isEnabled();
+        window->cmdBack_Click(); // refused
+        window->iSwitch_StartStop(false); // ends the start
+    });
+    window->iSwitch_StartStop(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(backDuringStart);
+    EXPECT_FALSE(applyDuringStart);
+    EXPECT_FALSE(window->switchIsOn());
+    EXPECT_TRUE(window->backEnabled());
+    EXPECT_NE(Windows::loaded(QStringLiteral("frmRuntime")), nullptr);
     EXPECT_FALSE(PortClaim::anyClaimed());
 }
 
