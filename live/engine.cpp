@@ -266,6 +266,7 @@ void AcquisitionEngine::beginAcquisition(AcqType type, const LiveMoment &now)
     acquisition_.start = now;
     acquisition_.registrationSec = times_.registrationSec;
     lastSampleMs_ = now.ms;
+    typeTaken_ = false;
     if (sink_)
         sink_->acquisitionStarted(acquisition_);
     clock_->startTimer(LiveTimer::Run);
@@ -372,8 +373,9 @@ void AcquisitionEngine::onDataSetComplete()
         return;
     const bool hold = record_.measure.statusHold;
     const bool nothingStored = recordCount() == 0;
-    if (storedTypeId_ == 0 && nothingStored && !hold) {
+    if (storedTypeId_ == 0 && nothingStored && !hold && !typeTaken_) {
         // The boiler had no analyser type: the first data set names it.
+        typeTaken_ = true;
         acquisition_.typeId = record_.measure.typeId;
         acquisition_.protocol = CreateInstrumentProtocol(acquisition_.typeId);
         if (hooks_.reloadLists)

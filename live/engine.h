@@ -198,6 +198,8 @@ private:
     int pollStep_ = 0;
     int runIcon_ = 0;
     qint64 lastSampleMs_ = 0;
+    // The first data set has named the analyser type of this acquisition.
+    bool typeTaken_ = false;
     LiveRecord record_;
     LiveAcquisition acquisition_;
     std::array<QString, 6> panels_; // 1 to 5

@@ -272,6 +272,13 @@ TEST_F(EngineTest, ABoilerWithoutAnalyserTypeTakesTheTypeOfTheFirstDataSet)
     // The lists and the chart follow the analyser's family once.
     EXPECT_EQ(listReloads, 1);
     EXPECT_EQ(chartSetUps, chartsAtStart + 1);
+
+    // Once an acquisition also when nothing is stored.
+    engine->stop();
+    engine->setSink(nullptr);
+    startListening();
+    feedDataSets(1000, 5000);
+    EXPECT_EQ(listReloads, 2);
 }
 
 // -------------------------------------------------------------- the demo
