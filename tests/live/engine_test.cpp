@@ -37,7 +37,7 @@ QByteArray undecodableFrame()
 
 struct LimitCase {
     const char *name;
-    int kind; // 0 silence, 1 damaged frames, 2 frames that do not decode
+    int kind; // 0 silence, 1 damaged frames, 2 frames that do not decode, 3 bytes that are no frame
     const QString *message;
     qint64 stopsWithinMs;
 };
@@ -51,6 +51,8 @@ protected:
             return damagedFrame(analyser);
         case 2:
             return undecodableFrame();
+        case 3:
+            return sim::liveGarbage();
         default:
             return QByteArray();
         }
@@ -89,6 +91,9 @@ TEST_P(ErrorLimit, TheEleventhErrorInARowStops)
         for (int t = 0; t < kLiveTimerCount; ++t)
             EXPECT_FALSE(clock->isActive(LiveTimer(t))) << "timer " << t;
         EXPECT_TRUE(sink.ticks.isEmpty());
+        // Bytes came: the timeout is also told in the status bar.
+        if (c.kind == 3)
+            EXPECT_EQ(engine->panelText(spStatus), kTimeoutText);
     }
 }
 
@@ -99,7 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"Silent", 0, &kTimeoutText, 5600},
         // A bad frame on every 100 ms tick.
         LimitCase{"DamagedFrames", 1, &kBadFramesText, 1200},
-        LimitCase{"FramesThatDoNotDecode", 2, &kBadFramesText, 1200}),
+        LimitCase{"FramesThatDoNotDecode", 2, &kBadFramesText, 1200},
+        // Bytes without a start byte: no frame, so the receive timeouts.
+        LimitCase{"Garbage", 3, &kTimeoutText, 5600}),
     [](const ::testing::TestParamInfo<LimitCase> &info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, AGoodFrameClearsTheErrorCount)
