@@ -176,6 +176,8 @@ private:
     void startPCMaster();
     void startDemo();
     bool openLinkAfterSession(AnalyserSession &session);
+    // Stops after the failure the error record holds, then shows it.
+    void abortShowingFailure();
     void beginAcquisition(AcqType type, const LiveMoment &now);
 
     void setRunning(bool running);

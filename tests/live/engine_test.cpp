@@ -92,8 +92,9 @@ TEST_P(ErrorLimit, TheEleventhErrorInARowStops)
             EXPECT_FALSE(clock->isActive(LiveTimer(t))) << "timer " << t;
         EXPECT_TRUE(sink.ticks.isEmpty());
         // Bytes came: the timeout is also told in the status bar.
-        if (c.kind == 3)
+        if (c.kind == 3) {
             EXPECT_EQ(engine->panelText(spStatus), kTimeoutText);
+        }
     }
 }
 
