@@ -7,7 +7,7 @@
 // elapsed time; the goal is under 5 % of one core.
 //
 //   bench-live-link [seconds, default 20]
-#include "live/decoders.h"
+#include "analyser/livedecoders.h"
 #include "live/livelink.h"
 #include "tests/live/link_driver.h"
 #include "tools/sim/livesim.h"

@@ -34,36 +34,46 @@ LiveLink::LiveLink(std::unique_ptr<platform::SerialPort> port) : port_(std::move
 
 LiveLink::~LiveLink()
 {
-    try {
-        port_->close();
-    } catch (...) {
-    }
+    closePort();
 }
 
 // ---------------------------------------------------------------- the port
 
 void LiveLink::setPortOpen(bool open)
 {
-    if (open == port_->isOpen())
+    if (open == port_->isOpen()) {
+        // A claim taken over for an opening that never came is given back.
+        if (!open)
+            claim_.release();
         return;
+    }
     try {
         held_.clear();
         if (!open) {
-            port_->close(); // (and the claim of the port is given back here)
+            closePort();
             return;
         }
         const LinkSettings &link = CurrentLinkSettings();
+        // One user of the port at a time: the claim comes before the device.
+        if (claim_.port() != link.serialPort) {
+            claim_.release();
+            claim_ = PortClaim::acquire(link.serialPort, QStringLiteral("live acquisition"));
+        }
         port_->setSettings(link.baudRate + QStringLiteral(",n,8,1"));
-        // One owner of the serial port at a time: a claim of the port for
-        // the run goes here, before the device is opened.
         port_->open(link.serialPort);
     } catch (...) {
         recordFailure("Public Property Let PortOpen");
-        try {
-            port_->close();
-        } catch (...) {
-        }
+        closePort();
     }
+}
+
+void LiveLink::closePort()
+{
+    try {
+        port_->close();
+    } catch (...) {
+    }
+    claim_.release();
 }
 
 bool LiveLink::PortOpen() const

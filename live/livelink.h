@@ -1,7 +1,8 @@
 #pragma once
 
 #include "live/engineevent.h"
-#include "live/package.h"
+#include "analyser/livepackage.h"
+#include "analyser/portclaim.h"
 #include "platform/serialport.h"
 
 #include <QByteArray>
@@ -65,13 +66,20 @@ public:
     void setEvents(Events events) { events_ = std::move(events); }
 
     // --- the port
-    // Opening a closed port sets its settings to the baud rate of the link
-    // settings (CurrentLinkSettings) followed by ",n,8,1" and opens the
-    // configured port number; closing closes it; asking for the state it
-    // already has does nothing, so the port is never opened twice. A failure
-    // leaves the port closed and is recorded in gErr ("Public Property Let
-    // PortOpen").
+    // Opening a closed port claims it (analyser/portclaim.h), sets its
+    // settings to the baud rate of the link settings (CurrentLinkSettings)
+    // followed by ",n,8,1" and opens the configured port number; closing
+    // closes it and gives the claim back; asking for the state it already
+    // has does nothing, so the port is never opened twice. A failure (a port
+    // another user holds among them: PortInUse) leaves the port closed and
+    // unclaimed and is recorded in gErr ("Public Property Let PortOpen").
     void setPortOpen(bool open);
+    // Takes over the claim of an analyser session that has just closed its
+    // control on the same port (AnalyserSession::releaseKeepingClaim), for
+    // the next opening; a claim of another port is given back then.
+    void adoptClaim(PortClaim claim) { claim_ = std::move(claim); }
+    // Whether the link holds a claim (from its opening to its closing).
+    bool holdsClaim() const { return claim_.holds(); }
     bool PortOpen() const;
     // Received bytes not yet taken by a receiver; 0 on a closed port.
     int bytesWaiting();
@@ -118,12 +126,15 @@ public:
     bool resyncPackage();
 
 private:
+    // Closes the device (never raising) and gives the claim back.
+    void closePort();
     // Takes one byte into the record; true when it finishes a frame.
     bool feed(Package &record, quint8 byte);
     QByteArray takeInput();
     void report(bool good);
 
     std::unique_ptr<platform::SerialPort> port_;
+    PortClaim claim_;
     Events events_;
     quint8 instrumentTypeId_ = 0;
     Package current_;

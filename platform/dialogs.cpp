@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -125,6 +126,22 @@ QString QtDialogService::saveFileName(const FileRequest &request)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> DialogService::inputText(const InputRequest &)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> QtDialogService::inputText(const InputRequest &request)
+{
+    QInputDialog dialog(dialogParent());
+    dialog.setWindowTitle(titleOrProgram(request.title));
+    dialog.setLabelText(request.prompt);
+    dialog.setTextValue(request.defaultText);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 } // namespace platform

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace platform {
@@ -36,6 +38,14 @@ struct FileRequest {
     QString fileName;
 };
 
+// A one-line text input box: a prompt and the text it starts with. An empty
+// title stands for the program's title.
+struct InputRequest {
+    QString title;
+    QString prompt;
+    QString defaultText;
+};
+
 // The dialogs the program shows. Windows and routines never open a modal box
 // themselves: they ask the current service, which tests replace with a
 // scripted one.
@@ -45,6 +55,9 @@ public:
     virtual Answer message(const MessageRequest &request) = 0;
     virtual QString openFileName(const FileRequest &request) = 0;
     virtual QString saveFileName(const FileRequest &request) = 0;
+    // The text typed, nothing when the user cancelled. A service without
+    // input boxes answers as if cancelled.
+    virtual std::optional<QString> inputText(const InputRequest &request);
 };
 
 // The desktop implementation on Qt's dialogs.
@@ -53,6 +66,7 @@ public:
     Answer message(const MessageRequest &request) override;
     QString openFileName(const FileRequest &request) override;
     QString saveFileName(const FileRequest &request) override;
+    std::optional<QString> inputText(const InputRequest &request) override;
 };
 
 // The current service: the Qt one unless a test installed another.

@@ -3,6 +3,7 @@
 #include "browser/registerbrowser.h"
 #include "browser/selectorlinks.h"
 #include "core/language.h"
+#include "liveui/registerlive.h"
 #include "measures/frmmeasures.h"
 #include "measures/measureshooks.h"
 #include "measures/registermeasures.h"
@@ -13,6 +14,7 @@
 #include "transfer/testcomm.h"
 #include "transfer/transfers.h"
 #include "ui/framecommands.h"
+#include "ui/windows.h"
 
 // The subsystems register here as they are built: the browser its windows
 // ("frmAnalysisSel", "frmfuels", "frmSelected" ...), the analyser link the
@@ -26,6 +28,7 @@ void RegisterProgramWindows()
     RegisterBrowserWindows();
     RegisterMeasuresWindows();
     RegisterReportWindows();
+    RegisterLiveWindows();
 
     // The browser's Download button and the frame's clock command run the
     // transfers of the transfer window.
@@ -53,6 +56,10 @@ void RegisterProgramWindows()
     };
     measures.setupPrinter = [](frmMeasures &w) { SetupMeasuresPrinter(&w); };
     measures.chartRange = [](QWidget *unitsDialog) { ShowChartRanges(unitsDialog); };
+
+    // The frame's Tools menu opens the live acquisition window, as the
+    // selector's Runtime Measures button does.
+    frameCommands().showRuntime = [] { Windows::show(QStringLiteral("frmRuntime")); };
 
     // The USB serial-port finder of the frame's ? menu.
     frameCommands().findSerialAdapter = [] {

@@ -24,6 +24,8 @@ struct FrameCommands {
     std::function<void(QWidget *frame)> setClock;
     // ?: find which serial port a USB adapter is on.
     std::function<void()> findSerialAdapter;
+    // Tools: the live acquisition window, shown not modal.
+    std::function<void()> showRuntime;
 };
 
 FrameCommands &frameCommands();

@@ -94,6 +94,7 @@ frmMDI::frmMDI(QWidget *parent) : QMainWindow(parent), mdiArea_(new QMdiArea(thi
     QMenu *tools = addTopMenu("mnuTools", QStringLiteral("&Tools"));
     addItem(tools, "mnuAnalysis", QStringLiteral("&Analysis"), &frmMDI::mnuAnalysis_Click);
     addItem(tools, "mnuGetFuel", QStringLiteral("&Get Fuel"), &frmMDI::mnuGetFuel_Click);
+    addItem(tools, "mnuRuntime", QStringLiteral("&Runtime Measures"), &frmMDI::mnuRuntime_Click);
     addSeparator(tools, "mnuLinea");
     addItem(tools, "mnuImportClient", QStringLiteral("Import Client"),
             &frmMDI::mnuImportClient_Click);
@@ -293,6 +294,7 @@ void frmMDI::updateAvailability()
     enable("mnuconfiguresetclock", bool(frameCommands().setClock));
     enable("SetUMs", Windows::isRegistered(QStringLiteral("frmUMSettings")));
     enable("mnuTestComm", bool(frameCommands().findSerialAdapter));
+    enable("mnuRuntime", bool(frameCommands().showRuntime));
 }
 
 void frmMDI::fillWindowList()
@@ -354,6 +356,12 @@ void frmMDI::mnuAnalysis_Click()
 {
     // Opened again as at start.
     Windows::showMaximized(kSelector);
+}
+
+void frmMDI::mnuRuntime_Click()
+{
+    if (frameCommands().showRuntime)
+        frameCommands().showRuntime();
 }
 
 void frmMDI::mnuGetFuel_Click()

@@ -70,6 +70,7 @@ private:
     // Commands.
     void mnuAnalysis_Click();
     void mnuGetFuel_Click();
+    void mnuRuntime_Click();
     void mnuImportClient_Click();
     void mnuExportClient_Click();
     void mnuExportSelected_Click();

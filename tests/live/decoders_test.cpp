@@ -1,7 +1,8 @@
 // The live frame decoders on frames written out byte by byte: which bytes
 // land in which field, the status texts, the scaled whole numbers, frames
 // that do not decode, and the completion tests.
-#include "live/decoders.h"
+#include "analyser/livedecoders.h"
+#include "live/statustext.h"
 
 #include <QDateTime>
 
@@ -237,13 +238,13 @@ TEST(Status, ExtendedTextWaitsForBothStatusFrames)
 
     const Decoding second = dispatchExtendedPackage(extendedStatus2("00", "00"), r, kNow);
     ASSERT_TRUE(second.status.has_value());
-    EXPECT_EQ(*second.status, QStringLiteral("Status : Stand By 30"));
+    EXPECT_EQ(analyserStatusText(*second.status), QStringLiteral("Status : Stand By 30"));
     EXPECT_TRUE(r.measure.statusHold);
 
     // Both in: every further status frame writes the text.
     const Decoding third = dispatchExtendedPackage(extendedStatus("00", "0000", "0000"), r, kNow);
     ASSERT_TRUE(third.status.has_value());
-    EXPECT_EQ(*third.status, QStringLiteral("Status : Measure"));
+    EXPECT_EQ(analyserStatusText(*third.status), QStringLiteral("Status : Measure"));
     EXPECT_FALSE(r.measure.statusHold);
 }
 
@@ -269,7 +270,7 @@ TEST(Status, TextAndHoldFollowTheAnalysersState)
         dispatchExtendedPackage(extendedStatus2(c.count, c.flag), r, kNow);
         const Decoding d = dispatchExtendedPackage(extendedStatus(c.state, c.word1, c.word2), r, kNow);
         ASSERT_TRUE(d.status.has_value());
-        EXPECT_EQ(*d.status, QString::fromLatin1(c.text));
+        EXPECT_EQ(analyserStatusText(*d.status), QString::fromLatin1(c.text));
         EXPECT_EQ(r.measure.statusHold, c.hold);
     }
 }
@@ -285,7 +286,7 @@ TEST(Status, BasicStatusFrameAlwaysWritesTheText)
     const Decoding d = dispatchBasicPackage(p, r, kNow);
     ASSERT_TRUE(d.ok());
     ASSERT_TRUE(d.status.has_value());
-    EXPECT_EQ(*d.status, QStringLiteral("Status : Stand By 0"));
+    EXPECT_EQ(analyserStatusText(*d.status), QStringLiteral("Status : Stand By 0"));
     EXPECT_TRUE(r.measure.statusHold);
     EXPECT_EQ(r.measure.slot60.value, 214);
     EXPECT_EQ(r.measure.slot60.code, 60);

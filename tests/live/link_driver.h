@@ -1,6 +1,7 @@
 #pragma once
 
-#include "live/decoders.h"
+#include "analyser/livedecoders.h"
+#include "live/statustext.h"
 #include "live/livelink.h"
 
 #include <QDateTime>
@@ -82,7 +83,7 @@ private:
                                                : live::dispatchBasicPackage(p, record, now);
             decodings << d;
             if (d.status)
-                lastStatus = d.status;
+                lastStatus = live::analyserStatusText(*d.status);
             link_.restartReceiver();
             if (onGood)
                 onGood();

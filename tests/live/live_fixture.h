@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/app.h"
 #include "core/errors.h"
 #include "core/linksettings.h"
-#include "live/package.h"
+#include "core/params.h"
+#include "analyser/livepackage.h"
 #include "tests/support/test_folder.h"
 
 #include <QByteArray>
@@ -10,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
-// A program folder of its own, whose Config.ini the link settings are read
-// from anew, and the error record kept as the test found it.
+// A program folder of its own with the parameter files, whose Config.ini
+// the link settings are read from anew; the error record and the parameter
+// tables (which a start reloads for the analyser's family) kept as the test
+// found them, and an end of the program that throws instead.
 class LiveTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -19,9 +23,21 @@ protected:
         savedErr_ = gErr;
         gErr = ErrRecord();
         ForgetLinkSettings();
+        saved_ = {gMeasParams, gGroupParams, gMeasParamCount, gGroupParamCount, gMeasIniFile,
+                  gGroupIniFile};
+        for (const char *f : {"Meas.ini", "Group.ini", "MeasHollin.ini", "GroupHollin.ini"})
+            folder.copyFromApp(QString::fromLatin1(f));
+        setEndProgramHandler([](int code) { throw ProgramEnded{code}; });
     }
     void TearDown() override
     {
+        setEndProgramHandler(nullptr);
+        gMeasParams = saved_.meas;
+        gGroupParams = saved_.group;
+        gMeasParamCount = saved_.measCount;
+        gGroupParamCount = saved_.groupCount;
+        gMeasIniFile = saved_.measFile;
+        gGroupIniFile = saved_.groupFile;
         gErr = savedErr_;
         ForgetLinkSettings();
     }
@@ -30,7 +46,13 @@ protected:
     TestFolder folder;
 
 private:
+    struct Tables {
+        ParamTable meas, group;
+        qint16 measCount = 0, groupCount = 0;
+        QString measFile, groupFile;
+    };
     ErrRecord savedErr_;
+    Tables saved_;
 };
 
 // A frame's bytes as they were on the line.

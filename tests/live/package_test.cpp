@@ -1,6 +1,6 @@
 // Frames and byte converters of the live link: request bytes, the checksum
 // test, and the little-endian converters.
-#include "live/package.h"
+#include "analyser/livepackage.h"
 #include "platform/error.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@ ScriptedDialogs::~ScriptedDialogs()
     EXPECT_TRUE(answers_.isEmpty()) << answers_.size() << " expected message box(es) not shown";
     EXPECT_TRUE(openNames_.isEmpty()) << "expected open dialog not shown";
     EXPECT_TRUE(saveNames_.isEmpty()) << "expected save dialog not shown";
+    EXPECT_TRUE(inputs_.isEmpty()) << "expected input box not shown";
 }
 
 void ScriptedDialogs::expectMessage(platform::Answer answer, const QString &textContains)
@@ -28,6 +29,21 @@ void ScriptedDialogs::expectOpenFile(const QString &fileName)
 void ScriptedDialogs::expectSaveFile(const QString &fileName)
 {
     saveNames_.enqueue(fileName);
+}
+
+void ScriptedDialogs::expectInput(const std::optional<QString> &text)
+{
+    inputs_.enqueue(text);
+}
+
+std::optional<QString> ScriptedDialogs::inputText(const platform::InputRequest &request)
+{
+    inputRequests_.append(request);
+    if (inputs_.isEmpty()) {
+        ADD_FAILURE() << "unexpected input box: " << request.prompt.toStdString();
+        return std::nullopt;
+    }
+    return inputs_.dequeue();
 }
 
 platform::Answer ScriptedDialogs::message(const platform::MessageRequest &request)
@@ -79,6 +95,7 @@ void ScriptedDialogs::clear()
 {
     messages_.clear();
     files_.clear();
+    inputRequests_.clear();
 }
 
 RecordingDocuments::RecordingDocuments()

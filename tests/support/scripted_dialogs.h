@@ -21,13 +21,17 @@ public:
     // The next open or save dialog gives this file name ("" for a cancel).
     void expectOpenFile(const QString &fileName);
     void expectSaveFile(const QString &fileName);
+    // The next input box gives this text (nothing for a cancel).
+    void expectInput(const std::optional<QString> &text);
 
     platform::Answer message(const platform::MessageRequest &request) override;
     QString openFileName(const platform::FileRequest &request) override;
     QString saveFileName(const platform::FileRequest &request) override;
+    std::optional<QString> inputText(const platform::InputRequest &request) override;
 
     const QList<platform::MessageRequest> &messages() const { return messages_; }
     const QList<platform::FileRequest> &fileRequests() const { return files_; }
+    const QList<platform::InputRequest> &inputRequests() const { return inputRequests_; }
     // The texts of the boxes shown so far.
     QStringList texts() const;
     void clear();
@@ -40,8 +44,10 @@ private:
     QQueue<Expected> answers_;
     QQueue<QString> openNames_;
     QQueue<QString> saveNames_;
+    QQueue<std::optional<QString>> inputs_;
     QList<platform::MessageRequest> messages_;
     QList<platform::FileRequest> files_;
+    QList<platform::InputRequest> inputRequests_;
 };
 
 // Records the documents the program asked to open.

@@ -9,18 +9,21 @@
 #include "browser/frmaddmodifyplants.h"
 #include "browser/frmanalysissel.h"
 #include "browser/frmfuels.h"
+#include "browser/frmimportstatus.h"
 #include "browser/frmselected.h"
 #include "browser/frmselectout.h"
-#include "browser/frmimportstatus.h"
 #include "browser/plantcsv.h"
 #include "core/app.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/handover.h"
 #include "core/language.h"
 #include "core/linksettings.h"
 #include "core/measurestore.h"
 #include "core/params.h"
+#include "core/settings.h"
 #include "evaluation/sheetaverages.h"
+#include "liveui/frmruntime.h"
 #include "measures/frmcolumns.h"
 #include "measures/frmmeasures.h"
 #include "measures/frmumsettings.h"
@@ -36,6 +39,7 @@
 #include "reports/measurescommands.h"
 #include "reports/printservice.h"
 #include "tools/sim/analysersim.h"
+#include "tools/sim/livesim.h"
 #include "tools/sim/simfuels.h"
 #include "tools/sim/simimages.h"
 #include "transfer/frmadvance.h"
@@ -57,6 +61,7 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QMessageBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeView>
@@ -290,6 +295,20 @@ void shotVisitsAndFuels(frmMDI *frame, const QString &home, sim::Analyser &analy
     save(&fuels, QStringLiteral("fuels.png"));
 }
 
+// COM 5 reaches the device, on a plain line (no infrared adapter).
+void mapAnalyserPort(const QString &home, const QString &device)
+{
+    QFile f(QDir(home).filePath(QStringLiteral("Config.ini")));
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(QStringLiteral("[Ports]\n5=%1\n[Serial]\nSerialport=5\nBaudrate=9600\nAddr=0\n"
+                           "[Language]\nLanguageIndex=0\n")
+                .arg(device)
+                .toUtf8());
+    f.close();
+    ForgetLinkSettings();
+    CurrentLinkSettings().infrared = false;
+}
+
 // The download of the sample analyses from the simulated analyser, and a
 // download from a port that does not open.
 void shotTransfers(frmMDI *frame, const QString &home, Answers &answers)
@@ -302,17 +321,7 @@ void shotTransfers(frmMDI *frame, const QString &home, Answers &answers)
         return;
     }
     sim::loadImages(analyser, sampleAnalyser());
-    auto mapPort = [&home](const QString &device) {
-        QFile f(QDir(home).filePath(QStringLiteral("Config.ini")));
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(QStringLiteral("[Ports]\n5=%1\n[Serial]\nSerialport=5\nBaudrate=9600\nAddr=0\n"
-                               "[Language]\nLanguageIndex=0\n")
-                    .arg(device)
-                    .toUtf8());
-        f.close();
-        ForgetLinkSettings();
-        CurrentLinkSettings().infrared = false;
-    };
+    auto mapPort = [&home](const QString &device) { mapAnalyserPort(home, device); };
 
     mapPort(analyser.portPath());
     {
@@ -507,6 +516,50 @@ void shotReports(const QString &home)
     setPrintService(nullptr);
 }
 
+// The live window: its options as it opens, then listening to the
+// simulated analyser with the status in the status bar.
+void shotRuntime(const QString &home)
+{
+    sim::LiveAnalyser analyser(12);
+    QString error;
+    if (!analyser.start(&error)) {
+        std::fprintf(stderr, "windowshots: no simulated analyser: %s\n", qPrintable(error));
+        ++g_failures;
+        return;
+    }
+    mapAnalyserPort(home, analyser.portPath());
+    for (const char *key : {"PAR1VIS", "PAR2VIS", "PAR60VIS", "PARMEAS1VIS", "PARMEAS2VIS",
+                            "PARMEAS5VIS", "PARMEAS60VIS", "PARMEAS61VIS"})
+        WriteIniString(settingsIniPath(), QStringLiteral("States"), QLatin1String(key),
+                       QStringLiteral("True"));
+    SetHandOverBoiler(QStringLiteral("BIANCHI-07"), QStringLiteral("CT-A"));
+
+    auto *window = qobject_cast<frmRuntime *>(Windows::show(QStringLiteral("frmRuntime")));
+    if (!window) {
+        std::fprintf(stderr, "windowshots: no live window\n");
+        ++g_failures;
+        analyser.stop();
+        return;
+    }
+    window->window()->resize(860, 560);
+    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("C1Tab"));
+    tabs->setCurrentIndex(1);
+    save(window, QStringLiteral("runtime-options.png"));
+    tabs->setCurrentIndex(2);
+    save(window, QStringLiteral("runtime-chart-files.png"));
+
+    analyser.setPeriodMs(20);
+    analyser.setListening(true);
+    tabs->setCurrentIndex(1);
+    window->iSwitch_StartStop(true);
+    settle(2500);
+    save(window, QStringLiteral("runtime-running.png"));
+    window->iSwitch_StartStop(false);
+    analyser.setListening(false);
+    Windows::unload(window);
+    analyser.stop();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -552,6 +605,7 @@ int main(int argc, char **argv)
     shotTransfers(frame, home.path(), answers);
     shotMeasures(frame);
     shotReports(home.path());
+    shotRuntime(home.path());
 
     Windows::unloadAllExcept(nullptr);
     settle();

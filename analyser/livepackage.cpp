@@ -1,4 +1,4 @@
-#include "live/package.h"
+#include "analyser/livepackage.h"
 
 #include "platform/error.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "live/package.h"
+#include "analyser/livepackage.h"
 
 #include <QDateTime>
 #include <QString>
@@ -77,6 +77,19 @@ void setReceivedFlags(LiveRecord &record, bool value); // all six
 bool allPackagesReceived(const LiveRecord &record);
 bool basicPackagesReceived(const LiveRecord &record);
 
+// The analyser's status as its status frames tell it: an autozero (with
+// its count), stand-by (with the second status word) or measuring. The live
+// window shows it in its status bar (live/statustext.h).
+struct AnalyserStatus {
+    enum Kind { Autozero, StandBy, Measure };
+    Kind kind = Measure;
+    int number = 0;
+    friend bool operator==(const AnalyserStatus &a, const AnalyserStatus &b)
+    {
+        return a.kind == b.kind && a.number == b.number;
+    }
+};
+
 // What decoding a frame came to.
 enum class DecodeResult {
     Decoded,        // every field taken, the frame's flag set
@@ -86,8 +99,8 @@ enum class DecodeResult {
 };
 struct Decoding {
     DecodeResult result = DecodeResult::UnknownCommand;
-    // The analyser status for the status bar, when the frame changed it.
-    std::optional<QString> status;
+    // The analyser status, when the frame tells it anew.
+    std::optional<AnalyserStatus> status;
     bool ok() const { return result == DecodeResult::Decoded; }
 };
 
@@ -110,10 +123,9 @@ Decoding decodeRangePackage(const Package &package, LiveRecord &record, int bloc
 Decoding decodeMeasurePackageBasic(const Package &package, LiveRecord &record, const QDateTime &now); // 8100
 Decoding decodeStatusPackageBasic(const Package &package, LiveRecord &record);                        // 8500
 
-// The analyser status of the record: sets statusHold and gives the text,
-// "Status : Autozero n", "Status : Stand By n" or "Status : Measure" ("Status"
-// and "Measure" translated).
-QString analyserStatus(LiveMeasure &measure);
+// The analyser status of the record; sets statusHold (autozero or
+// stand-by: nothing is stored meanwhile).
+AnalyserStatus analyserStatus(LiveMeasure &measure);
 
 // The scaled whole-number form of a value (codes 60 and 61) from its four
 // bytes: the value times 10, rounded half to even, as a signed 16-bit

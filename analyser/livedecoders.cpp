@@ -1,6 +1,5 @@
-#include "live/decoders.h"
+#include "analyser/livedecoders.h"
 
-#include "core/translate.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -102,7 +101,7 @@ private:
     const QByteArray &d_;
 };
 
-Decoding decoded(LiveRecord &record, int flag, std::optional<QString> status = std::nullopt)
+Decoding decoded(LiveRecord &record, int flag, std::optional<AnalyserStatus> status = std::nullopt)
 {
     record.receivedFlags[size_t(flag)] = true;
     return Decoding{DecodeResult::Decoded, std::move(status)};
@@ -249,7 +248,7 @@ Decoding decodeStatusPackage(const Package &package, LiveRecord &record)
     m.slot61 = {float(scaled61), 61.0f};
     if (!f.byte(22, m.instrumentState) || !f.word(23, m.statusWord2))
         return malformed();
-    std::optional<QString> status;
+    std::optional<AnalyserStatus> status;
     if (record.receivedFlags[Status2Flag])
         status = analyserStatus(m);
     return decoded(record, StatusFlag, status);
@@ -266,7 +265,7 @@ Decoding decodeStatus2Package(const Package &package, LiveRecord &record)
     if (!f.byte(12, m.autozeroCount) || !f.byte(22, m.autozeroFlag) ||
         !f.auxSlot(23, m.slot253, 253) || !f.auxSlot(27, m.slot252, 252))
         return malformed();
-    std::optional<QString> status;
+    std::optional<AnalyserStatus> status;
     if (record.receivedFlags[StatusFlag])
         status = analyserStatus(m);
     return decoded(record, Status2Flag, status);
@@ -350,21 +349,19 @@ Decoding decodeStatusPackageBasic(const Package &package, LiveRecord &record)
 
 // ------------------------------------------------------------------ status
 
-QString analyserStatus(LiveMeasure &m)
+AnalyserStatus analyserStatus(LiveMeasure &m)
 {
-    const QString head = T(QStringLiteral("msg_status"), QStringLiteral("Status")) +
-                         QStringLiteral(" : ");
     if ((m.instrumentState == 0 && m.statusWord1 != 0) || m.autozeroFlag == 1) {
         m.statusHold = true;
         const int n = m.autozeroFlag == 1 ? int(m.autozeroCount) : int(m.statusWord1);
-        return head + QStringLiteral("Autozero ") + QString::number(n);
+        return {AnalyserStatus::Autozero, n};
     }
     if (m.instrumentState == 1) {
         m.statusHold = true;
-        return head + QStringLiteral("Stand By ") + QString::number(m.statusWord2);
+        return {AnalyserStatus::StandBy, int(m.statusWord2)};
     }
     m.statusHold = false;
-    return head + T(QStringLiteral("msg_Measure"), QStringLiteral("Measure"));
+    return {AnalyserStatus::Measure, 0};
 }
 
 std::optional<qint16> scaledInteger(const QByteArray &bytes, int at)

@@ -1,0 +1,370 @@
+#include "live/engine.h"
+
+#include "analyser/session.h"
+#include "core/errors.h"
+#include "core/translate.h"
+#include "live/enginemessages.h"
+#include "live/queries.h"
+#include "live/statustext.h"
+
+namespace live {
+
+using namespace engine_messages;
+
+namespace {
+
+constexpr std::array<QPair<quint8, quint8>, 2> kBasicCycle = {{{0x01, 0x00}, {0x02, 0x00}}};
+constexpr std::array<QPair<quint8, quint8>, 6> kExtendedCycle = {
+    {{0x03, 0x00}, {0x01, 0x00}, {0x02, 0x00}, {0x01, 0x01}, {0x04, 0x00}, {0x0A, 0x00}}};
+
+} // namespace
+
+AcquisitionEngine::AcquisitionEngine(std::unique_ptr<LiveLink> link,
+                                     std::unique_ptr<LiveClock> clock, QObject *parent)
+    : QObject(parent), link_(std::move(link)), clock_(std::move(clock))
+{
+    link_->setEvents({[this](EngineEvent e) { Engine(e); }, [this] { return dataSetIsComplete(); }});
+    clock_->setTickHandler([this](LiveTimer t) { onTimer(t); });
+}
+
+AcquisitionEngine::~AcquisitionEngine()
+{
+    clock_->setTickHandler(nullptr);
+    link_->setEvents({});
+    if (session_)
+        session_->abort();
+    link_->setPortOpen(false);
+}
+
+
+// ---------------------------------------------------------- state machine
+
+void AcquisitionEngine::Engine(EngineEvent event)
+{
+    switch (state_) {
+    case esIdle:
+        if (event == evStart) {
+            resetPackageState();
+            if (startReceive()) {
+                restartTimeout();
+                state_ = esWaiting;
+            }
+        }
+        return;
+    case esWaiting:
+        switch (event) {
+        case evStop:
+            stopAcquisition();
+            return;
+        case evCharsReceived:
+            state_ = esAcquiring;
+            Engine(evCharsReceived);
+            return;
+        case evFirstData:
+            restartTimeout();
+            state_ = esAcquiring;
+            return;
+        case evTimeout:
+            if (errorLimitReached(event))
+                return;
+            ++errorCount_;
+            return;
+        default:
+            return;
+        }
+    case esAcquiring:
+        switch (event) {
+        case evStop:
+            stopAcquisition();
+            return;
+        case evCharsReceived:
+            if (!autoStopped())
+                link_->getPackage();
+            return;
+        case evGoodPackage:
+            onGoodPackage();
+            return;
+        case evBadPackage:
+            if (errorLimitReached(event))
+                return;
+            if (!link_->resyncPackage())
+                link_->restartReceiver();
+            ++errorCount_;
+            return;
+        case evDataSetComplete:
+            onDataSetComplete();
+            return;
+        case evTimeout:
+            if (errorLimitReached(event))
+                return;
+            restartTimeout();
+            link_->restartReceiver();
+            ++errorCount_;
+            return;
+        default:
+            return;
+        }
+    }
+}
+
+void AcquisitionEngine::onGoodPackage()
+{
+    const Package package = link_->currentPackage();
+    const QDateTime wall = clock_->wallNow();
+    const Decoding d = extendedSet_ ? dispatchExtendedPackage(package, record_, wall)
+                                    : dispatchBasicPackage(package, record_, wall);
+    link_->restartReceiver();
+    if (d.status)
+        setPanel(spAnalyser, analyserStatusText(*d.status));
+    if (d.result == DecodeResult::Malformed) {
+        // A frame whose values cannot be taken is no data: it counts toward
+        // the error limit like a damaged one, so that a line of such frames
+        // cannot keep an acquisition running on nothing.
+        if (errorLimitReached(evBadPackage))
+            return;
+        ++errorCount_;
+        return;
+    }
+    errorCount_ = 0;
+    restartTimeout();
+}
+
+void AcquisitionEngine::onDataSetComplete()
+{
+    setPanel(spStatus, T(QStringLiteral("msg_AcquisitionInProgress"),
+                         QStringLiteral("Acquisition in progress. Press stop to finish.")));
+    if (autoStopped())
+        return;
+    const bool hold = record_.measure.statusHold;
+    const bool nothingStored = recordCount() == 0;
+    if (storedTypeId_ == 0 && nothingStored && !hold && !typeTaken_) {
+        // The boiler had no analyser type: the first data set names it.
+        typeTaken_ = true;
+        acquisition_.typeId = record_.measure.typeId;
+        acquisition_.protocol = CreateInstrumentProtocol(acquisition_.typeId);
+        if (hooks_.reloadLists)
+            hooks_.reloadLists();
+        setChart();
+    }
+    if (!hold && nothingStored && sink_ && !sink_->checkFirstDataSet(record_, acquisition_)) {
+        abortAcquisition();
+        return;
+    }
+    const LiveMoment now = clock_->now();
+    if (!nothingStored && now.ms < lastSampleMs_ + qint64(times_.acqTimeSec) * 1000)
+        return;
+    if (!hold && sink_ && !sink_->dataSetComplete(record_, acquisition_, now)) {
+        sendErrorMessagge(QStringLiteral("msg_DBMeasSavingFailed"));
+        setPanel(spStatus, T(QStringLiteral("msg_DBMeasSavingFailed"), QStringLiteral("Error saving value.")));
+        abortAcquisition();
+    }
+    lastSampleMs_ = now.ms;
+    setReceivedFlags(record_, false);
+}
+
+bool AcquisitionEngine::errorLimitReached(EngineEvent event)
+{
+    if (errorCount_ < kErrorLimit)
+        return false;
+    const bool acquiring = state_ == esAcquiring;
+    abortAcquisition();
+    if (event == evTimeout) {
+        showCritical(timeoutText());
+        if (acquiring)
+            setPanel(spStatus, timeoutText());
+    } else {
+        showCritical(T(QStringLiteral("err_toomanyBadPackages"),
+                       QStringLiteral("Too many errors occured during measures acquisition.")));
+    }
+    return true;
+}
+
+bool AcquisitionEngine::autoStopped()
+{
+    if (!times_.autoStop ||
+        clock_->nowMs() - acquisition_.start.ms < qint64(times_.autoStopSec) * 1000)
+        return false;
+    abortAcquisition();
+    showCritical(T(QStringLiteral("msg_AutoStopped"), QStringLiteral("Acquisition stopped.")));
+    return true;
+}
+
+bool AcquisitionEngine::startReceive()
+{
+    link_->setPortOpen(true);
+    if (!link_->PortOpen())
+        return false;
+    clock_->startTimer(LiveTimer::ReceivedChar);
+    return true;
+}
+
+void AcquisitionEngine::abortAcquisition()
+{
+    clock_->stopTimer(LiveTimer::ReceivedChar);
+    clock_->stopTimer(LiveTimer::Timeout);
+    resetAcquisitionState();
+    stopAcquisition();
+}
+
+bool AcquisitionEngine::stopAcquisition()
+{
+    link_->setPortOpen(false);
+    for (int i = 0; i < kLiveTimerCount; ++i)
+        clock_->stopTimer(LiveTimer(i));
+    resetAcquisitionState();
+    state_ = esIdle;
+    setRunning(false);
+    setPanel(spStatus, T(QStringLiteral("msg_PressOn"), QStringLiteral("Press on to start test")));
+    if (sink_)
+        sink_->acquisitionStopped();
+    setRunIcon(0);
+    return gErr.Number == 0;
+}
+
+void AcquisitionEngine::clearForStart(bool keepCells)
+{
+    clearLiveData(*link_, record_, keepCells);
+    state_ = esIdle;
+    errorCount_ = 0;
+    pollStep_ = 0;
+}
+
+void AcquisitionEngine::resetAcquisitionState()
+{
+    clearForStart(false);
+}
+
+void AcquisitionEngine::resetPackageState()
+{
+    clearForStart(true);
+}
+
+void AcquisitionEngine::restartTimeout()
+{
+    clock_->startTimer(LiveTimer::Timeout);
+}
+
+bool AcquisitionEngine::dataSetIsComplete() const
+{
+    return extendedSet_ ? allPackagesReceived(record_) : basicPackagesReceived(record_);
+}
+
+// ----------------------------------------------------------------- timers
+
+void AcquisitionEngine::onTimer(LiveTimer timer)
+{
+    switch (timer) {
+    case LiveTimer::ReceivedChar:
+        if (link_->bytesWaiting() > 0)
+            Engine(evCharsReceived);
+        return;
+    case LiveTimer::AskPack:
+        sendNextPoll();
+        return;
+    case LiveTimer::Timeout:
+        Engine(evTimeout);
+        return;
+    case LiveTimer::Demo:
+        if (demo_)
+            demo_->makeValues(record_, clock_->now());
+        Engine(evDataSetComplete);
+        return;
+    case LiveTimer::Run:
+        runTick();
+        return;
+    }
+}
+
+QPair<quint8, quint8> AcquisitionEngine::pollCommand(bool extended, int step)
+{
+    if (extended)
+        return kExtendedCycle[size_t(step) % kExtendedCycle.size()];
+    return kBasicCycle[size_t(step) % kBasicCycle.size()];
+}
+
+int AcquisitionEngine::pollCycleLength(bool extended)
+{
+    return extended ? int(kExtendedCycle.size()) : int(kBasicCycle.size());
+}
+
+void AcquisitionEngine::sendNextPoll()
+{
+    const QPair<quint8, quint8> command = pollCommand(extendedSet_, pollStep_);
+    pollStep_ = (pollStep_ + 1) % pollCycleLength(extendedSet_);
+    try {
+        link_->askPackage(command.second, command.first);
+    } catch (...) {
+        // A line that cannot be written brings no replies: the receive
+        // timeout counts them and stops the acquisition.
+    }
+}
+
+QString AcquisitionEngine::elapsedText(qint64 ms)
+{
+    const qint64 seconds = ms / 1000;
+    const qint64 h = (seconds / 3600) % 24;
+    const qint64 m = (seconds / 60) % 60;
+    const qint64 s = seconds % 60;
+    return QStringLiteral("%1:%2:%3")
+        .arg(h, 2, 10, QLatin1Char('0'))
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(s, 2, 10, QLatin1Char('0'));
+}
+
+void AcquisitionEngine::runTick()
+{
+    setRunIcon(runIcon_ % 4 + 1);
+    const int samples = hooks_.chartSamples ? hooks_.chartSamples() : 0;
+    setPanel(spChartSamples, T(QStringLiteral("msg_ChartSamples"), QStringLiteral("Graph Samples")) +
+                                 QStringLiteral(" : ") + QString::number(samples));
+    setPanel(spRecorded, T(QStringLiteral("msg_RecordedSamples"), QStringLiteral("Recorded Samples")) +
+                             QStringLiteral(" : ") + QString::number(recordCount()));
+    setPanel(spElapsed, T(QStringLiteral("msg_ElapsedTime"), QStringLiteral("Elapsed Time")) +
+                            QStringLiteral(" : ") +
+                            elapsedText(clock_->nowMs() - acquisition_.start.ms));
+}
+
+// ----------------------------------------------------------------- helpers
+
+void AcquisitionEngine::setRunning(bool running)
+{
+    if (running_ == running)
+        return;
+    running_ = running;
+    Q_EMIT runningChanged(running);
+}
+
+void AcquisitionEngine::setRunIcon(int icon)
+{
+    if (runIcon_ == icon)
+        return;
+    runIcon_ = icon;
+    Q_EMIT runIconChanged(icon);
+}
+
+void AcquisitionEngine::setPanel(int panel, const QString &text)
+{
+    if (panel < spStatus || panel > spElapsed)
+        return;
+    panels_[size_t(panel)] = text;
+    Q_EMIT panelChanged(panel, text);
+}
+
+QString AcquisitionEngine::panelText(int panel) const
+{
+    if (panel < spStatus || panel > spElapsed)
+        return QString();
+    return panels_[size_t(panel)];
+}
+
+int AcquisitionEngine::recordCount() const
+{
+    return sink_ ? sink_->recordCount() : 0;
+}
+
+bool AcquisitionEngine::setChart()
+{
+    return hooks_.setChart ? hooks_.setChart() : true;
+}
+
+} // namespace live

@@ -1,0 +1,369 @@
+#include "liveui/frmruntime.h"
+
+#include "core/chartfiles.h"
+#include "core/chartsettingsfile.h"
+#include "core/errors.h"
+#include "core/handover.h"
+#include "core/notices.h"
+#include "core/translate.h"
+#include "live/graphoptions.h"
+#include "live/paramlists.h"
+#include "live/storedtype.h"
+#include "liveui/frmruntimecolumns.h"
+#include "liveui/runtimechartfiles.h"
+#include "liveui/runtimeoptions.h"
+#include "platform/dialogs.h"
+#include "ui/busycursor.h"
+#include "ui/formutils.h"
+#include "ui/windows.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace live;
+
+namespace {
+
+// The smallest size of the window (10665 by 7095 twips at 96 dpi).
+constexpr int kMinWidth = 711;
+constexpr int kMinHeight = 473;
+
+// The running icon n (1 to 4): a wheel whose lit quarter turns with n.
+QPixmap runIconPixmap(int n)
+{
+    QPixmap pix(16, 16);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::darkGray, 1));
+    p.setBrush(Qt::lightGray);
+    p.drawEllipse(1, 1, 14, 14);
+    p.setBrush(QColor(0, 160, 0));
+    p.drawPie(1, 1, 14, 14, (90 - 90 * (n - 1)) * 16, -90 * 16);
+    return pix;
+}
+
+} // namespace
+
+frmRuntime::frmRuntime(QWidget *parent)
+    : frmRuntime(std::make_unique<LiveLink>(), std::make_unique<QtLiveClock>(), parent)
+{
+}
+
+frmRuntime::frmRuntime(std::unique_ptr<LiveLink> link, std::unique_ptr<LiveClock> clock,
+                       QWidget *parent)
+    : QWidget(parent),
+      engine_(std::make_unique<AcquisitionEngine>(std::move(link), std::move(clock)))
+{
+    setObjectName(QStringLiteral("frmRuntime"));
+    setWindowTitle(QStringLiteral("Travik"));
+    build();
+    Windows::track(this);
+
+    AcquisitionEngine::Hooks hooks;
+    hooks.listsChosen = [] { return !gRuntimeParList.isEmpty() && !gRuntimeParMeasList.isEmpty(); };
+    hooks.setChart = [this] { return SetChart(); };
+    hooks.reloadLists = [this] { reloadLists(); };
+    hooks.chartSamples = [] { return 0; }; // the chart draws no points yet
+    engine_->setHooks(hooks);
+    connect(engine_.get(), &AcquisitionEngine::panelChanged, this,
+            [this](int panel, const QString &text) {
+                if (panel >= spStatus && panel <= spElapsed)
+                    panels_[size_t(panel)]->setText(text);
+            });
+    connect(engine_.get(), &AcquisitionEngine::runningChanged, this, &frmRuntime::onRunningChanged);
+    connect(engine_.get(), &AcquisitionEngine::runIconChanged, this, &frmRuntime::showRunIcon);
+
+    Form_Load();
+}
+
+frmRuntime::~frmRuntime()
+{
+    // Nothing of the window may hear the engine's last words.
+    engine_->disconnect(this);
+}
+
+void frmRuntime::build()
+{
+    setMinimumSize(kMinWidth, kMinHeight);
+    auto *layout = new QVBoxLayout(this);
+
+    ilblTitle_ = named(new QLabel(QStringLiteral(" Travik - Online Data Acquisition")), "ilblTitle");
+    QFont big = ilblTitle_->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    ilblTitle_->setFont(big);
+    layout->addWidget(ilblTitle_);
+
+    auto *middle = new QHBoxLayout;
+    C1Tab_ = named(new QTabWidget, "C1Tab");
+    // The displays: the chart and the grid of the live values.
+    auto *displays = new QWidget;
+    auto *displayLayout = new QVBoxLayout(displays);
+    auto *plot = named(new QFrame, "Plot");
+    plot->setFrameShape(QFrame::StyledPanel);
+    plot->setMinimumHeight(200);
+    displayLayout->addWidget(plot, 3);
+    displayLayout->addWidget(named(new QTableView, "grdRun"), 1);
+    C1Tab_->addTab(displays, QStringLiteral("Runtime"));
+    options_ = new RuntimeOptions;
+    C1Tab_->addTab(options_, QStringLiteral("Options"));
+    RuntimeChartFiles::Hooks files;
+    files.chartFile = [this] { return chartCfgFile_; };
+    files.setChartFile = [this](const QString &path) { chartCfgFile_ = path; };
+    files.setChart = [this] { return SetChart(); };
+    files.chart = [this] { return chart_; };
+    chartFiles_ = new RuntimeChartFiles(files);
+    C1Tab_->addTab(chartFiles_, QStringLiteral("Chart Files"));
+    connect(C1Tab_, &QTabWidget::currentChanged, this, [this] { chartFiles_->ShowDefaultCfg(); });
+    middle->addWidget(C1Tab_, 1);
+
+    auto *side = new QVBoxLayout;
+    iSwitch_ = named(new QPushButton(QStringLiteral("Start")), "iSwitch");
+    iSwitch_->setCheckable(true);
+    iSwitch_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    iSwitch_->setMinimumHeight(48);
+    cmdBack_ = named(new QPushButton(QStringLiteral("Back")), "cmdBack");
+    // The diagnostic and the autozero are enabled here by the acquisition
+    // type; they are not offered yet.
+    cmdDiagnostic_ = named(new QPushButton(QStringLiteral("Diagnostic")), "cmdDiagnostic");
+    cmdSendAutozero_ = named(new QPushButton(QStringLiteral("Autozero")), "cmdSendAutozero");
+    cmdDiagnostic_->hide();
+    cmdSendAutozero_->hide();
+    side->addWidget(iSwitch_);
+    side->addWidget(cmdDiagnostic_);
+    side->addWidget(cmdSendAutozero_);
+    side->addStretch();
+    side->addWidget(cmdBack_);
+    middle->addLayout(side);
+    layout->addLayout(middle, 1);
+
+    SBar_ = named(new QStatusBar, "SBar");
+    SBar_->setSizeGripEnabled(false);
+    ImgRun_ = named(new QLabel, "ImgRun");
+    ImgRun_->hide();
+    SBar_->addWidget(ImgRun_);
+    for (int p = spStatus; p <= spElapsed; ++p) {
+        panels_[size_t(p)] = new QLabel;
+        SBar_->addWidget(panels_[size_t(p)], p == spStatus || p == spAnalyser ? 2 : 1);
+    }
+    layout->addWidget(SBar_);
+
+    connect(iSwitch_, &QPushButton::clicked, this, &frmRuntime::iSwitch_StartStop);
+    connect(cmdBack_, &QPushButton::clicked, this, &frmRuntime::cmdBack_Click);
+    connect(options_, &RuntimeOptions::statisticsChanged, this, &frmRuntime::ShowStatChannels);
+    connect(options_, &RuntimeOptions::applyClicked, this, &frmRuntime::cmdApply_Click);
+    connect(options_, &RuntimeOptions::selectParametersClicked, this, &frmRuntime::cmdSelCol_Click);
+    connect(options_, &RuntimeOptions::acqTypeChanged, this,
+            [this] { EnableSettings(!engine_->isRunning()); });
+}
+
+void frmRuntime::Form_Load()
+{
+    TranslateForm(this);
+    const quint8 typeId = StoredTypeIdOfBoiler(gPlantID, gBoilerID);
+    engine_->setStoredTypeId(typeId);
+    // Also loads the parameter tables of the analyser's family.
+    liveProtocol_ = CreateInstrumentProtocol(typeId);
+    LoadRuntimeParMeasList();
+    LoadRuntimeParList();
+    options_->setOptions(LoadGraphOptions());
+    applyTimes();
+    chartCfgFile_ = DefaultChartFile();
+    EnableSettings(true);
+    ShowStatChannels();
+    if (!gRuntimeParList.isEmpty() && !gRuntimeParMeasList.isEmpty()) {
+        setReceivedFlags(engine_->record(), false);
+        // A file that cannot be loaded makes way for the standard one.
+        if (!SetChart() && !SetChart())
+            return;
+    }
+    panels_[spStatus]->setText(T(QStringLiteral("msg_PressOn"), QStringLiteral("Press on to start test")));
+    chartFiles_->ShowDefaultCfg();
+    chartFiles_->setDefaultCfgName(chartFiles_->selectedName());
+}
+
+void frmRuntime::translate()
+{
+    gErr = ErrRecord();
+}
+
+const std::array<QString, 17> &frmRuntime::gasNames()
+{
+    static const std::array<QString, 17> names = {
+        QStringLiteral("----"), QStringLiteral("O2"),   QStringLiteral("CO"),
+        QStringLiteral("CO%"),  QStringLiteral("H2"),   QStringLiteral("NO"),
+        QStringLiteral("NO2"),  QStringLiteral("SO2"),  QStringLiteral("CxHy"),
+        QStringLiteral("HCN"),  QStringLiteral("HCL"),  QStringLiteral("H2S"),
+        QString(),              QStringLiteral("CL2"),  QStringLiteral("Speed"),
+        QStringLiteral("Temp."), QStringLiteral("Press.")};
+    return names;
+}
+
+QString frmRuntime::panelText(int panel) const
+{
+    return panel >= spStatus && panel <= spElapsed ? panels_[size_t(panel)]->text() : QString();
+}
+
+bool frmRuntime::switchIsOn() const
+{
+    return iSwitch_->isChecked();
+}
+
+bool frmRuntime::backEnabled() const
+{
+    return cmdBack_->isEnabled();
+}
+
+// ------------------------------------------------------------------ chart
+
+bool frmRuntime::SetChart()
+{
+    BusyCursor busy;
+    ChartSettings loaded;
+    if (!LoadChartSettings(chartCfgFile_, loaded, QStringLiteral("Private Function LoadChartProperties"))) {
+        // The failure stays in the error record; the next set-up takes the
+        // file delivered with the program.
+        platform::showMessage(T(QStringLiteral("err_InvalidChartCfg"),
+                                QStringLiteral("File not found , or invalid, please select another "
+                                               "Configuration File as default.")));
+        chartCfgFile_ = StandardChartFile();
+        return false;
+    }
+    if (loaded.channels.size() != kChartChannels) {
+        platform::showMessage(T(QStringLiteral("err_InvalidChartChCount"),
+                                QStringLiteral("The file loaded contains a wrong number of channel, "
+                                               "You must have 9 channel configurated.")),
+                              platform::Icon::Critical);
+        return false;
+    }
+    chart_ = loaded;
+    panels_[spStatus]->setText(T(QStringLiteral("msg_SetGraph"), QStringLiteral("Setting graph. Please wait.")));
+    chart_.title = T(QStringLiteral("msg_RuntimeGraphCaption"), QStringLiteral("Runtime Chart"));
+    if (gRuntimeParList.isEmpty())
+        return false;
+    ShowStatChannels();
+    return true;
+}
+
+void frmRuntime::ShowStatChannels()
+{
+    chart_.legend.showMin = options_->showMin();
+    chart_.legend.showMax = options_->showMax();
+    chart_.legend.showMean = options_->showMean();
+    chart_.legend.showActual = options_->showActual();
+}
+
+// ----------------------------------------------------------- the switch
+
+void frmRuntime::iSwitch_StartStop(bool on)
+{
+    if (on) {
+        // A start may wait on the analyser while the window's events run:
+        // nothing but the switch (which ends it) may be used meanwhile.
+        EnableSettings(false);
+        cmdBack_->setEnabled(false);
+        engine_->start(options_->acqType());
+    } else {
+        engine_->stop();
+    }
+    // The switch shows what the engine does (a refused start leaves it off).
+    onRunningChanged(engine_->isRunning());
+}
+
+void frmRuntime::onRunningChanged(bool running)
+{
+    EnableSettings(!running);
+    cmdBack_->setEnabled(!running);
+    iSwitch_->setChecked(running);
+    iSwitch_->setText(running ? T(QStringLiteral("msg_Stop"), QStringLiteral("Stop"))
+                              : T(QStringLiteral("msg_Start"), QStringLiteral("Start")));
+    iSwitch_->setIcon(style()->standardIcon(running ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+}
+
+void frmRuntime::showRunIcon(int icon)
+{
+    if (icon <= 0) {
+        ImgRun_->hide();
+        return;
+    }
+    ImgRun_->setPixmap(runIconPixmap(icon));
+    ImgRun_->show();
+}
+
+void frmRuntime::EnableSettings(bool enable)
+{
+    options_->enableSettings(enable);
+    const bool master = options_->acqType() == atPCMaster;
+    cmdSendAutozero_->setEnabled(master && !enable);
+    cmdDiagnostic_->setEnabled(master && enable);
+}
+
+// ------------------------------------------------------------ the options
+
+void frmRuntime::applyTimes()
+{
+    const GraphOptions o = options_->options();
+    EngineTimes times;
+    times.acqTimeSec = o.acqTimeSec;
+    times.autoStop = o.autoStopEnabled;
+    times.autoStopSec = o.autoStopSec;
+    times.registrationSec = o.registrationSec;
+    engine_->setTimes(times);
+}
+
+void frmRuntime::cmdApply_Click()
+{
+    SaveGraphOptions(options_->options());
+    applyTimes();
+    SetChart();
+    ShowStatChannels();
+}
+
+void frmRuntime::reloadLists()
+{
+    LoadRuntimeParList();
+    LoadRuntimeParMeasList();
+}
+
+void frmRuntime::cmdSelCol_Click()
+{
+    frmRuntimeColumns chooser(this);
+    chooser.exec();
+    SetChart();
+}
+
+void frmRuntime::cmdBack_Click()
+{
+    if (engine_->isStarting() || engine_->isRunning())
+        return;
+    // The analysis selector reads its plants, boilers and analyses again
+    // (the acquisition may have added one); then the window goes.
+    notices().analysesChanged.notify();
+    QMetaObject::invokeMethod(
+        this, [this] { Windows::unload(this); }, Qt::QueuedConnection);
+}
+
+void frmRuntime::closeEvent(QCloseEvent *event)
+{
+    if (engine_->isStarting()) {
+        // A start waits on the analyser: it ends first.
+        engine_->stop();
+        event->ignore();
+        return;
+    }
+    if (engine_->isRunning())
+        engine_->stop();
+    liveProtocol_.reset();
+    event->accept();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/chartsettings.h"
+#include "core/instrument.h"
+#include "live/engine.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class RuntimeChartFiles;
+class RuntimeOptions;
+
+// The live acquisition window: the start/stop switch and the status bar of
+// the acquisition engine (live/engine.h), the options of "Graph Options",
+// the chart settings files, the choice of the displayed parameters. It
+// acquires for the boiler chosen in the analysis selector; Back returns to
+// the selector. The engine does the work; the window binds its controls to
+// it.
+class frmRuntime : public QWidget {
+    Q_OBJECT
+public:
+    // On the machine's serial port and the window's own timers.
+    explicit frmRuntime(QWidget *parent = nullptr);
+    // On the link and the clock given (tests).
+    frmRuntime(std::unique_ptr<live::LiveLink> link, std::unique_ptr<live::LiveClock> clock,
+               QWidget *parent = nullptr);
+    ~frmRuntime() override;
+
+    // Translates nothing of its own; the error record is left clear.
+    Q_INVOKABLE void translate();
+
+    live::AcquisitionEngine &engine() { return *engine_; }
+    RuntimeOptions *options() const { return options_; }
+    RuntimeChartFiles *chartFiles() const { return chartFiles_; }
+
+    // The boiler's analyser type (10 without a boiler or a stored type).
+    quint8 storedTypeId() const { return engine_->storedTypeId(); }
+    // The chart settings file the chart uses, and the chart as loaded.
+    const QString &chartCfgFile() const { return chartCfgFile_; }
+    const ChartSettings &chart() const { return chart_; }
+    // The text of a status bar panel (1 to 5).
+    QString panelText(int panel) const;
+    bool switchIsOn() const;
+    bool backEnabled() const;
+
+    // The names of the gases an auxiliary input can stand for, by its input
+    // type (0 to 16).
+    static const std::array<QString, 17> &gasNames();
+
+    // Sets the chart up from chartCfgFile for the chart list; false when
+    // the file cannot be loaded (the standard file is taken next time), does
+    // not define 8 channels, or no parameter is chosen for the chart.
+    bool SetChart();
+    // The switch: on starts the chosen acquisition type, off stops.
+    void iSwitch_StartStop(bool on);
+    void cmdApply_Click();
+    void cmdSelCol_Click();
+    void cmdBack_Click();
+    // The option controls on or off (off while an acquisition runs).
+    void EnableSettings(bool enable);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build();
+    void Form_Load();
+    void ShowStatChannels();
+    void applyTimes();
+    void reloadLists();
+    void onRunningChanged(bool running);
+    void showRunIcon(int icon);
+
+    std::unique_ptr<live::AcquisitionEngine> engine_;
+    InstrumentPtr liveProtocol_; // of the boiler's analyser type, while the window is loaded
+    QString chartCfgFile_;
+    ChartSettings chart_;
+
+    QLabel *ilblTitle_ = nullptr;
+    QTabWidget *C1Tab_ = nullptr;
+    RuntimeOptions *options_ = nullptr;
+    RuntimeChartFiles *chartFiles_ = nullptr;
+    QPushButton *iSwitch_ = nullptr;
+    QPushButton *cmdBack_ = nullptr;
+    QPushButton *cmdDiagnostic_ = nullptr;
+    QPushButton *cmdSendAutozero_ = nullptr;
+    QStatusBar *SBar_ = nullptr;
+    std::array<QLabel *, 6> panels_{}; // 1 to 5
+    QLabel *ImgRun_ = nullptr;
+};

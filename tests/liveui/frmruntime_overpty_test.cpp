@@ -1,0 +1,124 @@
+// The live window against the simulated analyser on a pseudo-terminal, on
+// its own timers: each acquisition type starts, shows its status and stops
+// with the port free again.
+#include "analyser/portclaim.h"
+#include "liveui/runtimeoptions.h"
+#include "runtime_fixture.h"
+#include "tools/sim/livesim.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+using namespace live;
+
+namespace {
+
+struct TypeCase {
+    const char *name;
+    AcqType type;
+    bool listening;
+    const char *analyserStatus;
+};
+
+class WindowOverPty : public RuntimeWindowTest, public ::testing::WithParamInterface<TypeCase> {
+protected:
+    void SetUp() override
+    {
+        RuntimeWindowTest::SetUp();
+        QString error;
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+        folder.write(QStringLiteral("Config.ini"),
+                     "[Ports]\n3=" + sim.portPath().toLocal8Bit() + "\n[Serial]\nSerialport=3\n");
+        ForgetLinkSettings();
+        CurrentLinkSettings().infrared = false; // a plain line to the simulator
+        chooseParameters();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        sim.stop();
+        RuntimeWindowTest::TearDown();
+    }
+    static bool waitFor(const std::function<bool()> &done, qint64 ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+        }
+        return true;
+    }
+
+    sim::LiveAnalyser sim{12};
+};
+
+TEST_P(WindowOverPty, StartsShowsTheStatusAndStops)
+{
+    const TypeCase c = GetParam();
+    window = std::make_unique<frmRuntime>();
+    GraphOptions o;
+    o.acqType = c.type;
+    window->options()->setOptions(o);
+    if (c.listening) {
+        sim.setPeriodMs(20);
+        sim.setListening(true);
+    }
+    window->iSwitch_StartStop(true);
+    ASSERT_TRUE(window->switchIsOn());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return window->panelText(spAnalyser) == QLatin1String(c.analyserStatus) &&
+                   window->panelText(spStatus) ==
+                       QStringLiteral("Acquisition in progress. Press stop to finish.") &&
+                   window->panelText(spElapsed).startsWith(QStringLiteral("Elapsed Time : 00:00:0"));
+        },
+        5000))
+        << window->panelText(spStatus).toStdString() << " / "
+        << window->panelText(spAnalyser).toStdString();
+    EXPECT_FALSE(window->backEnabled());
+    sim.setListening(false);
+
+    window->iSwitch_StartStop(false);
+    EXPECT_FALSE(window->switchIsOn());
+    EXPECT_EQ(window->panelText(spStatus), QStringLiteral("Press on to start test"));
+    EXPECT_FALSE(PortClaim::anyClaimed());
+}
+
+TEST_F(WindowOverPty, WhileAStartWaitsOnTheAnalyserOnlyTheSwitchWorks)
+{
+    sim.analyser().setAddress(7); // nobody answers: the identification waits
+    window = std::make_unique<frmRuntime>();
+    GraphOptions o;
+    o.acqType = atPCMaster;
+    window->options()->setOptions(o);
+    bool backDuringStart = true;
+    bool applyDuringStart = true;
+    QTimer::singleShot(300, window.get(), [&] {
+        backDuringStart = window->backEnabled();
+        applyDuringStart = window->findChild<QWidget *>(QStringLiteral("cmdApply"))->isEnabled();
+        window->cmdBack_Click(); // refused
+        window->iSwitch_StartStop(false); // ends the start
+    });
+    window->iSwitch_StartStop(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(backDuringStart);
+    EXPECT_FALSE(applyDuringStart);
+    EXPECT_FALSE(window->switchIsOn());
+    EXPECT_TRUE(window->backEnabled());
+    EXPECT_NE(Windows::loaded(QStringLiteral("frmRuntime")), nullptr);
+    EXPECT_FALSE(PortClaim::anyClaimed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachType, WindowOverPty,
+    ::testing::Values(TypeCase{"Standard", atStandard, true, "Status : Measure"},
+                      TypeCase{"PCMaster", atPCMaster, false, "Status : Measure"},
+                      TypeCase{"Demo", atDemo, false, "Status : Not Available"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
