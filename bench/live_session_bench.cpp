@@ -17,7 +17,6 @@
 #include "live/demo.h"
 #include "live/livestorage.h"
 #include "live/livevalues.h"
-#include "tests/live/manual_clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,8 +81,11 @@ int main(int argc, char **argv)
             grid << def;
     const ParamTable chart = grid.mid(0, 8);
 
-    ManualClock clock(QDateTime(QDate(2024, 3, 12), QTime(8, 0)));
-    live::LiveStorage storage(clock);
+    // The session's time, sped up: the engine's monotonic milliseconds and
+    // the wall clock of the time stamps.
+    qint64 sessionMs = 0;
+    const QDateTime start(QDate(2024, 3, 12), QTime(8, 0));
+    live::LiveStorage storage;
     live::LiveRecord record;
     const live::DemoAcquisition demo;
     record.measure.typeId = 13;
@@ -101,7 +103,7 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     for (qint64 i = 0; i < sets; ++i) {
         timer.start();
-        demo.makeDemoValues(record, table, clock.now());
+        demo.makeDemoValues(record, table, start.addMSecs(sessionMs));
         if (storage.recordCount() == 0) {
             const live::CheckOutcome check = storage.CheckGroupCellconfig(record, input);
             if (!check.ok) {
@@ -118,7 +120,7 @@ int main(int argc, char **argv)
             setup.extendedSet = true;
             values = std::make_unique<live::LiveValues>(setup);
         }
-        const live::SaveOutcome saved = storage.SaveMeasure(record, registrationSec);
+        const live::SaveOutcome saved = storage.SaveMeasure(record, registrationSec, sessionMs);
         if (saved.failed()) {
             std::fprintf(stderr, "storage: %s\n", qPrintable(saved.error.Description));
             return 1;
@@ -131,7 +133,7 @@ int main(int argc, char **argv)
         const double ms = timer.nsecsElapsed() / 1e6;
         busyMs += ms;
         worstMs = std::max(worstMs, ms);
-        clock.advanceMs(100);
+        sessionMs += 100;
         if (i + 1 == warmUp)
             rssWarm = residentKb();
     }

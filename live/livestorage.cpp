@@ -78,9 +78,8 @@ DataRow analysisById(qint64 groupId)
 
 } // namespace
 
-LiveStorage::LiveStorage(const LiveClock &clock)
-    : clock_(clock),
-      insertMeasure_(liveInsertSql(QStringLiteral("tabMeasures"),
+LiveStorage::LiveStorage()
+    : insertMeasure_(liveInsertSql(QStringLiteral("tabMeasures"),
                                    BuildLiveMeasureRow(LiveRecord(), -1, 0, false)))
 {
 }
@@ -128,9 +127,9 @@ CheckOutcome LiveStorage::check(const LiveRecord &record, const AcquisitionInput
     plantId_ = boiler.plantId;
     boilerId_ = boiler.boilerId;
 
-    const QDateTime when = record.measure.timeStamp.isValid() ? record.measure.timeStamp
-                                                              : clock_.now();
-    const DayRange day = dayOf(when.date());
+    const QDate when = record.measure.timeStamp.isValid() ? record.measure.timeStamp.date()
+                                                          : QDate::currentDate();
+    const DayRange day = dayOf(when);
     const DataRow found =
         liveSelect(QStringLiteral("SELECT * FROM tabGroups WHERE \"Plant ID\" = ? AND "
                                   "\"Boiler ID\" = ? AND \"Starting date\" >= ? AND "
@@ -181,7 +180,8 @@ qint64 LiveStorage::CreateRuntimeGroup(const LiveRecord &record, const Acquisiti
     return id;
 }
 
-SaveOutcome LiveStorage::SaveMeasure(const LiveRecord &record, qint32 registrationSec)
+SaveOutcome LiveStorage::SaveMeasure(const LiveRecord &record, qint32 registrationSec,
+                                     qint64 nowMs)
 {
     SaveOutcome out;
     out.row = BuildLiveMeasureRow(record, groupId_, nextNumber_, extendedSet_);
@@ -193,7 +193,6 @@ SaveOutcome LiveStorage::SaveMeasure(const LiveRecord &record, qint32 registrati
         out.error.Procedure = procedure;
         return out;
     }
-    const qint64 nowMs = clock_.monotonicMs();
     const bool due = recordCount_ == 0 || nowMs - lastStoredMs_ >= qint64(registrationSec) * 1000;
     if (!due)
         return out;

@@ -6,7 +6,6 @@
 #include "core/errors.h"
 #include "live/boilercheck.h"
 #include "live/decoders.h"
-#include "live/liveclock.h"
 #include "live/livedb.h"
 
 #include <QString>
@@ -26,13 +25,16 @@
 //       if (!c.ok) { abort the acquisition; return; }
 //   }
 //   if (the acquisition interval has passed || storage.recordCount() == 0) {
-//       SaveOutcome s = storage.SaveMeasure(record, registrationSec);
+//       SaveOutcome s = storage.SaveMeasure(record, registrationSec, nowMs);
 //       refresh the displays from s.row (LiveValues, livevalues.h), whether
 //           or not the row was stored;
 //       if (s.failed()) { report "msg_DBMeasSavingFailed"; abort; }
 //   }
 //
-// and storage.reset() at every start and stop. A display failure never
+// and storage.reset() at every start and stop (nowMs: the engine's
+// monotonic milliseconds, so that setting the computer's clock neither stops
+// storage nor floods the table; the rows take the record's time stamp). A
+// display failure never
 // drops a row (the row is stored before the displays see it), and a storage
 // failure never keeps the displays from the data set: the two are reported
 // apart.
@@ -67,7 +69,7 @@ struct SaveOutcome {
 
 class LiveStorage {
 public:
-    explicit LiveStorage(const LiveClock &clock);
+    LiveStorage();
 
     // Every start and stop: no plant, boiler or analysis, nothing stored.
     void reset();
@@ -77,8 +79,8 @@ public:
     //  - the selected boiler must exist ("msg_BoilernotPresent") and be
     //    bound to the record's analyser type, or to none (type 0: bound now;
     //    empty: left empty); another type is refused ("msg_WrongIntstumentId");
-    //  - the boiler's first analysis of the record's day (any time of that
-    //    day) is continued when its ten cell codes equal the analyser's (an
+    //  - the boiler's first analysis of the day of the record's time stamp
+    //    (any time of that day; today without a time stamp) is continued when its ten cell codes equal the analyser's (an
     //    empty code counts as equal): its own Group ID, the measure numbers
     //    after its last one. Another cell configuration is refused
     //    ("msg_BadCellConfig");
@@ -90,10 +92,10 @@ public:
 
     // Builds the measure row of the data set and stores it when it is due:
     // the first row of an acquisition always, later rows once at least
-    // registrationSec seconds (monotonic clock) have passed since the last
-    // row stored. Without an analysis (no successful check) nothing is
-    // stored and the outcome says so.
-    SaveOutcome SaveMeasure(const LiveRecord &record, qint32 registrationSec);
+    // registrationSec seconds have passed since the last row stored, on the
+    // monotonic milliseconds nowMs. Without an analysis (no successful
+    // check) nothing is stored and the outcome says so.
+    SaveOutcome SaveMeasure(const LiveRecord &record, qint32 registrationSec, qint64 nowMs);
 
     // -1 until a check has found or created the analysis.
     qint64 groupId() const { return groupId_; }
@@ -115,7 +117,6 @@ private:
     CheckOutcome check(const LiveRecord &record, const AcquisitionInput &input);
     qint64 CreateRuntimeGroup(const LiveRecord &record, const AcquisitionInput &input);
 
-    const LiveClock &clock_;
     QString plantId_;
     QString boilerId_;
     qint64 groupId_ = -1;

@@ -43,7 +43,7 @@ protected:
                 const CheckOutcome c = storage.CheckGroupCellconfig(record, in);
                 ASSERT_TRUE(c.ok) << c.message.text.toStdString();
             }
-            const SaveOutcome saved = storage.SaveMeasure(record, registrationSec);
+            const SaveOutcome saved = storage.SaveMeasure(record, registrationSec, clock.ms());
             ASSERT_FALSE(saved.failed()) << saved.error.Description.toStdString();
             if (saved.committed)
                 committed.append(record);
@@ -61,7 +61,7 @@ protected:
         return dbRows("SELECT * FROM tabMeasures ORDER BY \"Group ID\", \"param:250\"");
     }
 
-    LiveStorage storage{clock};
+    LiveStorage storage;
     LiveRecord record;
     QList<LiveRecord> committed; // the record at each stored row
 };
@@ -170,23 +170,31 @@ TEST_F(LiveStorageTest, ASessionOfEachFrameSetStoresItsRowsAtTheRegistrationInte
     }
 }
 
-TEST_F(LiveStorageTest, ThePresentTimeOfTheComputerNeitherStopsNorHastensStorage)
+TEST_F(LiveStorageTest, SettingTheComputersClockNeitherStopsNorHastensStorage)
 {
-    // A row a minute; the computer's clock is set back an hour after the
-    // first row and forward a day after the second.
+    // A row a minute on the engine's monotonic clock; the computer's clock
+    // is set back an hour after the first row and forward a day after the
+    // second. The rows keep the time stamps of their data sets.
     storage.reset();
+    auto dataSet = [&] {
+        decodeExtendedSet(record, reading(), extendedCells(), clock.now());
+        return storage.SaveMeasure(record, 60, clock.ms()).committed;
+    };
     decodeExtendedSet(record, reading(), extendedCells(), clock.now());
     ASSERT_TRUE(storage.CheckGroupCellconfig(record, input(true)).ok);
-    EXPECT_TRUE(storage.SaveMeasure(record, 60).committed);
+    EXPECT_TRUE(dataSet());                            // 09:00:00
     clock.setWall(clock.now().addSecs(-3600));
     clock.advanceMs(59'000);
-    EXPECT_FALSE(storage.SaveMeasure(record, 60).committed);
+    EXPECT_FALSE(dataSet());                           // 08:00:59
     clock.advanceMs(1'000);
-    EXPECT_TRUE(storage.SaveMeasure(record, 60).committed);
+    EXPECT_TRUE(dataSet());                            // 08:01:00
     clock.setWall(clock.now().addDays(1));
     clock.advanceMs(30'000);
-    EXPECT_FALSE(storage.SaveMeasure(record, 60).committed);
-    EXPECT_EQ(tableCount("tabMeasures"), 2);
+    EXPECT_FALSE(dataSet());                           // the next day, 30 s later
+    QStringList stamps;
+    for (const QVariantMap &row : measureRows())
+        stamps << row["param:254"].toString();
+    EXPECT_EQ(stamps, (QStringList{"2024-03-12T09:00:00", "2024-03-12T08:01:00"}));
 }
 
 TEST_F(LiveStorageTest, ALaterSessionOfTheSameDayContinuesItsAnalysis)
@@ -251,7 +259,7 @@ TEST_F(LiveStorageTest, TheAnalysisOfTheDayTakesOnlyTheSameCells)
             EXPECT_TRUE(out.message.text.endsWith("\r\nPort:3\r\nBaudrate:19200"));
             EXPECT_EQ(out.message.icon, platform::Icon::Critical);
             EXPECT_EQ(storage.groupId(), -1);
-            EXPECT_TRUE(storage.SaveMeasure(record, 0).failed());
+            EXPECT_TRUE(storage.SaveMeasure(record, 0, clock.ms()).failed());
         }
         EXPECT_EQ(tableCount("tabGroups"), 1);
         EXPECT_EQ(tableCount("tabMeasures"), 2);
@@ -322,7 +330,7 @@ TEST_F(LiveStorageTest, AnAnalysisThatCannotBeCreatedStopsTheAcquisitionAndStore
     EXPECT_FALSE(storage.analysisRow().exists());
 
     // Never a row without its analysis.
-    const SaveOutcome saved = storage.SaveMeasure(record, 0);
+    const SaveOutcome saved = storage.SaveMeasure(record, 0, clock.ms());
     EXPECT_TRUE(saved.failed());
     EXPECT_FALSE(saved.committed);
     EXPECT_TRUE(saved.row.exists()); // the displays still get the data set
@@ -335,7 +343,7 @@ TEST_F(LiveStorageTest, ARowThatCannotBeStoredIsReportedAndTheNextOneTakesItsNum
     gDB.exec("CREATE TRIGGER refuseMeasures BEFORE INSERT ON tabMeasures "
              "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
     decodeExtendedSet(record, reading(1), extendedCells(), clock.now());
-    const SaveOutcome failed = storage.SaveMeasure(record, 0);
+    const SaveOutcome failed = storage.SaveMeasure(record, 0, clock.ms());
     EXPECT_TRUE(failed.failed());
     EXPECT_FALSE(failed.committed);
     EXPECT_EQ(failed.error.Number, kErrDatabase);
@@ -345,7 +353,7 @@ TEST_F(LiveStorageTest, ARowThatCannotBeStoredIsReportedAndTheNextOneTakesItsNum
     EXPECT_EQ(storage.recordCount(), 1);
 
     gDB.exec("DROP TRIGGER refuseMeasures");
-    EXPECT_TRUE(storage.SaveMeasure(record, 0).committed);
+    EXPECT_TRUE(storage.SaveMeasure(record, 0, clock.ms()).committed);
     QList<int> numbers;
     for (const QVariantMap &row : measureRows())
         numbers << row["param:250"].toInt();

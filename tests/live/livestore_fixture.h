@@ -5,11 +5,26 @@
 #include "live/livestorage.h"
 #include "tests/evaluation/eval_fixture.h"
 #include "tests/live/live_records.h"
-#include "tests/live/manual_clock.h"
 #include "tests/support/db_helpers.h"
 #include "tests/support/test_folder.h"
 
 #include <QDateTime>
+
+// The time of a test acquisition: the engine's monotonic milliseconds and
+// the wall clock move together when told; setWall() moves the wall clock
+// alone, as a user setting the computer's clock would.
+class SessionTime {
+public:
+    explicit SessionTime(const QDateTime &start) : wallStart_(start) {}
+    QDateTime now() const { return wallStart_.addMSecs(ms_); }
+    qint64 ms() const { return ms_; }
+    void advanceMs(qint64 ms) { ms_ += ms; }
+    void setWall(const QDateTime &wall) { wallStart_ = wall.addMSecs(-ms_); }
+
+private:
+    QDateTime wallStart_;
+    qint64 ms_ = 0;
+};
 
 // A program folder with its own Gas.mdb: plant "P1" with boiler "B1"
 // (analyser type 0, not yet bound; fuel 0; a round stack of 0.2 m), the
@@ -161,7 +176,7 @@ protected:
         return gDB.value("SELECT \"InstrumentID\" FROM tabGenerators WHERE \"Boiler ID\" = 'B1'");
     }
 
-    ManualClock clock{QDateTime(QDate(2024, 3, 12), QTime(9, 0, 0))};
+    SessionTime clock{QDateTime(QDate(2024, 3, 12), QTime(9, 0, 0))};
 
 private:
     TestFolder folder_;

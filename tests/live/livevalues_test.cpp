@@ -77,14 +77,14 @@ TEST_F(LiveValuesStored, EveryLiveValueIsTheMeasuresWindowsValueOfTheStoredRow)
         units.refO2[0] = 3.0f;
         units.refO2[1] = 6.0f;
 
-        LiveStorage storage(clock);
+        LiveStorage storage;
         LiveRecord record;
         AnalyserReading r = reading();
         if (c.coOverrange)
             r.values[2] = float(codedFloat(5));
         decodeExtendedSet(record, r, extendedCells(), clock.now());
         ASSERT_TRUE(storage.CheckGroupCellconfig(record, input(true)).ok);
-        const SaveOutcome saved = storage.SaveMeasure(record, 10);
+        const SaveOutcome saved = storage.SaveMeasure(record, 10, clock.ms());
         ASSERT_TRUE(saved.committed);
 
         LiveValueSetup setup;
