@@ -31,13 +31,20 @@
 //       if (s.failed()) { report "msg_DBMeasSavingFailed"; abort; }
 //   }
 //
-// and storage.reset() at every start and stop (nowMs: the engine's
-// monotonic milliseconds, so that setting the computer's clock neither stops
-// storage nor floods the table; the rows take the record's time stamp). A
-// display failure never
-// drops a row (the row is stored before the displays see it), and a storage
-// failure never keeps the displays from the data set: the two are reported
-// apart.
+// and storage.reset() at every start and stop. nowMs is the engine's
+// monotonic milliseconds, so that setting the computer's clock neither
+// stops storage nor floods the table; the rows take the record's time
+// stamp. A display failure never drops a row (the row is stored before the
+// displays see it), and a storage failure never keeps the displays from the
+// data set: the two are reported apart.
+//
+// In the engine's sink of complete data sets: acquisitionStarted and
+// acquisitionStopped call reset(), checkFirstDataSet the check (showing its
+// message), dataSetComplete SaveMeasure and then the displays (a failed
+// storage goes into the error record for the engine), recordCount
+// recordCount(); AcquisitionInput takes the acquisition's extended set and
+// auxiliary inputs and, from the window, the selector's rows, the operator
+// box and the link settings.
 namespace live {
 
 // What the first data set's check takes besides the record.
