@@ -1,0 +1,392 @@
+// Storage of a live acquisition on a Gas.mdb of its own: the rows of a
+// session at the registration interval, the analysis of the day continued
+// by a later session and refused for other cells, the boiler's analyser
+// type, failures that store nothing, and the operator list.
+#include "live/demo.h"
+#include "live/liverow.h"
+#include "live/livestorage.h"
+#include "live/operators.h"
+#include "platform/error.h"
+#include "tests/live/livestore_fixture.h"
+
+#include <functional>
+
+using namespace live;
+
+namespace {
+
+enum class FrameSet { Extended, Basic, Demo };
+
+class LiveStorageTest : public LiveStoreTest {
+protected:
+    // Data sets every stepMs for `sets` sets, each handed to storage as the
+    // engine does; the check runs while nothing is stored.
+    void runSession(FrameSet set, int sets, int stepMs, int registrationSec,
+                    const AcquisitionInput &in, const CellCodes &cells = extendedCells())
+    {
+        storage.reset();
+        clearMeasureRecord(record);
+        clearCellCodes(record);
+        record.cellConfigRead = false;
+        const DemoAcquisition demo([] { return 0.5; });
+        for (int i = 0; i < sets; ++i) {
+            switch (set) {
+            case FrameSet::Extended: decodeExtendedSet(record, reading(i), cells, clock.now()); break;
+            case FrameSet::Basic: decodeBasicSet(record, reading(i), cells, clock.now()); break;
+            case FrameSet::Demo:
+                record.measure.typeId = 13;
+                record.cellCodes = cells;
+                demo.makeDemoValues(record, demoTable(), clock.now());
+                break;
+            }
+            if (storage.recordCount() == 0) {
+                const CheckOutcome c = storage.CheckGroupCellconfig(record, in);
+                ASSERT_TRUE(c.ok) << c.message.text.toStdString();
+            }
+            const SaveOutcome saved = storage.SaveMeasure(record, registrationSec, clock.ms());
+            ASSERT_FALSE(saved.failed()) << saved.error.Description.toStdString();
+            if (saved.committed)
+                committed.append(record);
+            clock.advanceMs(stepMs);
+        }
+    }
+
+    static ParamTable demoTable()
+    {
+        return tableOf({"O2=1,G,%,1.43,0", "CO=2,G,G,1.25,0", "Tgas=60,D,T,1,0"});
+    }
+
+    QList<QVariantMap> measureRows() const
+    {
+        return dbRows("SELECT * FROM tabMeasures ORDER BY \"Group ID\", \"param:250\"");
+    }
+
+    LiveStorage storage;
+    LiveRecord record;
+    QList<LiveRecord> committed; // the record at each stored row
+};
+
+// A field holds the number, or is empty for an invalid QVariant.
+void expectField(const QVariant &actual, const QVariant &expected)
+{
+    if (!expected.isValid())
+        EXPECT_TRUE(actual.isNull()) << actual.toString().toStdString();
+    else
+        EXPECT_EQ(actual.toDouble(), expected.toDouble());
+}
+
+QString dbDate(const QDateTime &when)
+{
+    return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+// The value a decoded record holds for a gas, read field by field.
+float slotOf(const LiveMeasure &m, int code)
+{
+    switch (code) {
+    case 1: return m.slot1.value;
+    case 2: return m.slot2.value;
+    case 3: return m.slot3.value;
+    case 4: return m.slot4.value;
+    case 5: return m.slot5.value;
+    case 6: return m.slot6.value;
+    case 7: return m.slot7.value;
+    case 9: return m.slot9.value;
+    case 22: return m.slot22.value;
+    default: ADD_FAILURE() << "no slot for gas " << code; return 0;
+    }
+}
+
+TEST_F(LiveStorageTest, ASessionOfEachFrameSetStoresItsRowsAtTheRegistrationInterval)
+{
+    struct Case {
+        const char *name;
+        FrameSet set;
+        bool extended;
+        CellCodes cells;
+        quint8 type;
+        QVariant pressure; // "param:224"
+    };
+    const QVariant none;
+    const Case cases[] = {
+        {"extended", FrameSet::Extended, true, extendedCells(), 12, 10132},
+        {"basic", FrameSet::Basic, false, basicCells(), 14, none},
+        {"demo", FrameSet::Demo, false, extendedCells(), 13, 10210},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gDB.exec("DELETE FROM tabGroups");
+        setBoilerType(0);
+        committed.clear();
+        const QDateTime start = clock.now();
+        // 25 data sets, one a second, a row every 10 s.
+        runSession(c.set, 25, 1000, 10, input(c.extended), c.cells);
+
+        const QList<QVariantMap> groups = dbRows("SELECT * FROM tabGroups");
+        ASSERT_EQ(groups.size(), 1);
+        const QVariantMap &g = groups.first();
+        EXPECT_EQ(g["Starting date"].toString(), dbDate(start));
+        EXPECT_EQ(g["Operator"].toString(), "Anna");
+        for (int n = 0; n < kCellCount; ++n)
+            EXPECT_EQ(g[QStringLiteral("Cell code %1").arg(n + 1)].toInt(), c.cells[size_t(n)]);
+        EXPECT_EQ(boilerType().toInt(), c.type);
+        EXPECT_EQ(g["Aux1_Fondo_scala"].isNull(), !c.extended);
+        if (c.extended) {
+            EXPECT_EQ(g["Aux2_Inizio_scala"].toDouble(), -10.0);
+            EXPECT_DOUBLE_EQ(g["Gain_aux_1"].toDouble(), double(0.01f));
+            EXPECT_EQ(g["Auxdec 2"].toInt(), 2);
+            EXPECT_EQ(g["Auxeng 1"].toString(), "mbar");
+        }
+
+        const QList<QVariantMap> rows = measureRows();
+        ASSERT_EQ(rows.size(), 3);
+        ASSERT_EQ(committed.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const QVariantMap &row = rows.at(i);
+            const LiveMeasure &m = committed.at(i).measure;
+            EXPECT_EQ(row["Group ID"], g["Group ID"]);
+            EXPECT_EQ(row["param:250"].toInt(), i);
+            EXPECT_EQ(row["param:254"].toString(), dbDate(start.addSecs(10 * i)));
+            for (int n = 0; n < kCellCount; ++n) {
+                const quint8 code = c.cells[size_t(n)];
+                const float expected = code == 25 || code == 255 ? NotInstalledValue() : slotOf(m, code);
+                EXPECT_EQ(float(row[QStringLiteral("Gas %1").arg(n + 1)].toDouble()), expected)
+                    << "cell " << n + 1 << " gas " << int(code);
+            }
+            EXPECT_EQ(row["param:60"].toInt(), m.slot60.value);
+            EXPECT_EQ(float(row["param:61"].toDouble()), m.slot61.value);
+            EXPECT_EQ(float(row["param:80"].toDouble()), m.slot80.value);
+            expectField(row["param:224"], c.pressure);
+            expectField(row["param:253"], c.extended ? QVariant(1200.0) : none);
+            expectField(row["param:252"], c.extended ? QVariant(800.0) : none);
+        }
+        if (c.set != FrameSet::Demo) { // the analyser's own readings
+            EXPECT_EQ(rows.at(1)["param:60"].toInt(), 1803);
+            EXPECT_EQ(rows.at(1)["param:61"].toInt(), 214);
+            EXPECT_EQ(float(rows.at(2)["Gas 1"].toDouble()), 3.5f + 0.01f * 20.0f);
+        }
+        gDB.exec("DELETE FROM tabMeasures");
+    }
+}
+
+TEST_F(LiveStorageTest, SettingTheComputersClockNeitherStopsNorHastensStorage)
+{
+    // A row a minute on the engine's monotonic clock; the computer's clock
+    // is set back an hour after the first row and forward a day after the
+    // second. The rows keep the time stamps of their data sets.
+    storage.reset();
+    auto dataSet = [&] {
+        decodeExtendedSet(record, reading(), extendedCells(), clock.now());
+        return storage.SaveMeasure(record, 60, clock.ms()).committed;
+    };
+    decodeExtendedSet(record, reading(), extendedCells(), clock.now());
+    ASSERT_TRUE(storage.CheckGroupCellconfig(record, input(true)).ok);
+    EXPECT_TRUE(dataSet());                            // 09:00:00
+    clock.setWall(clock.now().addSecs(-3600));
+    clock.advanceMs(59'000);
+    EXPECT_FALSE(dataSet());                           // 08:00:59
+    clock.advanceMs(1'000);
+    EXPECT_TRUE(dataSet());                            // 08:01:00
+    clock.setWall(clock.now().addDays(1));
+    clock.advanceMs(30'000);
+    EXPECT_FALSE(dataSet());                           // the next day, 30 s later
+    QStringList stamps;
+    for (const QVariantMap &row : measureRows())
+        stamps << row["param:254"].toString();
+    EXPECT_EQ(stamps, (QStringList{"2024-03-12T09:00:00", "2024-03-12T08:01:00"}));
+}
+
+TEST_F(LiveStorageTest, ALaterSessionOfTheSameDayContinuesItsAnalysis)
+{
+    runSession(FrameSet::Extended, 3, 1000, 0, input(true));
+    const qint64 first = storage.groupId();
+    EXPECT_TRUE(storage.createdAnalysis());
+
+    clock.advanceMs(3 * 3600 * 1000); // 12:00
+    runSession(FrameSet::Extended, 2, 1000, 0, input(true));
+    EXPECT_FALSE(storage.createdAnalysis());
+    EXPECT_EQ(storage.groupId(), first);
+    EXPECT_EQ(storage.recordCount(), 2);
+    EXPECT_EQ(storage.analysisRow().value("Group ID").toLongLong(), first);
+    EXPECT_EQ(tableCount("tabGroups"), 1);
+    QList<int> numbers;
+    for (const QVariantMap &row : measureRows())
+        numbers << row["param:250"].toInt();
+    EXPECT_EQ(numbers, (QList<int>{0, 1, 2, 3, 4}));
+
+    clock.advanceMs(24 * 3600 * 1000); // the next day: an analysis of its own
+    runSession(FrameSet::Extended, 1, 1000, 0, input(true));
+    EXPECT_NE(storage.groupId(), first);
+    EXPECT_TRUE(storage.createdAnalysis());
+    EXPECT_EQ(tableCount("tabGroups"), 2);
+    EXPECT_EQ(dbRow("SELECT \"param:250\" FROM tabMeasures WHERE \"Group ID\" = ?",
+                    {storage.groupId()})["param:250"].toInt(),
+              0);
+}
+
+TEST_F(LiveStorageTest, TheAnalysisOfTheDayTakesOnlyTheSameCells)
+{
+    struct Case {
+        const char *name;
+        int cell;          // the stored cell changed before the second session
+        QVariant stored;   // its stored code
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"another gas in cell 3", 3, 6, false},
+        {"cell 10 without a code", 10, QVariant(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gDB.exec("DELETE FROM tabGroups");
+        runSession(FrameSet::Extended, 2, 1000, 0, input(true));
+        const qint64 group = storage.groupId();
+        gDB.exec(QStringLiteral("UPDATE tabGroups SET \"Cell code %1\" = ?").arg(c.cell), {c.stored});
+
+        clock.advanceMs(3600 * 1000);
+        storage.reset();
+        decodeExtendedSet(record, reading(), extendedCells(), clock.now());
+        const CheckOutcome out = storage.CheckGroupCellconfig(record, input(true));
+        EXPECT_EQ(out.ok, c.accepted);
+        if (c.accepted) {
+            EXPECT_TRUE(out.message.isEmpty());
+            EXPECT_EQ(storage.groupId(), group);
+            EXPECT_EQ(storage.nextMeasureNumber(), 2);
+        } else {
+            EXPECT_TRUE(out.message.text.startsWith("The Cell configuration in the database is "
+                                                    "different from the instrument configuratin"));
+            EXPECT_TRUE(out.message.text.endsWith("\r\nPort:3\r\nBaudrate:19200"));
+            EXPECT_EQ(out.message.icon, platform::Icon::Critical);
+            EXPECT_EQ(storage.groupId(), -1);
+            EXPECT_TRUE(storage.SaveMeasure(record, 0, clock.ms()).failed());
+        }
+        EXPECT_EQ(tableCount("tabGroups"), 1);
+        EXPECT_EQ(tableCount("tabMeasures"), 2);
+        gDB.exec("DELETE FROM tabGroups");
+    }
+}
+
+TEST_F(LiveStorageTest, TheBoilerMustExistAndFitTheAnalyser)
+{
+    struct Case {
+        const char *name;
+        std::optional<QString> boiler; // selected in the browser
+        QVariant storedType;
+        bool accepted;
+        QVariant typeAfter;
+        const char *message; // the start of the message shown
+    };
+    const QVariant none;
+    const char *notPresent = "Please Before running runtime Test create at leat one boiler";
+    const Case cases[] = {
+        {"bound to this analyser", QStringLiteral("B1"), 12, true, 12, nullptr},
+        {"bound to none yet", QStringLiteral("B1"), 0, true, 12, nullptr},
+        {"type left empty", QStringLiteral("B1"), none, true, none, nullptr},
+        {"bound to another analyser", QStringLiteral("B1"), 14, false, 14,
+         "The Tag you are using is not compatible with this instrument"},
+        {"boiler not in the database", QStringLiteral("B9"), 0, false, 0, notPresent},
+        {"no boiler selected", std::nullopt, 0, false, 0, notPresent},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gDB.exec("DELETE FROM tabGroups");
+        setBoilerType(c.storedType);
+        storage.reset();
+        decodeExtendedSet(record, reading(), extendedCells(), clock.now());
+        AcquisitionInput in = input(true);
+        in.selection.boilerId = c.boiler;
+        const CheckOutcome out = storage.CheckGroupCellconfig(record, in);
+        EXPECT_EQ(out.ok, c.accepted);
+        expectField(boilerType(), c.typeAfter);
+        EXPECT_EQ(tableCount("tabGroups"), c.accepted ? 1 : 0);
+        if (c.message) {
+            EXPECT_TRUE(out.message.text.startsWith(QLatin1String(c.message))) << out.message.text.toStdString();
+            EXPECT_TRUE(out.message.text.endsWith("\r\nPort:3\r\nBaudrate:19200"));
+        } else {
+            EXPECT_TRUE(out.message.isEmpty());
+        }
+    }
+}
+
+TEST_F(LiveStorageTest, AnAnalysisThatCannotBeCreatedStopsTheAcquisitionAndStoresNothing)
+{
+    gDB.exec("CREATE TRIGGER refuseGroups BEFORE INSERT ON tabGroups "
+             "BEGIN SELECT RAISE(ABORT, 'disk quota reached'); END");
+    storage.reset();
+    decodeExtendedSet(record, reading(), extendedCells(), clock.now());
+    const CheckOutcome out = storage.CheckGroupCellconfig(record, input(true));
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.message.text.startsWith("Runtime Error occured. ")) << out.message.text.toStdString();
+    EXPECT_TRUE(out.message.text.contains("disk quota reached"));
+    EXPECT_TRUE(out.message.text.contains(" Err. Number 3000 in Private Function CheckGroupCellconfig()"));
+    EXPECT_TRUE(out.message.text.endsWith("\r\nPort:3\r\nBaudrate:19200"));
+    for (const char *sql : {"INSERT", "SELECT", "tabGroups", "\"Plant ID\""})
+        EXPECT_FALSE(out.message.text.contains(QLatin1String(sql))) << sql;
+    EXPECT_EQ(out.message.icon, platform::Icon::None);
+    // The boiler's binding went back with the analysis.
+    EXPECT_EQ(boilerType().toInt(), 0);
+    EXPECT_EQ(storage.groupId(), -1);
+    EXPECT_FALSE(storage.analysisRow().exists());
+
+    // Never a row without its analysis.
+    const SaveOutcome saved = storage.SaveMeasure(record, 0, clock.ms());
+    EXPECT_TRUE(saved.failed());
+    EXPECT_FALSE(saved.committed);
+    EXPECT_TRUE(saved.row.exists()); // the displays still get the data set
+    EXPECT_EQ(tableCount("tabMeasures"), 0);
+}
+
+TEST_F(LiveStorageTest, ARowThatCannotBeStoredIsReportedAndTheNextOneTakesItsNumber)
+{
+    runSession(FrameSet::Extended, 1, 1000, 0, input(true));
+    gDB.exec("CREATE TRIGGER refuseMeasures BEFORE INSERT ON tabMeasures "
+             "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+    decodeExtendedSet(record, reading(1), extendedCells(), clock.now());
+    const SaveOutcome failed = storage.SaveMeasure(record, 0, clock.ms());
+    EXPECT_TRUE(failed.failed());
+    EXPECT_FALSE(failed.committed);
+    EXPECT_EQ(failed.error.Number, kErrDatabase);
+    EXPECT_TRUE(failed.error.Description.contains("the disk is full"));
+    EXPECT_FALSE(failed.error.Description.contains("INSERT"));
+    EXPECT_EQ(failed.row.value("Gas 2").toDouble(), 46.0); // the data set itself
+    EXPECT_EQ(storage.recordCount(), 1);
+
+    gDB.exec("DROP TRIGGER refuseMeasures");
+    EXPECT_TRUE(storage.SaveMeasure(record, 0, clock.ms()).committed);
+    QList<int> numbers;
+    for (const QVariantMap &row : measureRows())
+        numbers << row["param:250"].toInt();
+    EXPECT_EQ(numbers, (QList<int>{0, 1}));
+}
+
+TEST_F(LiveStorageTest, TheOperatorListKeepsEachNameOnce)
+{
+    EXPECT_TRUE(AddOperator("Marco"));
+    EXPECT_TRUE(AddOperator("anna"));
+    EXPECT_FALSE(AddOperator("ANNA"));   // already listed
+    EXPECT_FALSE(AddOperator(QString())); // nothing typed
+    EXPECT_TRUE(AddOperator("O'Brien"));
+    EXPECT_EQ(LoadOperators(), (QStringList{"anna", "Marco", "O'Brien"}));
+
+    gDB.exec("DROP TABLE tabOperators");
+    try {
+        LoadOperators();
+        ADD_FAILURE() << "no error";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.number(), kErrDatabase);
+        EXPECT_FALSE(e.description().contains("SELECT"));
+    }
+}
+
+TEST_F(LiveStorageTest, AnEmptyOperatorBoxGivesTheProgramsName)
+{
+    storage.reset();
+    decodeExtendedSet(record, reading(), extendedCells(), clock.now());
+    AcquisitionInput in = input(true);
+    in.operatorName.clear();
+    ASSERT_TRUE(storage.CheckGroupCellconfig(record, in).ok);
+    EXPECT_EQ(storage.analysisRow().value("Operator").toString(), "Travik");
+}
+
+} // namespace
