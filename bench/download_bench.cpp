@@ -7,6 +7,7 @@
 //
 //   bench-download [--infrared]   (default: a plain line)
 #include "analyser/imagebuilder.h"
+#include "bench/bench_home.h"
 #include "bench/wire_bytes.h"
 #include "core/database.h"
 #include "core/instrument.h"
@@ -18,9 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -58,14 +57,6 @@ AnalyserImageBuilder makeImages()
     return b;
 }
 
-bool copyIn(const QString &name, const QTemporaryDir &dir)
-{
-    const QString target = dir.filePath(name);
-    if (!QFile::copy(QStringLiteral(CINDRAL_BUILD_APP_DIR "/") + name, target))
-        return false;
-    return QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -75,13 +66,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const bool infrared = argc > 1 && std::strcmp(argv[1], "--infrared") == 0;
 
-    QTemporaryDir dir;
-    qputenv("CINDRAL_HOME", dir.path().toLocal8Bit());
-    for (const char *f : {"Gas.mdb", "Meas.ini", "Group.ini", "MeasHollin.ini", "GroupHollin.ini"})
-        if (!copyIn(QString::fromLatin1(f), dir)) {
-            std::fprintf(stderr, "cannot copy %s from the program folder\n", f);
-            return 1;
-        }
+    const bench::BenchHome dir;
+    if (!dir.copyIn(bench::transferFiles()))
+        return 1;
 
     sim::Analyser analyser{14, 0};
     QString error;
@@ -93,12 +80,9 @@ int main(int argc, char **argv)
     sim::loadImages(analyser, images);
     analyser.setWireBaud(kBaud);
 
-    QFile config(dir.filePath(QStringLiteral("Config.ini")));
-    if (!config.open(QIODevice::WriteOnly))
+    if (!dir.writeConfig(5, analyser.portPath(),
+                         "Serialport=5\nBaudrate=" + QByteArray::number(kBaud) + "\nAddr=0\n"))
         return 1;
-    config.write("[Ports]\n5=" + analyser.portPath().toLocal8Bit()
-                 + "\n[Serial]\nSerialport=5\nBaudrate=" + QByteArray::number(kBaud) + "\nAddr=0\n");
-    config.close();
     ForgetLinkSettings();
     CurrentLinkSettings().infrared = infrared;
     gDB.open(dir.filePath(QStringLiteral("Gas.mdb")));

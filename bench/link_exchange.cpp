@@ -5,12 +5,11 @@
 // byte) plus the simulator's own turnaround; the goal is at most 1.10 x.
 //
 //   bench-link-exchange [exchanges at 115200 Bd, default 1000]
+#include "bench/bench_home.h"
 #include "quilink/quilink.h"
 #include "tools/sim/analysersim.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -86,13 +85,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
         return 1;
     }
-    QTemporaryDir home;
-    qputenv("CINDRAL_HOME", home.path().toLocal8Bit());
-    QFile config(home.filePath("Config.ini"));
-    if (!config.open(QIODevice::WriteOnly))
+    const bench::BenchHome home;
+    if (!home.writeConfig(40, analyser.portPath()))
         return 1;
-    config.write("[Ports]\n40=" + analyser.portPath().toLocal8Bit() + "\n");
-    config.close();
 
     bool ok = true;
     for (bool infrared : {false, true}) {

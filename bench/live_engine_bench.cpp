@@ -8,14 +8,13 @@
 // time; the goal is under 5 % of one core.
 //
 //   bench-live-engine [seconds, default 20]
+#include "bench/bench_home.h"
 #include "live/engine.h"
 #include "tools/sim/livesim.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -69,17 +68,11 @@ int main(int argc, char **argv)
         return 1;
     }
     // A program folder with the parameter files the engine's start loads.
-    QTemporaryDir home;
-    qputenv("CINDRAL_HOME", home.path().toLocal8Bit());
-    for (const char *f : {"Meas.ini", "Group.ini", "MeasHollin.ini", "GroupHollin.ini"})
-        QFile::copy(QStringLiteral(CINDRAL_BUILD_APP_DIR "/") + QLatin1String(f),
-                    home.filePath(QLatin1String(f)));
-    QFile config(home.filePath(QStringLiteral("Config.ini")));
-    if (!config.open(QIODevice::WriteOnly))
+    const bench::BenchHome home;
+    if (!home.copyIn(bench::transferFiles().mid(1)))
         return 1;
-    config.write("[Ports]\n3=" + analyser.portPath().toLocal8Bit() +
-                 "\n[Serial]\nSerialport=3\nBaudrate=9600\n");
-    config.close();
+    if (!home.writeConfig(3, analyser.portPath(), "Serialport=3\nBaudrate=9600\n"))
+        return 1;
 
     live::AcquisitionEngine engine(std::make_unique<live::LiveLink>(),
                                    std::make_unique<live::QtLiveClock>());

@@ -8,13 +8,12 @@
 //
 //   bench-live-link [seconds, default 20]
 #include "analyser/livedecoders.h"
+#include "bench/bench_home.h"
 #include "live/livelink.h"
 #include "tests/live/link_driver.h"
 #include "tools/sim/livesim.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -50,14 +49,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
         return 1;
     }
-    QTemporaryDir home;
-    qputenv("CINDRAL_HOME", home.path().toLocal8Bit());
-    QFile config(home.filePath(QStringLiteral("Config.ini")));
-    if (!config.open(QIODevice::WriteOnly))
+    const bench::BenchHome home;
+    if (!home.writeConfig(3, analyser.portPath(), "Serialport=3\nBaudrate=9600\n"))
         return 1;
-    config.write("[Ports]\n3=" + analyser.portPath().toLocal8Bit() +
-                 "\n[Serial]\nSerialport=3\nBaudrate=9600\n");
-    config.close();
 
     live::LiveLink link;
     link.setPortOpen(true);

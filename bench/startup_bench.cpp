@@ -62,7 +62,7 @@ int main(int argc, char **argv)
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
 
     QTemporaryDir folder;
-    if (!folder.isValid() || !copyProgramFolder(QStringLiteral(CINDRAL_BENCH_APP_DIR), folder.path())) {
+    if (!folder.isValid() || !copyProgramFolder(QStringLiteral(CINDRAL_BUILD_APP_DIR), folder.path())) {
         std::fprintf(stderr, "bench-startup: cannot prepare a program folder\n");
         return 1;
     }

@@ -6,6 +6,7 @@
 // exchanged (10 bits a byte); the goal is at most 1.10 x.
 //
 //   bench-upload [--infrared]   (default: a plain line)
+#include "bench/bench_home.h"
 #include "bench/wire_bytes.h"
 #include "core/database.h"
 #include "core/datarow.h"
@@ -16,10 +17,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QPointer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -30,14 +29,6 @@ namespace {
 constexpr int kBoilers = 40;
 constexpr int kFuels = 10;
 constexpr int kBaud = 9600;
-
-bool copyIn(const QString &name, const QTemporaryDir &dir)
-{
-    const QString target = dir.filePath(name);
-    if (!QFile::copy(QStringLiteral(CINDRAL_BUILD_APP_DIR "/") + name, target))
-        return false;
-    return QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
-}
 
 void addBoilers()
 {
@@ -101,13 +92,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const bool infrared = argc > 1 && std::strcmp(argv[1], "--infrared") == 0;
 
-    QTemporaryDir dir;
-    qputenv("CINDRAL_HOME", dir.path().toLocal8Bit());
-    for (const char *f : {"Gas.mdb", "Meas.ini", "Group.ini", "MeasHollin.ini", "GroupHollin.ini"})
-        if (!copyIn(QString::fromLatin1(f), dir)) {
-            std::fprintf(stderr, "cannot copy %s from the program folder\n", f);
-            return 1;
-        }
+    const bench::BenchHome dir;
+    if (!dir.copyIn(bench::transferFiles()))
+        return 1;
 
     sim::Analyser analyser{10, 0};
     QString error;
@@ -118,12 +105,9 @@ int main(int argc, char **argv)
     sim::loadFuels(analyser, fuels());
     analyser.setWireBaud(kBaud);
 
-    QFile config(dir.filePath(QStringLiteral("Config.ini")));
-    if (!config.open(QIODevice::WriteOnly))
+    if (!dir.writeConfig(5, analyser.portPath(),
+                         "Serialport=5\nBaudrate=" + QByteArray::number(kBaud) + "\nAddr=0\n"))
         return 1;
-    config.write("[Ports]\n5=" + analyser.portPath().toLocal8Bit()
-                 + "\n[Serial]\nSerialport=5\nBaudrate=" + QByteArray::number(kBaud) + "\nAddr=0\n");
-    config.close();
     ForgetLinkSettings();
     CurrentLinkSettings().infrared = infrared;
     gDB.open(dir.filePath(QStringLiteral("Gas.mdb")));
