@@ -22,6 +22,7 @@
 #include "ui/datagrid.h"
 #include "ui/formutils.h"
 #include "ui/gridlayout.h"
+#include "ui/toolbarbuttons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -257,45 +258,27 @@ void frmAnalysisSel::buildToolbar()
 {
     Toolbar1_ = new QToolBar(this);
     Toolbar1_->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1_->setProperty("ctlKind", QStringLiteral("Toolbar"));
-    Toolbar1_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    struct Button {
-        const char *key;
-        const char *caption;
-        const char *tip;
-        QStyle::StandardPixmap icon;
-    };
-    const Button buttons[] = {
-        {"btShowSelected", "Show Selected", "Show Plant selected for upload to instrument.",
-         QStyle::SP_FileDialogDetailedView},
-        {"btSelecttoDo", "Select to Do", "Select analysis to do", QStyle::SP_FileDialogContentsView},
-        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {"btGetNewMeasures", "Download", "Download new measures from instrument",
-         QStyle::SP_ArrowDown},
-        {"btViewMeasures", "View Analysis", "View analysis", QStyle::SP_FileDialogInfoView},
-        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {"btAddNewPlant", "Add New Plant", "Add new Plant to database",
-         QStyle::SP_FileDialogNewFolder},
-        {"btAddNewGenerator", "Add New Generator", "Add New boiler to database",
-         QStyle::SP_FileIcon},
-        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {"btSettings", "Settings", "Show Unit Measures and Graph Settings",
-         QStyle::SP_ComputerIcon},
-        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {"btRuntimeMeasures", "Runtime Measures", "", QStyle::SP_MediaPlay},
-    };
-    for (const Button &b : buttons) {
-        if (!b.key) {
-            Toolbar1_->addSeparator();
-            continue;
-        }
-        QAction *a = Toolbar1_->addAction(style()->standardIcon(b.icon),
-                                          QString::fromLatin1(b.caption));
-        const QString key = QString::fromLatin1(b.key);
-        a->setObjectName(key);
-        a->setToolTip(QString::fromLatin1(b.tip));
-        connect(a, &QAction::triggered, this, [this, key] { buttonClick(key); });
-    }
+    buttons_ = fillToolbar(
+        Toolbar1_,
+        {{"btShowSelected", "Show Selected", "Show Plant selected for upload to instrument.",
+          QStyle::SP_FileDialogDetailedView},
+         {"btSelecttoDo", "Select to Do", "Select analysis to do",
+          QStyle::SP_FileDialogContentsView},
+         {},
+         {"btGetNewMeasures", "Download", "Download new measures from instrument",
+          QStyle::SP_ArrowDown},
+         {"btViewMeasures", "View Analysis", "View analysis", QStyle::SP_FileDialogInfoView},
+         {},
+         {"btAddNewPlant", "Add New Plant", "Add new Plant to database",
+          QStyle::SP_FileDialogNewFolder},
+         {"btAddNewGenerator", "Add New Generator", "Add New boiler to database",
+          QStyle::SP_FileIcon},
+         {},
+         {"btSettings", "Settings", "Show Unit Measures and Graph Settings",
+          QStyle::SP_ComputerIcon},
+         {},
+         {"btRuntimeMeasures", "Runtime Measures", "", QStyle::SP_MediaPlay}},
+        [this](const QString &key) { buttonClick(key); });
 }
 
 DataGrid *frmAnalysisSel::makeGrid(const char *name, QAbstractItemModel *model)
@@ -315,7 +298,7 @@ DataGrid *frmAnalysisSel::makeGrid(const char *name, QAbstractItemModel *model)
 
 QAction *frmAnalysisSel::button(const QString &key) const
 {
-    return Toolbar1_->findChild<QAction *>(key);
+    return buttons_.value(key);
 }
 
 void frmAnalysisSel::refreshToolbar()

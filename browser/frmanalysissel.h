@@ -4,6 +4,7 @@
 #include "browser/selectionchain.h"
 #include "core/unitoptions.h"
 
+#include <QHash>
 #include <QSqlRecord>
 #include <QTimer>
 #include <QWidget>
@@ -120,6 +121,7 @@ private:
     SelectionChain chain_;
     PlantTreeModel treeModel_;
     QToolBar *Toolbar1_;
+    QHash<QString, QAction *> buttons_;
     QTreeView *Tree_;
     QWidget *CElastic_;
     QLabel *lblPlants_;

@@ -12,6 +12,7 @@
 #include "ui/datagrid.h"
 #include "ui/formutils.h"
 #include "ui/gridlayout.h"
+#include "ui/toolbarbuttons.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -38,28 +39,13 @@ frmSelected::frmSelected(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
 
     tbarSelected_ = named(new QToolBar(this), "tbarSelected");
-    tbarSelected_->setProperty("ctlKind", QStringLiteral("Toolbar"));
-    tbarSelected_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    struct Button {
-        const char *key;
-        const char *tip;
-        QStyle::StandardPixmap icon;
-    };
-    const Button buttons[] = {
-        {"Send", "Send Tag to instrument", QStyle::SP_ArrowUp},
-        {"UnselectAll", "Unselect all selected for download", QStyle::SP_DialogResetButton},
-        {"Back", "Go Back to Analysis", QStyle::SP_ArrowBack},
-    };
-    for (const Button &b : buttons) {
-        const QString key = QString::fromLatin1(b.key);
-        QAction *a = tbarSelected_->addAction(style()->standardIcon(b.icon),
-                                              key == QLatin1String("UnselectAll")
-                                                  ? QStringLiteral("Unselect All")
-                                                  : key);
-        a->setObjectName(key);
-        a->setToolTip(QString::fromLatin1(b.tip));
-        connect(a, &QAction::triggered, this, [this, key] { buttonClick(key); });
-    }
+    buttons_ = fillToolbar(
+        tbarSelected_,
+        {{"Send", "Send", "Send Tag to instrument", QStyle::SP_ArrowUp},
+         {"UnselectAll", "Unselect All", "Unselect all selected for download",
+          QStyle::SP_DialogResetButton},
+         {"Back", "Back", "Go Back to Analysis", QStyle::SP_ArrowBack}},
+        [this](const QString &key) { buttonClick(key); });
 
     CElastic_ = named(new QWidget(this), "CElastic");
     GrdSelected_ = named(new DataGrid(CElastic_), "GrdSelected");
@@ -341,7 +327,7 @@ bool frmSelected::eventFilter(QObject *watched, QEvent *event)
 
 QAction *frmSelected::button(const QString &key) const
 {
-    return tbarSelected_->findChild<QAction *>(key);
+    return buttons_.value(key);
 }
 
 void frmSelected::buttonClick(const QString &key)

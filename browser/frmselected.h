@@ -3,6 +3,7 @@
 #include "browser/dataview.h"
 #include "core/datarow.h"
 
+#include <QHash>
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
@@ -68,6 +69,7 @@ private:
 
     DataView dtaSelected_;
     QToolBar *tbarSelected_;
+    QHash<QString, QAction *> buttons_;
     QWidget *CElastic_;
     DataGrid *GrdSelected_;
     QLabel *lbloperator_;

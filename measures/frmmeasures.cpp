@@ -15,6 +15,7 @@
 #include "ui/formutils.h"
 #include "ui/gridlayout.h"
 #include "ui/numberfield.h"
+#include "ui/toolbarbuttons.h"
 #include "ui/windows.h"
 
 #include <QAction>
@@ -90,45 +91,23 @@ frmMeasures::~frmMeasures()
 void frmMeasures::buildToolbar()
 {
     Toolbar_ = named(new QToolBar(this), "Toolbar");
-    Toolbar_->setProperty("ctlKind", QStringLiteral("Toolbar"));
-    Toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    struct Button {
-        const char *key;
-        const char *caption;
-        const char *tip;
-        QStyle::StandardPixmap icon;
-    };
-    const Button buttons[] = {
-        {"Print", "Print...", "Print all or selected measures and setting the printer.",
-         QStyle::SP_FileDialogDetailedView},
-        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {"ShowGraph", "Show graph", "View Measures Graph", QStyle::SP_FileDialogInfoView},
-        {"RefreshMeasures", "Refresh", "Refresh Measures List", QStyle::SP_BrowserReload},
-        {"MakeAverage", "Make Average", "Make average of selected Items",
-         QStyle::SP_FileDialogListView},
-        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {"ShowColums", "Show Colums", "Show/Hide colums", QStyle::SP_FileDialogContentsView},
-        {"SelectDeselectforGraph", "Select\\Deselect", "Select\\Deselect Measures for graph",
-         QStyle::SP_DialogApplyButton},
-        {"ExportMeasures", "Export Measures", "Export measure", QStyle::SP_DialogSaveButton},
-        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {"Back", "Back", "Go Back to Analysis", QStyle::SP_ArrowBack},
-    };
-    for (const Button &b : buttons) {
-        if (!b.key) {
-            Toolbar_->addSeparator();
-            continue;
-        }
-        QAction *a = Toolbar_->addAction(style()->standardIcon(b.icon),
-                                         QString::fromLatin1(b.caption));
-        const QString key = QString::fromLatin1(b.key);
-        // Known by its key, not by a name: a button the toolbar cannot fit
-        // sits in its overflow menu, where the window walk would take a
-        // named action for a menu entry.
-        buttons_.insert(key, a);
-        a->setToolTip(QString::fromLatin1(b.tip));
-        connect(a, &QAction::triggered, this, [this, key] { buttonClick(key); });
-    }
+    buttons_ = fillToolbar(
+        Toolbar_,
+        {{"Print", "Print...", "Print all or selected measures and setting the printer.",
+          QStyle::SP_FileDialogDetailedView},
+         {},
+         {"ShowGraph", "Show graph", "View Measures Graph", QStyle::SP_FileDialogInfoView},
+         {"RefreshMeasures", "Refresh", "Refresh Measures List", QStyle::SP_BrowserReload},
+         {"MakeAverage", "Make Average", "Make average of selected Items",
+          QStyle::SP_FileDialogListView},
+         {},
+         {"ShowColums", "Show Colums", "Show/Hide colums", QStyle::SP_FileDialogContentsView},
+         {"SelectDeselectforGraph", "Select\\Deselect", "Select\\Deselect Measures for graph",
+          QStyle::SP_DialogApplyButton},
+         {"ExportMeasures", "Export Measures", "Export measure", QStyle::SP_DialogSaveButton},
+         {},
+         {"Back", "Back", "Go Back to Analysis", QStyle::SP_ArrowBack}},
+        [this](const QString &key) { buttonClick(key); });
     // The button menus; their texts are set by translate(). Their entries
     // carry their keys as a property, not as names, so that the window walk
     // leaves them to translate().
