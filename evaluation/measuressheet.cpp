@@ -1,6 +1,9 @@
 #include "analyser/models.h"
 #include "evaluation/measuressheet.h"
 
+#include "core/instrument.h"
+#include "core/measurestore.h"
+#include "core/params.h"
 #include "core/translate.h"
 #include "evaluation/calculator.h"
 #include "evaluation/sheetcolumns.h"
@@ -17,6 +20,25 @@ qint16 BoilerFuelNumber(const DataRow &boiler)
     bool ok = false;
     const int fuel = boiler.valueOr(QStringLiteral("Fuel"), 0).toInt(&ok);
     return ok && fuel >= -32768 && fuel <= 32767 ? qint16(fuel) : qint16(0);
+}
+
+SheetSetup ReadSheetSetup(qint64 groupId, const UnitOptions &units)
+{
+    const StoredAnalysis stored = MeasuresStore::load(groupId);
+    SheetSetup setup;
+    setup.rows.group = stored.group;
+    setup.rows.measures = stored.measures;
+    setup.rows.boiler = stored.boiler;
+    setup.rows.fuels = stored.fuels;
+    setup.analyserType = BoilerAnalyserType(stored.boiler);
+    // The factory loads the tables of the family; the protocol object itself
+    // is the calculator's business.
+    CreateInstrumentProtocol(setup.analyserType);
+    setup.measureParams = gMeasParams;
+    setup.groupParams = gGroupParams;
+    setup.units = units;
+    setup.units.fuel = BoilerFuelNumber(stored.boiler);
+    return setup;
 }
 
 double SheetRow::oleDate() const

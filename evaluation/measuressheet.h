@@ -66,6 +66,13 @@ struct SheetSetup {
     quint8 analyserType = 10;
 };
 
+// The analysis of a Group ID as the measures window shows it: its rows
+// through the measures store (a snapshot: later writes to Gas.mdb do not
+// reach it), the parameter tables of its boiler's analyser family (the
+// analyser-type factory loads them; the setup keeps copies) and the given
+// choices, with the boiler's fuel. A database error reaches the caller.
+SheetSetup ReadSheetSetup(qint64 groupId, const UnitOptions &units);
+
 // One cell: the text the grid shows and, for a computed value, what it
 // rests on (a numeric cell with code 0 shows `value` with `decimals`).
 struct SheetCell {

@@ -1,9 +1,5 @@
 #include "measures/sheetfill.h"
 
-#include "core/instrument.h"
-#include "core/measurestore.h"
-#include "core/params.h"
-
 #include <QElapsedTimer>
 
 namespace {
@@ -14,25 +10,6 @@ constexpr qint64 kStepNanoseconds = 20 * 1000 * 1000;
 constexpr int kRowsBetweenClockReads = 25;
 
 } // namespace
-
-SheetSetup ReadSheetSetup(qint64 groupId, const UnitOptions &units)
-{
-    const StoredAnalysis stored = MeasuresStore::load(groupId);
-    SheetSetup setup;
-    setup.rows.group = stored.group;
-    setup.rows.measures = stored.measures;
-    setup.rows.boiler = stored.boiler;
-    setup.rows.fuels = stored.fuels;
-    setup.analyserType = BoilerAnalyserType(stored.boiler);
-    // The factory loads the tables of the family; the protocol object itself
-    // is the calculator's business.
-    CreateInstrumentProtocol(setup.analyserType);
-    setup.measureParams = gMeasParams;
-    setup.groupParams = gGroupParams;
-    setup.units = units;
-    setup.units.fuel = BoilerFuelNumber(stored.boiler);
-    return setup;
-}
 
 SheetFill::SheetFill(QObject *parent) : QObject(parent)
 {

@@ -8,13 +8,6 @@
 #include <functional>
 #include <memory>
 
-// The analysis of a Group ID as the measures window shows it: its rows
-// through the measures store (a snapshot: later writes to Gas.mdb do not
-// reach it), the parameter tables of its boiler's analyser family (the
-// analyser-type factory loads them; the setup keeps copies) and the given
-// choices, with the boiler's fuel. A database error reaches the caller.
-SheetSetup ReadSheetSetup(qint64 groupId, const UnitOptions &units);
-
 // The fill of a measures sheet in steps on the window thread. Each step
 // computes measures for a short while and goes back to the event loop, so
 // the window and its progress window stay painted and answer during a large

@@ -2,7 +2,6 @@
 #include "analyser/imagebuilder.h"
 #include "analyser/models.h"
 #include "core/database.h"
-#include "core/measurestore.h"
 #include "evaluation/measurescsv.h"
 #include "evaluation/sheetaverages.h"
 #include "reports/chartbuilder.h"
@@ -84,19 +83,10 @@ protected:
     {
         const QVector<DataRow> groups = SelectRows(QStringLiteral("SELECT \"Group ID\" FROM tabGroups"));
         EXPECT_EQ(groups.size(), 1);
-        const StoredAnalysis stored =
-            MeasuresStore::load(groups.value(0).value(QStringLiteral("Group ID")).toLongLong());
-        SheetSetup setup;
-        setup.rows.group = stored.group;
-        setup.rows.measures = stored.measures;
-        setup.rows.boiler = stored.boiler;
-        setup.rows.fuels = stored.fuels;
-        setup.measureParams = gMeasParams;
-        setup.groupParams = gGroupParams;
-        setup.analyserType = BoilerAnalyserType(stored.boiler);
-        setup.units.fuel = BoilerFuelNumber(stored.boiler);
-        setup.units.decimals = 1;
-        MeasuresSheet s = BuildMeasuresSheet(setup);
+        UnitOptions units;
+        units.decimals = 1;
+        MeasuresSheet s = BuildMeasuresSheet(
+            ReadSheetSetup(groups.value(0).value(QStringLiteral("Group ID")).toLongLong(), units));
         EXPECT_TRUE(AverageAllMeasures(s));
         return s;
     }

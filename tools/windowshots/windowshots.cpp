@@ -19,7 +19,6 @@
 #include "core/handover.h"
 #include "core/language.h"
 #include "core/linksettings.h"
-#include "core/measurestore.h"
 #include "core/params.h"
 #include "core/settings.h"
 #include "evaluation/sheetaverages.h"
@@ -445,19 +444,10 @@ MeasuresSheet sampleSheet()
 {
     const QVector<DataRow> groups = SelectRows(
         QStringLiteral("SELECT \"Group ID\" FROM tabGroups WHERE \"Plant ID\" = 'ROSSI-01'"));
-    const StoredAnalysis stored =
-        MeasuresStore::load(groups.value(0).value(QStringLiteral("Group ID")).toLongLong());
-    SheetSetup setup;
-    setup.rows.group = stored.group;
-    setup.rows.measures = stored.measures;
-    setup.rows.boiler = stored.boiler;
-    setup.rows.fuels = stored.fuels;
-    setup.measureParams = gMeasParams;
-    setup.groupParams = gGroupParams;
-    setup.analyserType = BoilerAnalyserType(stored.boiler);
-    setup.units.fuel = BoilerFuelNumber(stored.boiler);
-    setup.units.decimals = 1;
-    MeasuresSheet sheet = BuildMeasuresSheet(setup);
+    UnitOptions units;
+    units.decimals = 1;
+    MeasuresSheet sheet = BuildMeasuresSheet(
+        ReadSheetSetup(groups.value(0).value(QStringLiteral("Group ID")).toLongLong(), units));
     AverageAllMeasures(sheet);
     return sheet;
 }
