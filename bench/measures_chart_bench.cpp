@@ -7,7 +7,6 @@
 // Usage: bench-measures-chart [measures]
 #include "bench/sheet_setup.h"
 #include "bench/timing.h"
-#include "core/appstate.h"
 #include "core/chartsettingsfile.h"
 #include "evaluation/sheetaverages.h"
 #include "reports/chartbuilder.h"
@@ -44,8 +43,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
-    gDecimalSep = QStringLiteral(".");
-    FillPressureFactors();
 
     SheetSetup setup;
     if (!bench::sheetSetup(count, QStringLiteral("MeasHollin.ini"), QStringLiteral("GroupHollin.ini"),

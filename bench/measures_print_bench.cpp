@@ -6,7 +6,6 @@
 // Usage: bench-measures-print [measures]
 #include "bench/sheet_setup.h"
 #include "bench/timing.h"
-#include "core/appstate.h"
 #include "reports/gridprint.h"
 
 #include <QApplication>
@@ -22,8 +21,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
-    gDecimalSep = QStringLiteral(".");
-    FillPressureFactors();
 
     SheetSetup setup;
     if (!bench::sheetSetup(count, QStringLiteral("MeasHollin.ini"), QStringLiteral("GroupHollin.ini"),

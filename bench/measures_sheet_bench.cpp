@@ -9,7 +9,6 @@
 // Usage: bench-measures-sheet [measures] [MeasHollin.ini GroupHollin.ini | Meas.ini Group.ini]
 #include "bench/sheet_setup.h"
 #include "bench/timing.h"
-#include "core/appstate.h"
 #include "core/params.h"
 #include "evaluation/measurescsv.h"
 #include "evaluation/measuressheet.h"
@@ -26,8 +25,6 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
     const QString measFile = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("MeasHollin.ini");
     const QString groupFile = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("GroupHollin.ini");
-    gDecimalSep = QStringLiteral(".");
-    FillPressureFactors();
 
     SheetSetup setup;
     if (!bench::sheetSetup(count, measFile, groupFile, setup))

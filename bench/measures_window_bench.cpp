@@ -8,6 +8,7 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 // Usage: bench-measures-window [measures]
 #include "bench/analysis_rows.h"
+#include "bench/bench_home.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/handover.h"
@@ -17,11 +18,8 @@
 #include "ui/datagrid.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -29,31 +27,7 @@ namespace {
 
 void insertRow(const char *table, const DataRow &row)
 {
-    QStringList names;
-    QStringList marks;
-    QVariantList values;
-    for (int i = 0; i < row.columns()->count(); ++i) {
-        names << sqlName(row.columns()->names().at(i));
-        marks << QStringLiteral("?");
-        values << row.value(i);
-    }
-    gDB.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                 .arg(QString::fromLatin1(table), names.join(QStringLiteral(", ")),
-                      marks.join(QStringLiteral(", "))),
-             values);
-}
-
-bool layOut(const QString &home)
-{
-    for (const char *f : {"Gas.mdb", "Meas.ini", "Group.ini", "MeasHollin.ini", "GroupHollin.ini"}) {
-        const QString to = QDir(home).filePath(QString::fromLatin1(f));
-        if (!QFile::copy(QDir(CINDRAL_BUILD_APP_DIR).filePath(QString::fromLatin1(f)), to)) {
-            std::fprintf(stderr, "cannot copy %s\n", f);
-            return false;
-        }
-        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
-    }
-    return true;
+    gDB.exec(insertSql(QString::fromLatin1(table), row.columns()->names()), rowValues(row));
 }
 
 // One analysis of a second-family analyser with `count` measures.
@@ -98,10 +72,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
-    QTemporaryDir home;
-    qputenv("CINDRAL_HOME", home.path().toLocal8Bit());
+    const bench::BenchHome home;
     platform::settings::setLocation(home.filePath(QStringLiteral("user-settings.ini")));
-    if (!layOut(home.path()))
+    if (!home.copyIn(bench::transferFiles()))
         return 1;
     gDecimalSep = QStringLiteral(".");
     FillPressureFactors();

@@ -4,6 +4,7 @@
 // analysis of analysis_rows.h with `count` measures, on the parameter files
 // of the build's program folder.
 #include "bench/analysis_rows.h"
+#include "core/appstate.h"
 #include "core/params.h"
 #include "evaluation/measuressheet.h"
 
@@ -22,10 +23,14 @@ inline bool readParameterTable(const QString &file, ParamTable &table)
     return false;
 }
 
-// False (with a message) when a parameter file cannot be read.
+// Also sets what the calculator reads from the process: the decimal point
+// and the pressure factors. False (with a message) when a parameter file
+// cannot be read.
 inline bool sheetSetup(int count, const QString &measFile, const QString &groupFile,
                        SheetSetup &setup)
 {
+    gDecimalSep = QStringLiteral(".");
+    FillPressureFactors();
     if (!readParameterTable(measFile, setup.measureParams)
         || !readParameterTable(groupFile, setup.groupParams))
         return false;

@@ -106,11 +106,7 @@ bool loadDefaultFuels(const QString &fuelsFile, const QString &tableName)
     if (gDB.value(QStringLiteral("SELECT COUNT(*) FROM tabFuels")).toLongLong() > 0)
         return false;
     const QList<QVariantList> rows = readFuelsTable(fuelsFile, tableName);
-    QStringList marks;
-    for (int c = 0; c < fuelColumns().size(); ++c)
-        marks << QStringLiteral("?");
-    const QString insert = QStringLiteral("INSERT INTO tabFuels (%1) VALUES (%2)")
-                               .arg(columnList(), marks.join(QStringLiteral(", ")));
+    const QString insert = insertSql(QStringLiteral("tabFuels"), fuelColumns());
     for (const QVariantList &row : rows)
         gDB.exec(insert, row);
     t.commit();

@@ -26,18 +26,6 @@ const QStringList &plantColumns()
     return columns;
 }
 
-QString insertSql()
-{
-    QStringList names;
-    QStringList marks;
-    for (const QString &c : plantColumns()) {
-        names << sqlName(c);
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO tabPlants (%1) VALUES (%2)")
-        .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-}
-
 } // namespace
 
 QString CsvField(const QString &value)
@@ -216,7 +204,7 @@ QList<CsvRecord> ParseCsvRecords(const QString &text)
 PlantImport ImportPlantRecords(const QList<CsvRecord> &records)
 {
     PlantImport result;
-    const QString sql = insertSql();
+    const QString sql = insertSql(QStringLiteral("tabPlants"), plantColumns());
     SavePoint transaction("browser_import");
     for (const CsvRecord &record : records) {
         const QStringList &fields = record.fields;

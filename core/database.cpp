@@ -200,6 +200,17 @@ QString sqlName(const QString &name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QString insertSql(const QString &table, const QStringList &columns)
+{
+    QStringList names;
+    names.reserve(columns.size());
+    for (const QString &c : columns)
+        names << sqlName(c);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, names.join(QStringLiteral(", ")),
+             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+}
+
 QVariant toDbDate(const QDateTime &when)
 {
     if (!when.isValid())

@@ -80,6 +80,8 @@ extern QString gDBVersion;
 
 // Identifier between double quotes, for names with blanks and colons.
 QString sqlName(const QString &name);
+// "INSERT INTO table ("column", ...) VALUES (?, ...)": the values are bound.
+QString insertSql(const QString &table, const QStringList &columns);
 
 // Dates and times are stored one way: ISO text "yyyy-MM-ddTHH:mm:ss" in local
 // time, so that text order is time order.

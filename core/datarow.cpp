@@ -72,3 +72,12 @@ QVector<DataRow> SelectRows(const QString &sql, const QVariantList &values)
     }
     return rows;
 }
+
+QVariantList rowValues(const DataRow &row)
+{
+    QVariantList values;
+    values.reserve(row.values().size());
+    for (const QVariant &v : row.values())
+        values << v;
+    return values;
+}

@@ -48,26 +48,6 @@ QVector<DataRow> liveSelect(const QString &sql, const QVariantList &values)
     }
 }
 
-QString liveInsertSql(const QString &table, const DataRow &row)
-{
-    QStringList names;
-    const QStringList &columns = row.columns()->names();
-    for (const QString &c : columns)
-        names << sqlName(c);
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, names.join(QStringLiteral(", ")),
-             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-}
-
-QVariantList rowValues(const DataRow &row)
-{
-    QVariantList values;
-    values.reserve(row.values().size());
-    for (const QVariant &v : row.values())
-        values << v;
-    return values;
-}
-
 qint64 LiveStatement::run(const QVariantList &values)
 {
     if (!gDB.isOpen())

@@ -19,9 +19,6 @@ namespace live {
 QSqlQuery liveExec(const QString &sql, const QVariantList &values = {});
 QVector<DataRow> liveSelect(const QString &sql, const QVariantList &values = {});
 
-// "INSERT INTO table (columns) VALUES (?, ...)" for the columns of a row.
-QString liveInsertSql(const QString &table, const DataRow &row);
-
 // One statement prepared once and run many times (the measure rows of an
 // acquisition): prepared on first use on gDB, and prepared again after a
 // failure or a release (an acquisition releases it at every start).
@@ -39,8 +36,5 @@ private:
     QString sql_;
     std::optional<QSqlQuery> query_;
 };
-
-// The values of a row in column order.
-QVariantList rowValues(const DataRow &row);
 
 } // namespace live

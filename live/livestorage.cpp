@@ -79,8 +79,8 @@ DataRow analysisById(qint64 groupId)
 } // namespace
 
 LiveStorage::LiveStorage()
-    : insertMeasure_(liveInsertSql(QStringLiteral("tabMeasures"),
-                                   BuildLiveMeasureRow(LiveRecord(), -1, 0, false)))
+    : insertMeasure_(insertSql(QStringLiteral("tabMeasures"),
+                               BuildLiveMeasureRow(LiveRecord(), -1, 0, false).columns()->names()))
 {
 }
 
@@ -172,7 +172,7 @@ qint64 LiveStorage::CreateRuntimeGroup(const LiveRecord &record, const Acquisiti
     fields.extendedSet = input.extendedSet;
     fields.aux = input.aux;
     const DataRow row = BuildLiveAnalysisRow(record, fields);
-    const QString sql = liveInsertSql(QStringLiteral("tabGroups"), row);
+    const QString sql = insertSql(QStringLiteral("tabGroups"), row.columns()->names());
     const qint64 id = liveExec(sql, rowValues(row)).lastInsertId().toLongLong();
     if (id <= 0)
         raiseError(kErrDatabase, QStringLiteral("The new analysis got no Group ID"),

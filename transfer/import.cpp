@@ -55,16 +55,6 @@ private:
     QString sql_;
 };
 
-QString insertSql(const QString &table, const QStringList &columns)
-{
-    QStringList names;
-    for (const QString &c : columns)
-        names << sqlName(c);
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, names.join(QStringLiteral(", ")),
-             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-}
-
 // Columns of a measure row, in the order of the insert statement.
 enum MeasureColumn {
     mGroup, m250, m254, mGas1, mGas9 = mGas1 + 8, m222, m223, m224, m225, m244, m245, m246,

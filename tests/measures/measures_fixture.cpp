@@ -136,18 +136,7 @@ void MeasuresTest::writeParams(const char *file, const QStringList &lines)
 
 void MeasuresTest::insertRow(const char *table, const DataRow &row)
 {
-    QStringList names;
-    QStringList marks;
-    QVariantList values;
-    for (int i = 0; i < row.columns()->count(); ++i) {
-        names << sqlName(row.columns()->names().at(i));
-        marks << QStringLiteral("?");
-        values << row.value(i);
-    }
-    gDB.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                 .arg(QString::fromLatin1(table), names.join(QStringLiteral(", ")),
-                      marks.join(QStringLiteral(", "))),
-             values);
+    gDB.exec(insertSql(QString::fromLatin1(table), row.columns()->names()), rowValues(row));
 }
 
 void MeasuresTest::handOver(qint64 groupId, const QString &plant, const QString &boiler)
