@@ -7,22 +7,14 @@
 //
 //   bench-download [--infrared]   (default: a plain line)
 #include "analyser/imagebuilder.h"
-#include "bench/bench_home.h"
-#include "bench/wire_bytes.h"
+#include "bench/transfer_rig.h"
 #include "core/database.h"
-#include "core/instrument.h"
-#include "core/linksettings.h"
-#include "tools/sim/analysersim.h"
 #include "tools/sim/simimages.h"
 #include "transfer/frmadvance.h"
-#include "transfer/globals.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QLabel>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -64,53 +56,17 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const bool infrared = argc > 1 && std::strcmp(argv[1], "--infrared") == 0;
 
-    const bench::BenchHome dir;
-    if (!dir.copyIn(bench::transferFiles()))
+    bench::TransferRig rig(14, kBaud, argc, argv);
+    if (!rig.start([](sim::Analyser &a) { sim::loadImages(a, makeImages()); }))
         return 1;
-
-    sim::Analyser analyser{14, 0};
-    QString error;
-    if (!analyser.start(&error)) {
-        std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
-        return 1;
-    }
-    const AnalyserImageBuilder images = makeImages();
-    sim::loadImages(analyser, images);
-    analyser.setWireBaud(kBaud);
-
-    if (!dir.writeConfig(5, analyser.portPath(),
-                         "Serialport=5\nBaudrate=" + QByteArray::number(kBaud) + "\nAddr=0\n"))
-        return 1;
-    ForgetLinkSettings();
-    CurrentLinkSettings().infrared = infrared;
-    gDB.open(dir.filePath(QStringLiteral("Gas.mdb")));
-
-    QWidget frame;
-    auto *window = new frmadvance;
-    window->setPortPause([](qint64) {});
-    QElapsedTimer timer;
-    timer.start();
-    window->getresults(&frame);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-
-    const QString status = window->findChild<QLabel *>(QStringLiteral("lblinfo"))->text();
+    const bool done = rig.measure(
+        QStringLiteral("download of %1 tags and %2 measures").arg(kTags).arg(kMeasures),
+        QStringLiteral("Receiving...Done"), [](frmadvance &w) {
+            QWidget frame;
+            w.getresults(&frame);
+        });
     const int stored = gDB.value(QStringLiteral("SELECT COUNT(*) FROM tabMeasures")).toInt();
-    const QList<sim::Request> requests = analyser.requests();
-    qint64 bytes = 0;
-    const double wire = wireSeconds(requests, kBaud, &bytes);
-    const double turnaround = analyser.meanTurnaroundUs() * double(requests.size()) / 1e6;
-    std::printf("download of %d tags and %d measures at %d Bd, %s line: %lld requests, %lld bytes\n"
-                "  took %.2f s; wire time %.2f s -> %.3f x (goal <= 1.10 x)%s\n"
-                "  the simulator's turnaround: %.2f s in all (%.0f us a request)\n"
-                "  status \"%s\", %d measures stored\n",
-                kTags, kMeasures, kBaud, infrared ? "infrared" : "plain",
-                qlonglong(requests.size()), qlonglong(bytes), seconds, wire, seconds / wire,
-                seconds / wire <= 1.10 ? "" : "  ABOVE 1.10", turnaround,
-                analyser.meanTurnaroundUs(), qPrintable(status), stored);
-    delete window;
-    gDB.close();
-    analyser.stop();
-    return status == QLatin1String("Receiving...Done") && stored == kMeasures ? 0 : 1;
+    std::printf("  %d measures stored\n", stored);
+    return done && stored == kMeasures ? 0 : 1;
 }
