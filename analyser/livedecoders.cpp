@@ -184,6 +184,27 @@ int dispatchKey(const Package &package)
     return key(package.cmdh, package.cmdl);
 }
 
+namespace {
+
+// The diagnostic blocks 8F00, 8E00, 8D00 and 8C00 (blocks 0 to 3).
+Decoding decodeRangeByCommand(const Package &package, LiveRecord &record)
+{
+    switch (dispatchKey(package)) {
+    case kKey8C00:
+        return decodeRangePackage(package, record, 3);
+    case kKey8D00:
+        return decodeRangePackage(package, record, 2);
+    case kKey8E00:
+        return decodeRangePackage(package, record, 1);
+    case kKey8F00:
+        return decodeRangePackage(package, record, 0);
+    default:
+        return Decoding{};
+    }
+}
+
+} // namespace
+
 Decoding dispatchExtendedPackage(const Package &package, LiveRecord &record, const QDateTime &now)
 {
     switch (dispatchKey(package)) {
@@ -199,16 +220,8 @@ Decoding dispatchExtendedPackage(const Package &package, LiveRecord &record, con
         return decodePressurePackage(package, record);
     case kKey8A02:
         return decodeExtraPackage(package, record);
-    case kKey8C00:
-        return decodeRangePackage(package, record, 3);
-    case kKey8D00:
-        return decodeRangePackage(package, record, 2);
-    case kKey8E00:
-        return decodeRangePackage(package, record, 1);
-    case kKey8F00:
-        return decodeRangePackage(package, record, 0);
     default:
-        return Decoding{};
+        return decodeRangeByCommand(package, record);
     }
 }
 
@@ -220,7 +233,9 @@ Decoding dispatchBasicPackage(const Package &package, LiveRecord &record, const 
     case kKey8500:
         return decodeStatusPackageBasic(package, record);
     default:
-        return Decoding{};
+        // The diagnostic blocks have one layout in both sets, and the
+        // diagnostic runs whatever set the last start chose.
+        return decodeRangeByCommand(package, record);
     }
 }
 

@@ -108,7 +108,9 @@ struct Decoding {
 int dispatchKey(const Package &package);
 
 // Decode one good frame with the decoder its command chooses; `now` is the
-// time stamp a measures frame gives the record.
+// time stamp a measures frame gives the record. Both sets decode the four
+// diagnostic blocks (8F00 to 8C00), which have one layout: the diagnostic
+// does not choose a set.
 Decoding dispatchExtendedPackage(const Package &package, LiveRecord &record, const QDateTime &now);
 Decoding dispatchBasicPackage(const Package &package, LiveRecord &record, const QDateTime &now);
 

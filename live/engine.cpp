@@ -209,7 +209,7 @@ void AcquisitionEngine::abortAcquisition()
 bool AcquisitionEngine::stopAcquisition()
 {
     link_->setPortOpen(false);
-    for (int i = 0; i < kLiveTimerCount; ++i)
+    for (int i = 0; i < kEngineTimerCount; ++i)
         clock_->stopTimer(LiveTimer(i));
     resetAcquisitionState();
     state_ = esIdle;
@@ -271,6 +271,9 @@ void AcquisitionEngine::onTimer(LiveTimer timer)
         return;
     case LiveTimer::Run:
         runTick();
+        return;
+    case LiveTimer::Service:
+        Q_EMIT serviceTick();
         return;
     }
 }

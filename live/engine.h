@@ -160,6 +160,9 @@ Q_SIGNALS:
     void runningChanged(bool running);
     // The running icon, 1 to 4; 0 hides it.
     void runIconChanged(int icon);
+    // The Service timer ticked (live/service.h runs its steps on it; the
+    // engine's stop leaves that timer alone).
+    void serviceTick();
 
 private:
     void onTimer(LiveTimer timer);

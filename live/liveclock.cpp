@@ -7,6 +7,7 @@ int timerPeriodMs(LiveTimer timer)
     switch (timer) {
     case LiveTimer::ReceivedChar:
     case LiveTimer::AskPack:
+    case LiveTimer::Service:
         return 100;
     case LiveTimer::Timeout:
         return 500;

@@ -12,7 +12,7 @@
 #include <functional>
 
 // The time of the live acquisition: a monotonic clock for every interval,
-// the wall clock for time stamps, and the window's five timers. The engine
+// the wall clock for time stamps, and the window's six timers. The engine
 // takes them through this interface, so that tests run hours of an
 // acquisition on a clock of their own in milliseconds.
 namespace live {
@@ -23,8 +23,12 @@ enum class LiveTimer : int {
     Timeout = 2,      // 500 ms: the receive timeout
     Demo = 3,         // 300 ms: the next demo data set
     Run = 4,          // 600 ms: the running icon and the status bar counters
+    Service = 5,      // 100 ms: the steps of the diagnostic and the autozero
 };
-constexpr int kLiveTimerCount = 5;
+constexpr int kLiveTimerCount = 6;
+// The timers of the acquisition itself (all but Service), which its stop
+// switches off.
+constexpr int kEngineTimerCount = 5;
 
 // The fixed period of a timer.
 int timerPeriodMs(LiveTimer timer);

@@ -11,6 +11,7 @@
 #include "live/storedtype.h"
 #include "liveui/frmruntimecolumns.h"
 #include "liveui/runtimechartfiles.h"
+#include "liveui/runtimediagnostic.h"
 #include "liveui/runtimeoptions.h"
 #include "platform/dialogs.h"
 #include "ui/busycursor.h"
@@ -83,6 +84,9 @@ frmRuntime::frmRuntime(std::unique_ptr<LiveLink> link, std::unique_ptr<LiveClock
             });
     connect(engine_.get(), &AcquisitionEngine::runningChanged, this, &frmRuntime::onRunningChanged);
     connect(engine_.get(), &AcquisitionEngine::runIconChanged, this, &frmRuntime::showRunIcon);
+    diagnostic_ = std::make_unique<RuntimeDiagnostic>(*engine_, this, cmdDiagnostic_, cmdSendAutozero_);
+    connect(diagnostic_.get(), &RuntimeDiagnostic::busyChanged, this,
+            [this] { EnableSettings(!engine_->isRunning()); });
 
     Form_Load();
 }
@@ -134,12 +138,10 @@ void frmRuntime::build()
     iSwitch_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     iSwitch_->setMinimumHeight(48);
     cmdBack_ = named(new QPushButton(QStringLiteral("Back")), "cmdBack");
-    // The diagnostic and the autozero are enabled here by the acquisition
-    // type; they are not offered yet.
+    // The diagnostic and the autozero are enabled by the acquisition type
+    // (EnableSettings).
     cmdDiagnostic_ = named(new QPushButton(QStringLiteral("Diagnostic")), "cmdDiagnostic");
     cmdSendAutozero_ = named(new QPushButton(QStringLiteral("Autozero")), "cmdSendAutozero");
-    cmdDiagnostic_->hide();
-    cmdSendAutozero_->hide();
     side->addWidget(iSwitch_);
     side->addWidget(cmdDiagnostic_);
     side->addWidget(cmdSendAutozero_);
@@ -268,6 +270,12 @@ void frmRuntime::ShowStatChannels()
 
 void frmRuntime::iSwitch_StartStop(bool on)
 {
+    if (on && diagnostic_->busy()) {
+        // The switch stops a diagnostic that waits; it starts nothing.
+        diagnostic_->abort();
+        onRunningChanged(engine_->isRunning());
+        return;
+    }
     if (on) {
         // A start may wait on the analyser while the window's events run:
         // nothing but the switch (which ends it) may be used meanwhile.
@@ -304,7 +312,8 @@ void frmRuntime::showRunIcon(int icon)
 void frmRuntime::EnableSettings(bool enable)
 {
     options_->enableSettings(enable);
-    const bool master = options_->acqType() == atPCMaster;
+    // Neither while the diagnostic or the autozero waits.
+    const bool master = options_->acqType() == atPCMaster && !(diagnostic_ && diagnostic_->busy());
     cmdSendAutozero_->setEnabled(master && !enable);
     cmdDiagnostic_->setEnabled(master && enable);
 }
@@ -356,6 +365,7 @@ void frmRuntime::cmdBack_Click()
 
 void frmRuntime::closeEvent(QCloseEvent *event)
 {
+    diagnostic_->abort();
     if (engine_->isStarting()) {
         // A start waits on the analyser: it ends first.
         engine_->stop();

@@ -15,6 +15,7 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class RuntimeChartFiles;
+class RuntimeDiagnostic;
 class RuntimeOptions;
 
 // The live acquisition window: the start/stop switch and the status bar of
@@ -39,6 +40,8 @@ public:
     live::AcquisitionEngine &engine() { return *engine_; }
     RuntimeOptions *options() const { return options_; }
     RuntimeChartFiles *chartFiles() const { return chartFiles_; }
+    // The diagnostic and autozero buttons (liveui/runtimediagnostic.h).
+    RuntimeDiagnostic *diagnostic() const { return diagnostic_.get(); }
 
     // The boiler's analyser type (10 without a boiler or a stored type).
     quint8 storedTypeId() const { return engine_->storedTypeId(); }
@@ -94,4 +97,6 @@ private:
     QStatusBar *SBar_ = nullptr;
     std::array<QLabel *, 6> panels_{}; // 1 to 5
     QLabel *ImgRun_ = nullptr;
+    // After the engine: it goes first.
+    std::unique_ptr<RuntimeDiagnostic> diagnostic_;
 };

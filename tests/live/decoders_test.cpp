@@ -162,21 +162,27 @@ TEST(RangeFrames, FillTheirBlockOfTheTable)
         {"8D00, 32 bytes", 0x8D,
          Data(32).at(0, "64000000 65000000 66000000 67000000 68000000 69000000 6A000000 FFFFFF7F"), 2, 8, true},
     };
+    // Both frame sets take the diagnostic blocks alike: the diagnostic runs
+    // with whatever set the last start chose.
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        LiveRecord r;
-        r.rangeTable.fill(-5);
-        const Decoding d = dispatchExtendedPackage(frame(c.cmdh, 0x00, c.data), r, kNow);
-        EXPECT_EQ(d.ok(), c.flag);
-        for (int k = 0; k < 8; ++k) {
-            const int entry = 8 * c.block + k;
-            if (entry > 30)
-                continue;
-            const qint32 expected = k < c.filled ? (k == 7 ? 2147483647 : 100 + k) : -5;
-            EXPECT_EQ(r.rangeTable[size_t(entry)], expected) << "entry " << entry;
+        for (const bool extended : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (extended ? " (extended)" : " (basic)"));
+            LiveRecord r;
+            r.rangeTable.fill(-5);
+            const Package p = frame(c.cmdh, 0x00, c.data);
+            const Decoding d = extended ? dispatchExtendedPackage(p, r, kNow)
+                                        : dispatchBasicPackage(p, r, kNow);
+            EXPECT_EQ(d.ok(), c.flag);
+            for (int k = 0; k < 8; ++k) {
+                const int entry = 8 * c.block + k;
+                if (entry > 30)
+                    continue;
+                const qint32 expected = k < c.filled ? (k == 7 ? 2147483647 : 100 + k) : -5;
+                EXPECT_EQ(r.rangeTable[size_t(entry)], expected) << "entry " << entry;
+            }
+            EXPECT_EQ(r.rangeFlags[size_t(c.block)], c.flag);
+            EXPECT_EQ(r.rangeTable[size_t(c.block == 0 ? 30 : 0)], -5); // other blocks untouched
         }
-        EXPECT_EQ(r.rangeFlags[size_t(c.block)], c.flag);
-        EXPECT_EQ(r.rangeTable[size_t(c.block == 0 ? 30 : 0)], -5); // other blocks untouched
     }
 }
 

@@ -89,6 +89,19 @@ bool parse(int argc, char **argv, Options &o, LiveAnalyser &analyser)
             ok = replyPair(value, &poll, &reply);
             if (ok)
                 analyser.setReply(poll, reply);
+        } else if (arg == QLatin1String("--unanswered")) {
+            const uint request = value.toUInt(&ok, 16);
+            ok = ok && request <= 0xFFFF;
+            if (ok)
+                analyser.setUnanswered(quint16(request));
+        } else if (arg == QLatin1String("--autozero-timing")) {
+            const QStringList parts = value.split(QLatin1Char(','));
+            int leave = 0, back = 0, word = 0;
+            ok = (parts.size() == 2 || parts.size() == 3) &&
+                 number(parts[0], -1, 3600000, &leave) && number(parts[1], -1, 3600000, &back) &&
+                 (parts.size() == 2 || number(parts[2], -32768, 32767, &word));
+            if (ok)
+                analyser.setAutozero({leave, back, qint16(word)});
         } else if (arg == QLatin1String("--value")) {
             const QStringList parts = value.split(QLatin1Char('='));
             int code = 0;
@@ -161,7 +174,8 @@ const char *liveUsage()
            "                   [--period MS] [--reply POLL=REPLY] [--value CODE=VALUE]\n"
            "                   [--pressure HPA] [--cells C1,...,C10] [--status STATE,W1,W2]\n"
            "                   [--autozero COUNT] [--address ADDR] [--wire-baud RATE]\n"
-           "                   [--com NUMBER] [--verbose]\n"
+           "                   [--com NUMBER] [--unanswered REQUEST]\n"
+           "                   [--autozero-timing LEAVE,RETURN[,WORD]] [--verbose]\n"
            "  --live             answer the live polls (the program as master)\n"
            "  --listen           push the live frames unasked, as on a listening line\n"
            "  --type CODE        analyser type code (default 12)\n"
@@ -172,7 +186,11 @@ const char *liveUsage()
            "                     0A00=8A00 0101=8A02 0F00=8F00 0E00=8E00 0D00=8D00 0C00=8C00\n"
            "  --value CODE=VALUE a measured value (codes 252 and 253 whole numbers)\n"
            "  --status STATE,W1,W2  instrument state (1 stand-by) and the two status words\n"
-           "  --autozero COUNT   the analyser runs an autozero, at this count\n";
+           "  --autozero COUNT   the analyser runs an autozero, at this count\n"
+           "  --unanswered REQUEST  a request (hex, e.g. 0D00) that gets no reply\n"
+           "  --autozero-timing LEAVE,RETURN[,WORD]  after 8203 the second status word\n"
+           "                     becomes WORD (default 0) after LEAVE ms and 30 after\n"
+           "                     RETURN ms (-1: never; default 2000,25000)\n";
 }
 
 bool wantsLiveSim(int argc, char **argv)

@@ -1,6 +1,8 @@
 #include "tools/sim/livesim.h"
 #include "tools/sim/simline.h"
 
+#include <QSet>
+
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -16,6 +18,9 @@ namespace sim {
 namespace {
 
 constexpr quint16 kIdentify = 0x5A00;
+constexpr quint16 kAutozeroBegin = 0x8203;
+constexpr quint16 kAutozeroEnd = 0x8103;
+constexpr qint16 kIdleWord2 = 30;
 constexpr int kRangeCount = 31;
 // Where a cell read finds the code of cells 1 to 10.
 constexpr int kCellAddress[10] = {76, 142, 208, 340, 406, 472, 406, 472, 406, 472};
@@ -107,6 +112,9 @@ struct LiveAnalyser::State {
     QByteArray cells;
     LiveStatus status;
     std::array<quint32, kRangeCount> range{};
+    QSet<quint16> unanswered;
+    LiveAutozero autozero;
+    qint64 autozeroStartUs = -1; // -1: none running
     // sending
     QList<LiveFault> faults;
     // Bytes to go on the line with the pause a Split fault puts into them.
@@ -145,6 +153,19 @@ struct LiveAnalyser::State {
             analyser.loadMemory(Calibration, cells.mid(cell, 1), kCellAddress[cell]);
     }
     float v(quint8 code) const { return values.value(code, 0.0f); }
+    // The second status word as the autozero's timing makes it now.
+    qint16 statusWord2() const
+    {
+        if (autozeroStartUs < 0)
+            return status.statusWord2;
+        const qint64 ms = (nowUs() - autozeroStartUs) / 1000;
+        const auto reached = [ms](qint64 at) { return at >= 0 && ms >= at; };
+        if (reached(autozero.returnAfterMs))
+            return kIdleWord2;
+        if (reached(autozero.leaveAfterMs))
+            return autozero.busyWord;
+        return status.statusWord2;
+    }
     QByteArray data(quint16 command) const; // under the lock
     QByteArray frame(quint16 command) const
     {
@@ -183,7 +204,7 @@ QByteArray LiveAnalyser::State::data(quint16 command) const
                 .single(16, v(138)).single(20, v(7)).single(24, v(9)).single(28, v(15)).bytes();
         return DataBytes(25).single(8, v(80)).u16(12, quint16(status.statusWord1))
             .single(14, status.statusFloat).single(18, v(61)).u8(22, status.instrumentState)
-            .u16(23, quint16(status.statusWord2)).bytes();
+            .u16(23, quint16(statusWord2())).bytes();
     case 0x8500:
         if (!extended)
             return DataBytes(32).single(0, v(60)).single(4, v(61)).single(8, v(131))
@@ -399,6 +420,27 @@ void LiveAnalyser::setRangeValue(int index, quint32 value)
         d->range[size_t(index)] = value;
 }
 
+void LiveAnalyser::setUnanswered(quint16 request, bool on)
+{
+    std::lock_guard<std::mutex> l(d->m);
+    if (on)
+        d->unanswered.insert(request);
+    else
+        d->unanswered.remove(request);
+}
+
+void LiveAnalyser::setAutozero(const LiveAutozero &autozero)
+{
+    std::lock_guard<std::mutex> l(d->m);
+    d->autozero = autozero;
+}
+
+bool LiveAnalyser::autozeroRunning() const
+{
+    std::lock_guard<std::mutex> l(d->m);
+    return d->autozeroStartUs >= 0;
+}
+
 QByteArray LiveAnalyser::replyData(quint16 command) const
 {
     std::lock_guard<std::mutex> l(d->m);
@@ -559,6 +601,13 @@ void LiveAnalyser::State::answer(const QByteArray &f)
         if (r.address != address)
             return;
         const quint8 type = analyser.typeCode();
+        if (r.command() == kAutozeroBegin)
+            autozeroStartUs = nowUs();
+        else if (r.command() == kAutozeroEnd)
+            autozeroStartUs = -1;
+        if (unanswered.contains(r.command()) || r.command() == kAutozeroBegin ||
+            r.command() == kAutozeroEnd)
+            return;
         if (replies.contains(r.command()))
             reply = damaged(frame(replies.value(r.command())));
         else if (r.command() == kIdentify)

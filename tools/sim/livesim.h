@@ -51,7 +51,14 @@
 //         24-25 status word 1, 31 instrument state
 // Both sets: 8F00, 8E00, 8D00, 8C00, 32 bytes: eight unsigned 32-bit
 // diagnostic values each (entries 0-7, 8-15, 16-23, 24-30; the eighth
-// value of 8C00 is 0).
+// value of 8C00 is 0). The diagnostic values are all 0 until set.
+//
+// Autozero: the request 8203 begins one and 8103 ends it; neither is
+// answered. From 8203 on, the second status word (extended 8100) follows
+// the autozero's timing (LiveAutozero): unchanged until leaveAfterMs, then
+// busyWord, then from returnAfterMs on 30 again, until 8103 gives it back
+// its set value. By default it leaves after 2000 ms and returns after
+// 25000 ms (busy word 0).
 namespace sim {
 
 enum class LiveSet { Basic, Extended };
@@ -64,6 +71,14 @@ struct LiveStatus {
     float statusFloat = 0;      // extended set only
     quint8 autozeroCount = 0;   // extended set only
     quint8 autozeroFlag = 0;    // extended set only: 1 while an autozero runs
+};
+
+// How the second status word moves after 8203 (times from the request;
+// -1: never).
+struct LiveAutozero {
+    qint64 leaveAfterMs = 2000;
+    qint64 returnAfterMs = 25000;
+    qint16 busyWord = 0;
 };
 
 // Misbehaviour of the next frames the analyser sends (replies, pushed
@@ -151,6 +166,12 @@ public:
     LiveStatus status() const;
     // Diagnostic value 0 to 30.
     void setRangeValue(int index, quint32 value);
+    // A request that gets no reply at all (it is still logged), e.g. a
+    // diagnostic block left unanswered; off gives it back its reply.
+    void setUnanswered(quint16 request, bool on = true);
+    void setAutozero(const LiveAutozero &autozero);
+    // Whether an autozero runs (8203 received, 8103 not yet).
+    bool autozeroRunning() const;
 
     // The data of the reply frame of a command as it would go now; empty
     // for a command the frame set does not have.

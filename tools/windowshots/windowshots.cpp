@@ -22,6 +22,8 @@
 #include "core/params.h"
 #include "core/settings.h"
 #include "evaluation/sheetaverages.h"
+#include "live/service.h"
+#include "liveui/frmnotepad.h"
 #include "liveui/frmruntime.h"
 #include "measures/frmcolumns.h"
 #include "measures/frmmeasures.h"
@@ -550,6 +552,20 @@ void shotRuntime(const QString &home)
     analyser.stop();
 }
 
+// The diagnostic text window with the blocks of a diagnostic.
+void shotDiagnostic()
+{
+    std::array<qint32, live::kRangeCount> table{};
+    for (int i = 0; i < live::kRangeCount; ++i)
+        table[size_t(i)] = qint32((i * 7919 + 311) % 65536);
+    frmNotePad *pad = frmNotePad::instance();
+    pad->setNoteText(live::diagnosticText(table));
+    pad->resize(420, 380);
+    pad->show();
+    save(pad, QStringLiteral("diagnostic.png"));
+    Windows::unload(pad);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -596,6 +612,7 @@ int main(int argc, char **argv)
     shotMeasures(frame);
     shotReports(home.path());
     shotRuntime(home.path());
+    shotDiagnostic();
 
     Windows::unloadAllExcept(nullptr);
     settle();

@@ -1,0 +1,197 @@
+// The diagnostic and the autozero against the simulated analyser on a
+// pseudo-terminal, on the program's own timers: the four diagnostic blocks
+// in either frame set, a block left unanswered, an analyser that does not
+// answer, and an autozero during an acquisition as master.
+#include "engine_fixture.h"
+#include "live/service.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace live;
+
+namespace {
+
+class DiagnosticOverPty : public LiveTest {
+protected:
+    void SetUp() override
+    {
+        LiveTest::SetUp();
+        QString error;
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+        writeConfig("[Ports]\n3=" + sim.portPath().toLocal8Bit() + "\n[Serial]\nSerialport=3\n");
+        CurrentLinkSettings().infrared = false; // a plain line to the simulator
+        engine = std::make_unique<AcquisitionEngine>(std::make_unique<LiveLink>(),
+                                                     std::make_unique<QtLiveClock>());
+        AcquisitionEngine::Hooks hooks;
+        hooks.listsChosen = [] { return true; };
+        hooks.setChart = [] { return true; };
+        engine->setHooks(hooks);
+        engine->setSink(&sink);
+        service = std::make_unique<AnalyserService>(*engine);
+        QObject::connect(service.get(), &AnalyserService::diagnosticFinished,
+                         [this](bool ok, const QString &text) {
+                             ++endings;
+                             succeeded = ok;
+                             result = text;
+                         });
+    }
+    void TearDown() override
+    {
+        service.reset();
+        engine.reset();
+        sim.stop();
+        LiveTest::TearDown();
+    }
+
+    // Runs the window's events until done() or ms have passed.
+    static bool waitFor(const std::function<bool()> &done, qint64 ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+        }
+        return true;
+    }
+
+    QList<quint16> heard() const
+    {
+        QList<quint16> out;
+        for (const sim::Request &r : sim.requests())
+            out << r.command();
+        return out;
+    }
+
+    // Runs a diagnostic to its end; the time it took.
+    qint64 diagnose()
+    {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_TRUE(service->startDiagnostic());
+        EXPECT_TRUE(waitFor([&] { return !service->busy(); }, 10000));
+        return t.elapsed();
+    }
+
+    sim::LiveAnalyser sim{14};
+    RecordingSink sink;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<AcquisitionEngine> engine;
+    std::unique_ptr<AnalyserService> service;
+    int endings = 0;
+    bool succeeded = false;
+    QString result;
+};
+
+TEST_F(DiagnosticOverPty, ShowsTheFourBlocksWhateverTheLastStartChose)
+{
+    for (int i = 0; i < 31; ++i)
+        sim.setRangeValue(i, quint32(i * 37));
+    sim.setRangeValue(2, 2147483647u);
+    sim.setRangeValue(16, 0);
+    sim.setRangeValue(30, 99);
+    const QStringList expected = {
+        "- A0           0     - A1          37", "- A2  2147483647     - A3         111",
+        "- A4         148     - A5         185", "- A6         222     - A7         259",
+        "- A8         296     - A9         333", "-A10         370     -A11         407",
+        "-A12         444     -A13         481", "-A14         518     -A15         555",
+        "-A16           0     -A17         629", "-A18         666     -A19         703",
+        "-A20         740     -A21         777", "-A22         814     -A23         851",
+        "-A24         888     -A25         925", "-A26         962     -A27         999",
+        "-A28        1036     -A29        1073", "-A30          99",
+    };
+
+    // First with the basic set (nothing started yet), then after a
+    // listening start, which chose the extended set.
+    for (const bool afterListening : {false, true}) {
+        SCOPED_TRACE(afterListening ? "extended set" : "basic set");
+        if (afterListening) {
+            engine->start(atStandard);
+            ASSERT_TRUE(engine->isRunning());
+            engine->stop();
+        }
+        EXPECT_EQ(engine->extendedSet(), afterListening);
+        endings = 0;
+        sim.clearLog();
+        const qint64 took = diagnose();
+        ASSERT_EQ(endings, 1);
+        ASSERT_TRUE(succeeded);
+        EXPECT_GE(took, 3200);
+        EXPECT_EQ(heard(), (QList<quint16>{0x5A00, 0x0F00, 0x0E00, 0x0D00, 0x0C00}));
+        const QList<sim::Request> r = sim.requests();
+        for (int i = 1; i < r.size(); ++i)
+            EXPECT_EQ(r[i].typeId, 14) << "request " << i; // the identified type ID
+        const QStringList lines = result.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), expected.size() + 1);
+        for (int n = 0; n < expected.size(); ++n)
+            EXPECT_EQ(lines[n], expected[n]) << "line " << n + 1;
+        EXPECT_FALSE(engine->link().PortOpen());
+        EXPECT_FALSE(engine->link().holdsClaim());
+    }
+}
+
+TEST_F(DiagnosticOverPty, FailsWithoutShowingTheBlocksReceived)
+{
+    sim.setUnanswered(0x0D00);
+    diagnose();
+    ASSERT_EQ(endings, 1);
+    EXPECT_FALSE(succeeded);
+    EXPECT_TRUE(result.isEmpty());
+    QThread::msleep(1500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard(), (QList<quint16>{0x5A00, 0x0F00, 0x0E00, 0x0D00})); // nothing after
+    EXPECT_FALSE(engine->link().PortOpen());
+}
+
+TEST_F(DiagnosticOverPty, AnAnalyserThatDoesNotAnswerFailsSoon)
+{
+    sim.setUnanswered(0x5A00);
+    const qint64 took = diagnose();
+    ASSERT_EQ(endings, 1);
+    EXPECT_FALSE(succeeded);
+    EXPECT_LT(took, 1500); // about 0.4 s
+    EXPECT_EQ(heard(), (QList<quint16>{0x5A00}));
+    EXPECT_FALSE(engine->link().PortOpen());
+    EXPECT_FALSE(engine->link().holdsClaim());
+}
+
+TEST_F(DiagnosticOverPty, AutozeroDuringAnAcquisitionAsMaster)
+{
+    sim.setTypeCode(12);
+    sim::LiveStatus s;
+    s.statusWord2 = 30;
+    sim.setStatus(s);
+    sim.setAutozero({300, 1500, 4});
+    engine->start(atPCMaster);
+    ASSERT_TRUE(engine->isRunning());
+    ASSERT_TRUE(waitFor([&] { return engine->record().measure.statusWord2 == 30; }, 3000));
+
+    ASSERT_TRUE(service->startAutozero());
+    ASSERT_TRUE(waitFor([&] { return sim.autozeroRunning(); }, 1000));
+    ASSERT_TRUE(waitFor([&] { return engine->record().measure.statusWord2 == 4; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return !service->busy(); }, 5000));
+    EXPECT_FALSE(sim.autozeroRunning()); // 8103 went
+    qint64 begun = -1, ended = -1;
+    for (const sim::Request &r : sim.requests()) {
+        if (r.command() == 0x8203)
+            begun = r.atMs;
+        if (r.command() == 0x8103)
+            ended = r.atMs;
+        if (r.command() == 0x8203 || r.command() == 0x8103) {
+            EXPECT_TRUE(r.data.isEmpty());
+        }
+    }
+    EXPECT_GE(ended - begun, 1900); // back at 30 after 1.5 s, then half a second
+    EXPECT_LT(ended - begun, 3300);
+    EXPECT_TRUE(engine->isRunning()); // the polls went on meanwhile
+    engine->stop();
+}
+
+} // namespace

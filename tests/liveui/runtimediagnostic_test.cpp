@@ -1,0 +1,117 @@
+// The live window's diagnostic and autozero buttons on the fake line and the
+// manual clock: the diagnostic's result and its failure in the diagnostic
+// text window, the buttons and the hourglass during its waits, and the
+// switch and the window's closing ending it.
+#include "live/service.h"
+#include "liveui/frmnotepad.h"
+#include "liveui/runtimediagnostic.h"
+#include "liveui/runtimeoptions.h"
+#include "live/graphoptions.h"
+#include "runtime_fixture.h"
+#include "tools/sim/livesim.h"
+#include "tools/sim/simline.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace live;
+
+namespace {
+
+class RuntimeDiagnosticTest : public RuntimeWindowTest {
+protected:
+    // The live window polling as master, idle, with an analyser on the line
+    // that answers 20 ms after each request when `answering`.
+    frmRuntime &openMaster()
+    {
+        frmRuntime &w = open();
+        GraphOptions o;
+        o.acqType = atPCMaster;
+        w.options()->setOptions(o);
+        w.EnableSettings(true);
+        for (int i = 0; i < kRangeCount; ++i)
+            analyser.setRangeValue(i, quint32(7 * i));
+        port->onWrite = [this](const QByteArray &frame) {
+            const quint16 command = quint16(quint8(frame[4]) << 8 | quint8(frame[3]));
+            heard << command;
+            if (!answering)
+                return;
+            if (command == 0x5A00)
+                port->deliver(sim::dataFrame(0, 14, 0x5A, 0x00, QByteArray(1, char(14))), 20);
+            else
+                port->deliver(analyser.replyFrame(quint16(command | 0x8000)), 20);
+        };
+        return w;
+    }
+    QPushButton *button(const char *name) const { return child<QPushButton>(name); }
+    bool runToEnd() { return clock->runUntil([&] { return !window->diagnostic()->busy(); }, 10000); }
+
+    sim::LiveAnalyser analyser{14}; // frames only: never started
+    QList<quint16> heard;
+    bool answering = true;
+};
+
+TEST_F(RuntimeDiagnosticTest, ShowsTheResultOrTheFailureInTheTextWindow)
+{
+    frmRuntime &w = openMaster();
+    EXPECT_TRUE(button("cmdDiagnostic")->isEnabled());
+    EXPECT_FALSE(button("cmdSendAutozero")->isEnabled());
+
+    button("cmdDiagnostic")->click();
+    // While it waits: no second diagnostic, no autozero, the hourglass.
+    EXPECT_TRUE(w.diagnostic()->busy());
+    EXPECT_FALSE(button("cmdDiagnostic")->isEnabled());
+    EXPECT_FALSE(button("cmdSendAutozero")->isEnabled());
+    EXPECT_EQ(w.cursor().shape(), Qt::WaitCursor);
+    ASSERT_TRUE(runToEnd());
+
+    auto *pad = qobject_cast<frmNotePad *>(Windows::loaded(QStringLiteral("frmNotePad")));
+    ASSERT_NE(pad, nullptr);
+    EXPECT_TRUE(pad->isVisible());
+    EXPECT_EQ(pad->noteText(), diagnosticText(w.engine().record().rangeTable));
+    EXPECT_EQ(pad->noteText().count(QStringLiteral("\r\n")), 16);
+    EXPECT_TRUE(pad->noteText().startsWith(QStringLiteral("- A0           0     - A1           7\r\n")));
+    EXPECT_TRUE(button("cmdDiagnostic")->isEnabled());
+    EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(w.switchIsOn());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    // The next diagnostic gets no answer: the same window says so.
+    answering = false;
+    pad->setWindowTitle(QStringLiteral("something else"));
+    button("cmdDiagnostic")->click();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(Windows::loaded(QStringLiteral("frmNotePad")), pad);
+    EXPECT_EQ(pad->windowTitle(), "Diagnostic");
+    EXPECT_EQ(pad->txtNote()->toPlainText(), "Diagnostic Failed.");
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_FALSE(port->isOpen());
+}
+
+TEST_F(RuntimeDiagnosticTest, TheSwitchOrTheWindowsClosingEndsTheWaits)
+{
+    for (const bool byClosing : {false, true}) {
+        SCOPED_TRACE(byClosing ? "closing" : "switch");
+        frmRuntime &w = openMaster();
+        button("cmdDiagnostic")->click();
+        ASSERT_TRUE(clock->runUntil([&] { return heard.contains(0x0E00); }, 5000));
+        if (byClosing) {
+            w.close();
+        } else {
+            child<QPushButton>("iSwitch")->click();
+            EXPECT_FALSE(w.switchIsOn());
+            EXPECT_FALSE(w.engine().isRunning());
+            EXPECT_TRUE(button("cmdDiagnostic")->isEnabled());
+        }
+        EXPECT_FALSE(w.diagnostic()->busy());
+        EXPECT_FALSE(port->isOpen());
+        clock->run(5000);
+        EXPECT_EQ(heard, (QList<quint16>{0x5A00, 0x0F00, 0x0E00})); // nothing after
+        EXPECT_EQ(Windows::loaded(QStringLiteral("frmNotePad")), nullptr); // nothing shown
+        heard.clear();
+    }
+}
+
+} // namespace
