@@ -98,7 +98,7 @@ qint64 deviceSize(quint8 typeCode, int device)
     }
 }
 
-struct Analyser::State {
+struct Analyser::State : PtyServer {
     mutable std::mutex m;
     // identity
     quint8 typeCode;
@@ -132,11 +132,6 @@ struct Analyser::State {
     qint64 lastTurnaroundUs = 0;
     double turnaroundSumUs = 0;
     qint64 turnaroundCount = 0;
-    // link
-    Pty pty;
-    std::thread thread;
-    std::atomic<bool> stopping{false};
-    qint64 startUs = 0;
 
     // receiving (thread only)
     FrameCollector rx;
@@ -178,28 +173,17 @@ Analyser::~Analyser()
 
 bool Analyser::start(QString *error)
 {
-    if (isRunning())
-        return true;
-    if (!d->pty.open(error))
-        return false;
-    d->stopping = false;
-    d->startUs = nowUs();
-    d->thread = std::thread([this] { d->run(); });
-    return true;
+    return d->start(error, [this] { d->run(); });
 }
 
 void Analyser::stop()
 {
-    if (d->thread.joinable()) {
-        d->stopping = true;
-        d->thread.join();
-    }
-    d->pty.close();
+    d->stop();
 }
 
 bool Analyser::isRunning() const
 {
-    return d->thread.joinable();
+    return d->isRunning();
 }
 
 QString Analyser::portPath() const

@@ -94,7 +94,7 @@ QByteArray liveGarbage()
     return QByteArray::fromHex("ff00557e13a5c381");
 }
 
-struct LiveAnalyser::State {
+struct LiveAnalyser::State : PtyServer {
     mutable std::mutex m;
     Analyser analyser;
     // how it talks
@@ -128,11 +128,6 @@ struct LiveAnalyser::State {
     // log
     QList<Request> requests;
     QList<QByteArray> sent;
-    // line
-    Pty pty;
-    std::thread thread;
-    std::atomic<bool> stopping{false};
-    qint64 startUs = 0;
 
     explicit State(quint8 typeCode) : analyser(typeCode, 0), set(setOfType(typeCode))
     {
@@ -242,28 +237,17 @@ LiveAnalyser::~LiveAnalyser()
 
 bool LiveAnalyser::start(QString *error)
 {
-    if (isRunning())
-        return true;
-    if (!d->pty.open(error))
-        return false;
-    d->stopping = false;
-    d->startUs = nowUs();
-    d->thread = std::thread([this] { d->run(); });
-    return true;
+    return d->start(error, [this] { d->run(); });
 }
 
 void LiveAnalyser::stop()
 {
-    if (d->thread.joinable()) {
-        d->stopping = true;
-        d->thread.join();
-    }
-    d->pty.close();
+    d->stop();
 }
 
 bool LiveAnalyser::isRunning() const
 {
-    return d->thread.joinable();
+    return d->isRunning();
 }
 
 QString LiveAnalyser::portPath() const

@@ -14,6 +14,27 @@
 
 namespace sim {
 
+bool PtyServer::start(QString *error, std::function<void()> serve)
+{
+    if (isRunning())
+        return true;
+    if (!pty.open(error))
+        return false;
+    stopping = false;
+    startUs = nowUs();
+    thread_ = std::thread(std::move(serve));
+    return true;
+}
+
+void PtyServer::stop()
+{
+    if (thread_.joinable()) {
+        stopping = true;
+        thread_.join();
+    }
+    pty.close();
+}
+
 qint64 nowUs()
 {
     using Clock = std::chrono::steady_clock;

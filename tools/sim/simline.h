@@ -5,6 +5,8 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
+#include <thread>
 
 // What every simulated instrument shares: the pseudo-terminal it sits on, a
 // monotonic clock, the analyser's frames as the analyser builds them, and a
@@ -66,6 +68,31 @@ private:
     int master_ = -1;
     int slave_ = -1;
     QString path_;
+};
+
+// A simulated analyser's line: a pseudo-terminal served by a thread of its
+// own from start to stop. The serving function reads `stopping` and ends
+// when it is set. The owner stops it before whatever the thread uses is gone.
+class PtyServer {
+public:
+    PtyServer() = default;
+    PtyServer(const PtyServer &) = delete;
+    PtyServer &operator=(const PtyServer &) = delete;
+
+    // Opens the pair and starts `serve` on the thread; true when it already
+    // runs. False (and the reason) when the pair cannot be made.
+    bool start(QString *error, std::function<void()> serve);
+    // Ends the thread and closes the pair.
+    void stop();
+    bool isRunning() const { return thread_.joinable(); }
+
+    Pty pty;
+    std::atomic<bool> stopping{false};
+    // When the thread started (nowUs), for the times of the log.
+    qint64 startUs = 0;
+
+private:
+    std::thread thread_;
 };
 
 // Writes the bytes to fd no faster than a line taking byteUs a byte (0: at
