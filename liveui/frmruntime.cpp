@@ -4,14 +4,19 @@
 #include "core/chartsettingsfile.h"
 #include "core/errors.h"
 #include "core/handover.h"
+#include "core/linksettings.h"
+#include "core/measurestore.h"
 #include "core/notices.h"
+#include "core/settings.h"
 #include "core/translate.h"
 #include "live/graphoptions.h"
+#include "live/operators.h"
 #include "live/paramlists.h"
 #include "live/storedtype.h"
 #include "liveui/frmruntimecolumns.h"
 #include "liveui/runtimechartfiles.h"
 #include "liveui/runtimediagnostic.h"
+#include "liveui/runtimedisplays.h"
 #include "liveui/runtimeoptions.h"
 #include "platform/dialogs.h"
 #include "ui/busycursor.h"
@@ -19,6 +24,8 @@
 #include "ui/windows.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,7 +35,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace live;
@@ -66,6 +72,16 @@ frmRuntime::frmRuntime(std::unique_ptr<LiveLink> link, std::unique_ptr<LiveClock
     : QWidget(parent),
       engine_(std::make_unique<AcquisitionEngine>(std::move(link), std::move(clock)))
 {
+    // The displays exist before the session that refreshes them.
+    displays_ = new RuntimeDisplays;
+    session_ = std::make_unique<LiveSession>(displays_, [this] { return acquisitionInput(); });
+    session_->onDisplayFailed = [this](const ErrRecord &e) {
+        panels_[spStatus]->setText(T(QStringLiteral("msg_LiveDisplayFailed"),
+                                     QStringLiteral("The displays could not show the data set:"))
+                                   + QLatin1Char(' ') + e.Description);
+    };
+    engine_->setSink(session_.get());
+    engine_->setDemoSource(session_.get());
     setObjectName(QStringLiteral("frmRuntime"));
     setWindowTitle(QStringLiteral("Travik"));
     build();
@@ -75,7 +91,7 @@ frmRuntime::frmRuntime(std::unique_ptr<LiveLink> link, std::unique_ptr<LiveClock
     hooks.listsChosen = [] { return !gRuntimeParList.isEmpty() && !gRuntimeParMeasList.isEmpty(); };
     hooks.setChart = [this] { return SetChart(); };
     hooks.reloadLists = [this] { reloadLists(); };
-    hooks.chartSamples = [] { return 0; }; // the chart draws no points yet
+    hooks.chartSamples = [this] { return displays_->chartSamples(); };
     engine_->setHooks(hooks);
     connect(engine_.get(), &AcquisitionEngine::panelChanged, this,
             [this](int panel, const QString &text) {
@@ -87,6 +103,9 @@ frmRuntime::frmRuntime(std::unique_ptr<LiveLink> link, std::unique_ptr<LiveClock
     diagnostic_ = std::make_unique<RuntimeDiagnostic>(*engine_, this, cmdDiagnostic_, cmdSendAutozero_);
     connect(diagnostic_.get(), &RuntimeDiagnostic::busyChanged, this,
             [this] { EnableSettings(!engine_->isRunning()); });
+    notices().optionsChanged.subscribe(this, [this](const UnitOptions &units) {
+        session_->setUnits(units);
+    });
 
     Form_Load();
 }
@@ -95,6 +114,8 @@ frmRuntime::~frmRuntime()
 {
     // Nothing of the window may hear the engine's last words.
     engine_->disconnect(this);
+    engine_->setSink(nullptr);
+    engine_->setDemoSource(nullptr);
 }
 
 void frmRuntime::build()
@@ -112,14 +133,7 @@ void frmRuntime::build()
     auto *middle = new QHBoxLayout;
     C1Tab_ = named(new QTabWidget, "C1Tab");
     // The displays: the chart and the grid of the live values.
-    auto *displays = new QWidget;
-    auto *displayLayout = new QVBoxLayout(displays);
-    auto *plot = named(new QFrame, "Plot");
-    plot->setFrameShape(QFrame::StyledPanel);
-    plot->setMinimumHeight(200);
-    displayLayout->addWidget(plot, 3);
-    displayLayout->addWidget(named(new QTableView, "grdRun"), 1);
-    C1Tab_->addTab(displays, QStringLiteral("Runtime"));
+    C1Tab_->addTab(displays_, QStringLiteral("Runtime"));
     options_ = new RuntimeOptions;
     C1Tab_->addTab(options_, QStringLiteral("Options"));
     RuntimeChartFiles::Hooks files;
@@ -143,6 +157,12 @@ void frmRuntime::build()
     cmdDiagnostic_ = named(new QPushButton(QStringLiteral("Diagnostic")), "cmdDiagnostic");
     cmdSendAutozero_ = named(new QPushButton(QStringLiteral("Autozero")), "cmdSendAutozero");
     side->addWidget(iSwitch_);
+    side->addWidget(named(new QLabel(QStringLiteral("Operator")), "lblOperator"));
+    DBoperator_ = named(new QComboBox, "DBoperator");
+    DBoperator_->setEditable(true);
+    DBoperator_->setInsertPolicy(QComboBox::NoInsert);
+    connect(DBoperator_->lineEdit(), &QLineEdit::returnPressed, this, &frmRuntime::DBoperator_KeyPress);
+    side->addWidget(DBoperator_);
     side->addWidget(cmdDiagnostic_);
     side->addWidget(cmdSendAutozero_);
     side->addStretch();
@@ -179,11 +199,16 @@ void frmRuntime::Form_Load()
     liveProtocol_ = CreateInstrumentProtocol(typeId);
     LoadRuntimeParMeasList();
     LoadRuntimeParList();
+    // The units dialog's choices and the boiler's stack for the live values.
+    session_->setUnits(LoadOptions());
+    session_->setStack(ChimneyData::fromBoilerRow(MeasuresStore::boiler(gPlantID, gBoilerID)));
+    loadOperators();
     options_->setOptions(LoadGraphOptions());
     applyTimes();
     chartCfgFile_ = DefaultChartFile();
     EnableSettings(true);
     ShowStatChannels();
+    SetupGrid();
     if (!gRuntimeParList.isEmpty() && !gRuntimeParMeasList.isEmpty()) {
         setReceivedFlags(engine_->record(), false);
         // A file that cannot be loaded makes way for the standard one.
@@ -202,14 +227,7 @@ void frmRuntime::translate()
 
 const std::array<QString, 17> &frmRuntime::gasNames()
 {
-    static const std::array<QString, 17> names = {
-        QStringLiteral("----"), QStringLiteral("O2"),   QStringLiteral("CO"),
-        QStringLiteral("CO%"),  QStringLiteral("H2"),   QStringLiteral("NO"),
-        QStringLiteral("NO2"),  QStringLiteral("SO2"),  QStringLiteral("CxHy"),
-        QStringLiteral("HCN"),  QStringLiteral("HCL"),  QStringLiteral("H2S"),
-        QString(),              QStringLiteral("CL2"),  QStringLiteral("Speed"),
-        QStringLiteral("Temp."), QStringLiteral("Press.")};
-    return names;
+    return RuntimeDisplays::gasNames();
 }
 
 QString frmRuntime::panelText(int panel) const
@@ -252,7 +270,9 @@ bool frmRuntime::SetChart()
     chart_ = loaded;
     panels_[spStatus]->setText(T(QStringLiteral("msg_SetGraph"), QStringLiteral("Setting graph. Please wait.")));
     chart_.title = T(QStringLiteral("msg_RuntimeGraphCaption"), QStringLiteral("Runtime Chart"));
-    if (gRuntimeParList.isEmpty())
+    const GraphOptions o = options_->options();
+    displays_->setTimeScale(o.scrollingType, o.timeScale);
+    if (!displays_->setUpChart(chart_, gRuntimeParList, engine_->acquisition().aux))
         return false;
     ShowStatChannels();
     return true;
@@ -264,6 +284,47 @@ void frmRuntime::ShowStatChannels()
     chart_.legend.showMax = options_->showMax();
     chart_.legend.showMean = options_->showMean();
     chart_.legend.showActual = options_->showActual();
+    displays_->ShowStatChannels(chart_.legend.showActual, chart_.legend.showMax,
+                                chart_.legend.showMin, chart_.legend.showMean);
+}
+
+void frmRuntime::SetupGrid()
+{
+    displays_->SetupGrid(gRuntimeParMeasList);
+}
+
+// -------------------------------------------------------- the operators
+
+void frmRuntime::loadOperators()
+{
+    const QString typed = DBoperator_->currentText();
+    try {
+        const QStringList names = LoadOperators();
+        DBoperator_->clear();
+        DBoperator_->addItems(names);
+    } catch (...) {
+        ShowErrorMsg(GetErrorInfo(std::current_exception(), QStringLiteral("loadOperators")).Description);
+    }
+    DBoperator_->setCurrentText(typed);
+}
+
+void frmRuntime::DBoperator_KeyPress()
+{
+    try {
+        if (AddOperator(DBoperator_->currentText()))
+            loadOperators();
+    } catch (...) {
+        ShowErrorMsg(GetErrorInfo(std::current_exception(), QStringLiteral("addOperator")).Description);
+    }
+}
+
+AcquisitionInput frmRuntime::acquisitionInput() const
+{
+    AcquisitionInput in;
+    in.selection = CurrentBrowserSelection();
+    in.operatorName = DBoperator_->currentText();
+    in.link = ReadLinkSettings();
+    return in;
 }
 
 // ----------------------------------------------------------- the switch
@@ -337,18 +398,21 @@ void frmRuntime::cmdApply_Click()
     applyTimes();
     SetChart();
     ShowStatChannels();
+    displays_->SetXAxisScroll();
 }
 
 void frmRuntime::reloadLists()
 {
     LoadRuntimeParList();
     LoadRuntimeParMeasList();
+    SetupGrid();
 }
 
 void frmRuntime::cmdSelCol_Click()
 {
     frmRuntimeColumns chooser(this);
     chooser.exec();
+    SetupGrid();
     SetChart();
 }
 

@@ -3,6 +3,7 @@
 #include "core/chartsettings.h"
 #include "core/instrument.h"
 #include "live/engine.h"
+#include "live/livesession.h"
 
 #include <QString>
 #include <QWidget>
@@ -10,12 +11,14 @@
 #include <array>
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class RuntimeChartFiles;
 class RuntimeDiagnostic;
+class RuntimeDisplays;
 class RuntimeOptions;
 
 // The live acquisition window: the start/stop switch and the status bar of
@@ -42,6 +45,11 @@ public:
     RuntimeChartFiles *chartFiles() const { return chartFiles_; }
     // The diagnostic and autozero buttons (liveui/runtimediagnostic.h).
     RuntimeDiagnostic *diagnostic() const { return diagnostic_.get(); }
+    // The chart, the display bars and the grid.
+    RuntimeDisplays *displays() const { return displays_; }
+    // Where the engine's data sets go (storage, live values, displays).
+    live::LiveSession &session() { return *session_; }
+    QComboBox *operatorBox() const { return DBoperator_; }
 
     // The boiler's analyser type (10 without a boiler or a stored type).
     quint8 storedTypeId() const { return engine_->storedTypeId(); }
@@ -61,6 +69,12 @@ public:
     // the file cannot be loaded (the standard file is taken next time), does
     // not define 8 channels, or no parameter is chosen for the chart.
     bool SetChart();
+    // Rebuilds the grid for the grid list.
+    void SetupGrid();
+    // The operator box's items from the operator list.
+    void loadOperators();
+    // Enter in the operator box: its text joins the list.
+    void DBoperator_KeyPress();
     // The switch: on starts the chosen acquisition type, off stops.
     void iSwitch_StartStop(bool on);
     void cmdApply_Click();
@@ -81,6 +95,11 @@ private:
     void onRunningChanged(bool running);
     void showRunIcon(int icon);
 
+    live::AcquisitionInput acquisitionInput() const;
+
+    RuntimeDisplays *displays_ = nullptr;
+    QComboBox *DBoperator_ = nullptr;
+    std::unique_ptr<live::LiveSession> session_;
     std::unique_ptr<live::AcquisitionEngine> engine_;
     InstrumentPtr liveProtocol_; // of the boiler's analyser type, while the window is loaded
     QString chartCfgFile_;

@@ -9,6 +9,34 @@
 #include "tests/support/test_folder.h"
 
 #include <QDateTime>
+#include <QFile>
+
+// The parameter table of a parameter file of the built program folder.
+inline ParamTable fileTable(const QString &name)
+{
+    QFile file(builtAppDir() + QLatin1Char('/') + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << name.toStdString();
+    QStringList lines;
+    bool inSection = false;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            inSection = line == QLatin1String("[Parameters]");
+        else if (inSection && line.contains(QLatin1Char('=')) && !line.startsWith(QLatin1Char(';')))
+            lines << line;
+    }
+    return tableOf(lines);
+}
+
+// Every entry the live column chooser offers.
+inline ParamTable liveList(const ParamTable &table)
+{
+    ParamTable list;
+    for (const ParamDef &def : table)
+        if (!def.Kind.isEmpty() && def.Number != 249 && def.Number != 250 && def.Number != 254)
+            list << def;
+    return list;
+}
 
 // The time of a test acquisition: the engine's monotonic milliseconds and
 // the wall clock move together when told; setWall() moves the wall clock

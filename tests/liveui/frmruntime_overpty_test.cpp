@@ -2,10 +2,16 @@
 // its own timers: each acquisition type starts, shows its status and stops
 // with the port free again.
 #include "analyser/portclaim.h"
+#include "core/measurestore.h"
+#include "core/notices.h"
+#include "core/settings.h"
+#include "evaluation/measuressheet.h"
+#include "liveui/runtimedisplays.h"
 #include "liveui/runtimeoptions.h"
 #include "runtime_fixture.h"
 #include "tools/sim/livesim.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -34,6 +40,7 @@ protected:
         ForgetLinkSettings();
         CurrentLinkSettings().infrared = false; // a plain line to the simulator
         chooseParameters();
+        selectBoiler();
     }
     void TearDown() override
     {
@@ -112,6 +119,58 @@ TEST_F(WindowOverPty, WhileAStartWaitsOnTheAnalyserOnlyTheSwitchWorks)
     EXPECT_TRUE(window->backEnabled());
     EXPECT_NE(Windows::loaded(QStringLiteral("frmRuntime")), nullptr);
     EXPECT_FALSE(PortClaim::anyClaimed());
+}
+
+// The whole road of a data set: the simulated analyser's frames, the
+// engine, the storage, the live values and the displays; the analysis it
+// stores then reads, through the measures window's sheet, exactly as the
+// live grid showed it.
+TEST_F(WindowOverPty, ALiveSessionStoresAnAnalysisTheMeasuresSheetShowsAsTheGridDid)
+{
+    QObject owner;
+    int analysesChanged = 0;
+    notices().analysesChanged.subscribe(&owner, [&] { ++analysesChanged; });
+    window = std::make_unique<frmRuntime>();
+    GraphOptions o;
+    o.acqType = atPCMaster;
+    // One storage tick in the test's time: the one data set shown is the
+    // one row stored.
+    o.acqTimeSec = 600;
+    window->options()->setOptions(o);
+    window->cmdApply_Click();
+    window->operatorBox()->setCurrentText(QStringLiteral("Anna"));
+    window->iSwitch_StartStop(true);
+    ASSERT_TRUE(waitFor([&] { return window->session().recordCount() == 1; }, 8000))
+        << window->panelText(spStatus).toStdString();
+    const qint64 groupId = window->session().storage().groupId();
+    window->iSwitch_StartStop(false);
+    EXPECT_EQ(analysesChanged, 1);
+    EXPECT_FALSE(PortClaim::anyClaimed());
+
+    const StoredAnalysis stored = MeasuresStore::load(groupId);
+    ASSERT_EQ(stored.measures.size(), 1);
+    EXPECT_EQ(stored.group.value(QStringLiteral("Operator")).toString(), QStringLiteral("Anna"));
+    SheetSetup setup;
+    setup.rows = {stored.group, stored.measures, stored.boiler, stored.fuels};
+    setup.measureParams = gMeasParams;
+    setup.groupParams = gGroupParams;
+    setup.units = LoadOptions();
+    setup.units.fuel = BoilerFuelNumber(stored.boiler);
+    setup.analyserType = BoilerAnalyserType(stored.boiler);
+    const MeasuresSheet sheet = BuildMeasuresSheet(setup);
+    ASSERT_FALSE(sheet.failed());
+    ASSERT_EQ(sheet.measureCount(), 1);
+
+    ASSERT_FALSE(gRuntimeParMeasList.isEmpty());
+    const ParamDef &entry = gRuntimeParMeasList.first();
+    const int column = findParamDef(entry.Number, entry.RefFlag, gMeasParams);
+    ASSERT_GE(column, 0);
+    const QString shown = window->displays()->gridText(0, 1);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown, sheet.measureText(0, column)) << "code " << int(entry.Number);
+    EXPECT_EQ(window->session().lastDataSet().grid.first().text, shown);
+    // The chart took the data set too.
+    EXPECT_EQ(window->displays()->chartSamples(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

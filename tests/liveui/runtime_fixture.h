@@ -86,6 +86,16 @@ protected:
         open();
     }
 
+    // Plant "P1" with boiler "B1" (no analyser type yet), chosen in the
+    // analysis selector: the boiler an acquisition stores its analysis for.
+    static void selectBoiler()
+    {
+        gDB.exec("INSERT INTO tabPlants (\"Plant ID\", \"Name\") VALUES ('P1', 'Plant one')");
+        gDB.exec("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", "
+                 "\"InstrumentID\") VALUES ('P1', 'B1', 0, 0)");
+        SetHandOverBoiler(QStringLiteral("P1"), QStringLiteral("B1"));
+    }
+
     // The chart shows parameter 1 and the grid parameter 2 (Settings.ini).
     static void chooseParameters()
     {

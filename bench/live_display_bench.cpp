@@ -1,0 +1,162 @@
+// A live acquisition of many hours at 10 complete data sets a second
+// through the live window's session and its real displays, with time sped
+// up (the moments the engine would hand over, on a clock of their own):
+// each data set is generated as the demo does, stored (a row every
+// registration interval, into a Gas.mdb of its own), computed for both
+// lists (8 chart entries, 10 grid entries) and shown on the chart, the
+// display bars and the grid; the window's events run every 10 data sets.
+// The figures: the growth of the resident memory between the end of the
+// first minute and the end of the session (goal under 20 MB), and the time
+// per data set from storage to the refreshed displays (goal under 20 ms).
+//
+// Usage: bench-live-display [hours, default 8] [registration seconds, default 10]
+#include "bench/analysis_rows.h"
+#include "core/appstate.h"
+#include "core/database.h"
+#include "core/measurestore.h"
+#include "core/params.h"
+#include "live/livesession.h"
+#include "live/paramlists.h"
+#include "liveui/runtimechart.h"
+#include "liveui/runtimedisplays.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Resident memory of the process, in kB.
+long residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const double hours = argc > 1 ? std::max(0.01, atof(argv[1])) : 8.0;
+    const int registrationSec = argc > 2 ? std::max(0, atoi(argv[2])) : 10;
+    const qint64 sets = qint64(hours * 3600.0 * 10.0);
+    gDecimalSep = QStringLiteral(".");
+    FillPressureFactors();
+
+    QTemporaryDir home;
+    const QString db = home.filePath(QStringLiteral("Gas.mdb"));
+    if (!QFile::copy(QDir(CINDRAL_BUILD_APP_DIR).filePath(QStringLiteral("Gas.mdb")), db)) {
+        std::fprintf(stderr, "no Gas.mdb in the build\n");
+        return 1;
+    }
+    QFile::setPermissions(db, QFile::permissions(db) | QFileDevice::WriteOwner);
+    gDB.open(db);
+    gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\") VALUES ('P1')"));
+    gDB.exec(QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", "
+                            "\"InstrumentID\", \"Tipo_Camino\", \"Diametro_Camino\", \"Co2_to_use\", "
+                            "\"bws\", \"K_Vel\") VALUES ('P1', 'B1', 0, 13, 1, 0.5, 1, 10, 0.84)"));
+    gDB.exec(QStringLiteral("INSERT INTO tabFuels VALUES (0, 'Natural gas', 1, 0.66, 0.009, 0.9, "
+                            "11.7, 0.238, 0.9, 0, 19, 9.59, 1, 1)"));
+
+    if (!ParseParamEntries(bench::parameterEntries(QDir(CINDRAL_BUILD_APP_DIR)
+                                                       .filePath(QStringLiteral("MeasHollin.ini"))),
+                           true, gMeasParams)) {
+        std::fprintf(stderr, "cannot read MeasHollin.ini\n");
+        return 1;
+    }
+    ParamTable offered;
+    for (const ParamDef &def : gMeasParams)
+        if (!def.Kind.isEmpty() && def.Number != 249 && def.Number != 250 && def.Number != 254)
+            offered << def;
+    live::gRuntimeParList = offered.mid(0, 8);
+    live::gRuntimeParMeasList = offered.mid(8, 10);
+
+    RuntimeDisplays displays;
+    displays.resize(1000, 700);
+    displays.show();
+    displays.setTimeScale(RuntimeChart::ScrollSmooth, 10);
+    displays.setUpChart(ChartSettings(), live::gRuntimeParList, {});
+    displays.SetupGrid(live::gRuntimeParMeasList);
+
+    live::LiveSession session(&displays, [] {
+        live::AcquisitionInput in;
+        in.selection = {QStringLiteral("P1"), QStringLiteral("B1")};
+        return in;
+    });
+    int displayFailures = 0;
+    session.onDisplayFailed = [&](const ErrRecord &) { ++displayFailures; };
+    session.showMessage = [](const live::LiveMessage &m) {
+        if (!m.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(m.text));
+    };
+    live::LiveAcquisition acquisition;
+    acquisition.type = live::atDemo;
+    acquisition.extendedSet = true;
+    acquisition.typeId = 13;
+    acquisition.registrationSec = registrationSec;
+    live::LiveRecord record;
+    record.measure.typeId = 13;
+    session.acquisitionStarted(acquisition);
+    session.configure(record, acquisition);
+
+    // The session's time, sped up.
+    const QDateTime start(QDate(2024, 3, 12), QTime(8, 0));
+    qint64 sessionMs = 0;
+    const qint64 warmUp = std::min<qint64>(600, sets); // the first minute
+    long rssWarm = 0;
+    double busyMs = 0;
+    double worstMs = 0;
+    QElapsedTimer timer;
+    for (qint64 i = 0; i < sets; ++i) {
+        const live::LiveMoment now{sessionMs, start.addMSecs(sessionMs)};
+        session.makeValues(record, now);
+        timer.start();
+        if (session.recordCount() == 0 && !session.checkFirstDataSet(record, acquisition))
+            return 1;
+        if (!session.dataSetComplete(record, acquisition, now)) {
+            std::fprintf(stderr, "storage: %s\n", qPrintable(gErr.Description));
+            return 1;
+        }
+        const double ms = timer.nsecsElapsed() / 1e6;
+        busyMs += ms;
+        worstMs = std::max(worstMs, ms);
+        if (i % 10 == 9)
+            QApplication::processEvents();
+        sessionMs += 100;
+        if (i + 1 == warmUp)
+            rssWarm = residentKb();
+    }
+    const long rssEnd = residentKb();
+    const double growthMb = double(rssEnd - rssWarm) / 1024.0;
+    const int stored = session.recordCount();
+    std::printf("live displays: %.2f h, %lld data sets, %d rows stored (every %d s), "
+                "%d chart and %d grid values a set, %d display failures\n",
+                hours, (long long)sets, stored, registrationSec,
+                int(live::gRuntimeParList.size()), int(live::gRuntimeParMeasList.size()),
+                displayFailures);
+    std::printf("chart points kept in channel 1: %d of %lld\n",
+                int(displays.chart()->trace(0).points().size()),
+                (long long)displays.chart()->trace(0).count());
+    std::printf("time per data set: %.3f ms on average, %.3f ms at worst (goal under 20 ms)\n",
+                busyMs / double(sets), worstMs);
+    std::printf("resident memory: %.1f MB after the first minute, %.1f MB at the end, "
+                "growth %.1f MB (goal under 20 MB)\n",
+                rssWarm / 1024.0, rssEnd / 1024.0, growthMb);
+    session.acquisitionStopped();
+    gDB.close();
+    return growthMb < 20.0 ? 0 : 2;
+}

@@ -1,0 +1,259 @@
+#include "liveui/runtimechart.h"
+
+#include <QDateTimeAxis>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QValueAxis>
+
+namespace {
+
+QString number(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+} // namespace
+
+RuntimeChart::RuntimeChart(QWidget *parent) : QChartView(parent)
+{
+    setObjectName(QStringLiteral("Plot"));
+    setRenderHint(QPainter::Antialiasing, false);
+    xAxis_ = new QDateTimeAxis;
+    chart()->addAxis(xAxis_, Qt::AlignBottom);
+    for (int i = 0; i < kChannels; ++i) {
+        yAxes_[size_t(i)] = new QValueAxis;
+        chart()->addAxis(yAxes_[size_t(i)], i % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
+    }
+    applySettings(ChartSettings());
+}
+
+void RuntimeChart::applySettings(const ChartSettings &settings)
+{
+    settings_ = settings;
+    QChart *c = chart();
+    c->setBackgroundBrush(settings.background);
+    c->setPlotAreaBackgroundBrush(settings.plotBackground);
+    c->setPlotAreaBackgroundVisible(true);
+    c->setTitleBrush(settings.titleColour);
+    c->setTitleFont(settings.fonts.title.toFont());
+    c->legend()->setVisible(settings.legend.visible);
+    c->legend()->setAlignment(settings.legend.position);
+    c->legend()->setLabelColor(settings.legend.textColour);
+    c->legend()->setFont(settings.fonts.legend.toFont());
+    xAxis_->setFormat(settings.xAxis.timeFormat);
+    xAxis_->setTickCount(settings.xAxis.tickCount);
+    xAxis_->setLabelsFont(settings.fonts.axisLabels.toFont());
+    xAxis_->setGridLineVisible(settings.xAxis.gridLines);
+    xAxis_->setGridLineColor(settings.grid.colour);
+    xAxis_->setLabelsColor(settings.xAxis.colour);
+    xAxis_->setTitleText(settings.xAxis.title);
+    for (int i = 0; i < kChannels; ++i) {
+        for (QLineSeries *s : segments_[size_t(i)]) {
+            c->removeSeries(s);
+            delete s;
+        }
+        segments_[size_t(i)].clear();
+        traces_[size_t(i)].clear();
+        visible_[size_t(i)] = false;
+        gapOpen_[size_t(i)] = false;
+        titles_[size_t(i)].clear();
+        QValueAxis *y = yAxes_[size_t(i)];
+        y->setVisible(false);
+        y->setLabelsFont(settings.fonts.axisLabels.toFont());
+        if (i < settings.channels.size()) {
+            const ChartYAxisSettings &ys = settings.channels.at(i).yAxis;
+            y->setTickCount(ys.tickCount);
+            y->setLabelFormat(ys.labelFormat);
+            y->setGridLineVisible(ys.gridLines);
+            y->setGridLineColor(settings.grid.colour);
+        }
+    }
+    firstMs_ = lastMs_ = -1;
+}
+
+void RuntimeChart::setTitle(const QString &title)
+{
+    chart()->setTitle(title);
+}
+
+QLineSeries *RuntimeChart::newSegment(int i)
+{
+    auto *s = new QLineSeries;
+    if (i < settings_.channels.size()) {
+        const ChartChannelSettings &cs = settings_.channels.at(i);
+        QPen pen(cs.colour);
+        pen.setWidthF(cs.lineWidth);
+        pen.setStyle(cs.lineStyle);
+        s->setPen(pen);
+        s->setPointsVisible(cs.showPoints);
+        s->setMarkerSize(cs.pointSize);
+    }
+    s->setUseOpenGL(false);
+    chart()->addSeries(s);
+    s->attachAxis(xAxis_);
+    s->attachAxis(yAxes_[size_t(i)]);
+    s->setVisible(visible_[size_t(i)]);
+    // One legend entry per channel: its first run's.
+    const bool first = segments_[size_t(i)].isEmpty();
+    for (QLegendMarker *m : chart()->legend()->markers(s))
+        m->setVisible(first && visible_[size_t(i)]);
+    segments_[size_t(i)].append(s);
+    return s;
+}
+
+void RuntimeChart::showChannel(int i, const QString &title, double start, double span)
+{
+    visible_[size_t(i)] = true;
+    titles_[size_t(i)] = title;
+    QValueAxis *y = yAxes_[size_t(i)];
+    y->setVisible(true);
+    y->setRange(start, start + span);
+    const QColor colour = i < settings_.channels.size() ? settings_.channels.at(i).colour
+                                                          : DefaultChannelColour(i);
+    y->setLinePenColor(colour);
+    y->setLabelsColor(colour);
+    y->setTitleText(title);
+    if (segments_[size_t(i)].isEmpty())
+        newSegment(i);
+    for (QLineSeries *s : segments_[size_t(i)])
+        s->setVisible(true);
+    for (QLegendMarker *m : chart()->legend()->markers(segments_[size_t(i)].first()))
+        m->setVisible(true);
+    segments_[size_t(i)].first()->setName(legendText(i));
+}
+
+void RuntimeChart::setLegendColumns(bool actual, bool max, bool min, bool mean)
+{
+    showActual_ = actual;
+    showMax_ = max;
+    showMin_ = min;
+    showMean_ = mean;
+    for (int i = 0; i < kChannels; ++i)
+        if (!segments_[size_t(i)].isEmpty())
+            segments_[size_t(i)].first()->setName(legendText(i));
+}
+
+QString RuntimeChart::legendText(int i) const
+{
+    const ChannelTrace &t = traces_[size_t(i)];
+    QString text = titles_[size_t(i)];
+    if (t.numericCount() == 0)
+        return text;
+    if (showActual_) {
+        const QVector<QPointF> &p = t.points();
+        if (!p.isEmpty() && !std::isnan(p.last().y()))
+            text += QStringLiteral("  Actual ") + number(p.last().y());
+    }
+    if (showMax_)
+        text += QStringLiteral("  Max ") + number(t.maximum());
+    if (showMin_)
+        text += QStringLiteral("  Min ") + number(t.minimum());
+    if (showMean_)
+        text += QStringLiteral("  Avg ") + number(t.mean());
+    return text;
+}
+
+void RuntimeChart::setXRange(qint64 fromMs, qint64 toMs)
+{
+    if (toMs <= fromMs)
+        toMs = fromMs + 1000;
+    xAxis_->setRange(QDateTime::fromMSecsSinceEpoch(fromMs), QDateTime::fromMSecsSinceEpoch(toMs));
+}
+
+void RuntimeChart::setXAxis(int tracking, const QDateTime &start, int minutes)
+{
+    tracking_ = tracking;
+    if (!start.isValid())
+        return;
+    startMs_ = start.toMSecsSinceEpoch();
+    spanMs_ = qMax(1, minutes) * 60000LL;
+    setXRange(startMs_, startMs_ + spanMs_);
+}
+
+QDateTime RuntimeChart::currentTime() const
+{
+    return lastMs_ >= 0 ? QDateTime::fromMSecsSinceEpoch(lastMs_) : QDateTime::currentDateTime();
+}
+
+void RuntimeChart::followTime(qint64 ms)
+{
+    firstMs_ = firstMs_ < 0 ? ms : qMin(firstMs_, ms);
+    lastMs_ = qMax(lastMs_, ms);
+    const qint64 end = startMs_ + spanMs_;
+    switch (tracking_) {
+    case ScaleMinMax: // the axis holds every point, and at least the span
+        setXRange(qMin(firstMs_, startMs_), qMax(lastMs_, end));
+        break;
+    case ScaleMax: // the start stays, the end follows the points
+        setXRange(startMs_, qMax(lastMs_, end));
+        break;
+    case ScaleMin: // the end stays, the start follows earlier points
+        setXRange(qMin(firstMs_, startMs_), end);
+        break;
+    case ScrollSmooth: // a window of the span ending at the last point
+        if (lastMs_ > end)
+            startMs_ = lastMs_ - spanMs_;
+        setXRange(startMs_, startMs_ + spanMs_);
+        break;
+    case ScrollPage: // the next page once the points pass the end
+        while (lastMs_ > startMs_ + spanMs_)
+            startMs_ += spanMs_;
+        setXRange(startMs_, startMs_ + spanMs_);
+        break;
+    default:
+        break;
+    }
+}
+
+void RuntimeChart::redraw(int i)
+{
+    QVector<QLineSeries *> &segs = segments_[size_t(i)];
+    for (int k = segs.size() - 1; k > 0; --k) {
+        chart()->removeSeries(segs[k]);
+        delete segs[k];
+        segs.removeAt(k);
+    }
+    QVector<QPointF> run;
+    bool firstRun = true;
+    auto flush = [&] {
+        if (run.isEmpty())
+            return;
+        QLineSeries *s = firstRun ? segs.first() : newSegment(i);
+        s->replace(run);
+        firstRun = false;
+        run.clear();
+    };
+    segs.first()->clear();
+    for (const QPointF &p : traces_[size_t(i)].points()) {
+        if (std::isnan(p.y()))
+            flush();
+        else
+            run.append(p);
+    }
+    flush();
+    gapOpen_[size_t(i)] = !traces_[size_t(i)].points().isEmpty()
+        && std::isnan(traces_[size_t(i)].points().last().y());
+}
+
+void RuntimeChart::addPoint(int i, const QDateTime &t, qreal value)
+{
+    if (i < 0 || i >= kChannels)
+        return;
+    const qint64 ms = t.toMSecsSinceEpoch();
+    QVector<QLineSeries *> &segs = segments_[size_t(i)];
+    if (segs.isEmpty())
+        newSegment(i);
+    if (traces_[size_t(i)].add(qreal(ms), value)) {
+        redraw(i);
+    } else if (std::isnan(value)) {
+        gapOpen_[size_t(i)] = true;
+    } else {
+        QLineSeries *s = segs.last();
+        if (gapOpen_[size_t(i)] && s->count() > 0)
+            s = newSegment(i);
+        gapOpen_[size_t(i)] = false;
+        s->append(qreal(ms), value);
+    }
+    segs.first()->setName(legendText(i));
+    followTime(ms);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/chartsettings.h"
+#include "liveui/channeltrace.h"
+
+#include <QChartView>
+#include <QDateTime>
+#include <QVector>
+
+#include <array>
+
+class QDateTimeAxis;
+class QLineSeries;
+class QValueAxis;
+
+// The live window's chart: eight channels over a time axis, each drawn
+// against a Y axis of its own (visible axes on alternating sides). A channel
+// is drawn as one line series per unbroken run of numeric points: a point
+// without a number ends the run, so the trace shows a gap there (a line
+// series has no empty point of its own). Points are kept per channel in a
+// ChannelTrace (capped; statistics over every point).
+class RuntimeChart : public QChartView {
+    Q_OBJECT
+public:
+    // The X axis's tracking styles, in the order of the scrolling list.
+    enum Tracking { ScaleMinMax = 0, ScaleMax = 1, ScaleMin = 2, ScrollSmooth = 3, ScrollPage = 4 };
+    static constexpr int kChannels = kChartChannels;
+
+    explicit RuntimeChart(QWidget *parent = nullptr);
+
+    // The look of a chart settings file; every channel and axis hidden and
+    // every point dropped.
+    void applySettings(const ChartSettings &settings);
+    void setTitle(const QString &title);
+    // Channel i shown against its Y axis, which starts at start and spans span.
+    void showChannel(int i, const QString &title, double start, double span);
+    bool channelVisible(int i) const { return visible_[size_t(i)]; }
+    QString channelTitle(int i) const { return titles_[size_t(i)]; }
+    QValueAxis *yAxis(int i) const { return yAxes_[size_t(i)]; }
+    QDateTimeAxis *xAxis() const { return xAxis_; }
+
+    // The legend's columns beside each title: last value, maximum, minimum, mean.
+    void setLegendColumns(bool actual, bool max, bool min, bool mean);
+    // The tracking style; with start valid, also the axis's start and its
+    // span of minutes.
+    void setXAxis(int tracking, const QDateTime &start, int minutes);
+    // The time the chart is at: its last point, or now without points.
+    QDateTime currentTime() const;
+
+    // A point of channel i at t; a gap when value is NaN.
+    void addPoint(int i, const QDateTime &t, qreal value);
+    const ChannelTrace &trace(int i) const { return traces_[size_t(i)]; }
+    // The line series of channel i (one per run of numeric points).
+    int segmentCount(int i) const { return segments_[size_t(i)].size(); }
+    // The legend text of channel i.
+    QString legendText(int i) const;
+
+private:
+    QLineSeries *newSegment(int i);
+    void redraw(int i);
+    void followTime(qint64 ms);
+    void setXRange(qint64 fromMs, qint64 toMs);
+
+    ChartSettings settings_;
+    QDateTimeAxis *xAxis_ = nullptr;
+    std::array<QValueAxis *, kChannels> yAxes_{};
+    std::array<QVector<QLineSeries *>, kChannels> segments_;
+    std::array<ChannelTrace, kChannels> traces_;
+    std::array<bool, kChannels> visible_{};
+    std::array<bool, kChannels> gapOpen_{};
+    std::array<QString, kChannels> titles_;
+    bool showActual_ = false, showMax_ = true, showMin_ = true, showMean_ = true;
+    int tracking_ = ScaleMinMax;
+    qint64 startMs_ = 0;
+    qint64 spanMs_ = 10 * 60000;
+    qint64 firstMs_ = -1;
+    qint64 lastMs_ = -1;
+};

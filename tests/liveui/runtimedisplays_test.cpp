@@ -1,0 +1,288 @@
+// The live window's displays: the chart set-up from the chart list, the
+// refresh of chart, display bars and grid from a data set, the statistic
+// labels, the X axis's scrolling, and the capped points of a channel.
+#include "core/appstate.h"
+#include "evaluation/numbertext.h"
+#include "liveui/channeltrace.h"
+#include "liveui/displaybar.h"
+#include "liveui/runtimechart.h"
+#include "liveui/runtimedisplays.h"
+#include "liveui/runtimeoptions.h"
+#include "runtime_fixture.h"
+
+#include <QCheckBox>
+#include <QDateTimeAxis>
+#include <QLCDNumber>
+#include <QValueAxis>
+
+#include <cmath>
+
+using namespace live;
+
+namespace {
+
+ParamDef entry(quint8 code, const char *name, qint16 ref, double min, double max)
+{
+    ParamDef d;
+    d.Number = code;
+    d.Name = QString::fromLatin1(name);
+    d.RefFlag = ref;
+    d.RangeMin = min;
+    d.RangeMax = max;
+    return d;
+}
+
+LiveValue number(float v, quint8 decimals, const QString &unit = QString())
+{
+    LiveValue l;
+    l.value = v;
+    l.decimals = decimals;
+    l.numeric = true;
+    l.text = QString::number(v, 'f', decimals).replace(QLatin1Char('.'), gDecimalSep);
+    l.unit = unit;
+    l.unitSet = !unit.isEmpty();
+    return l;
+}
+
+LiveValue codeText(const char *text)
+{
+    LiveValue l;
+    l.text = QString::fromLatin1(text);
+    l.code = 14;
+    return l;
+}
+
+const QDateTime kStart(QDate(2024, 3, 12), QTime(9, 0));
+
+// The displays alone, with the decimal separator and the statistic
+// selector put back as the test found them.
+class DisplaysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedSep_ = gDecimalSep;
+        savedSelector_ = RuntimeDisplays::statSelector();
+        RuntimeDisplays::statSelector() = 0;
+    }
+    void TearDown() override
+    {
+        gDecimalSep = savedSep_;
+        RuntimeDisplays::statSelector() = savedSelector_;
+    }
+    // One data set of chart values at kStart plus `second` seconds.
+    void refresh(const QVector<LiveValue> &chart, int second, const QVector<LiveValue> &grid = {})
+    {
+        LiveDataSet set;
+        set.stamp = kStart.addSecs(second);
+        set.firstOfAcquisition = second == 0;
+        set.chart = chart;
+        set.grid = grid;
+        displays.RefreshValue(set);
+    }
+
+    RuntimeDisplays displays;
+
+private:
+    QString savedSep_;
+    int savedSelector_ = 0;
+};
+
+TEST_F(DisplaysTest, EachChartEntryHasItsChannelAxisAndBar)
+{
+    std::array<AuxConfig, 2> aux{};
+    aux[0].inputType = 2;
+    aux[1].inputType = 0;
+    const ParamTable list = {entry(2, "CO", 0, -1000, 500), entry(1, "O2", 0, 0, 25),
+                             entry(2, "CO", 1, 0, 100), entry(253, "Aux 1", 0, 0, 50),
+                             entry(252, "Aux 2", 0, -1000, -1000)};
+    ASSERT_TRUE(displays.setUpChart(ChartSettings(), list, aux));
+    struct Expect {
+        const char *title;
+        const char *label;
+        double min, max;
+    };
+    const Expect expected[] = {{"CO", "CO", 0, 10}, // automatic, whatever the other bound
+                               {"O2", "O2", 0, 25},
+                               {"CO REF.", "CO REF.", 0, 100},
+                               {"Aux 1 - CO", "Aux 1", 0, 50}, // the label without the gas
+                               {"Aux 2", "Aux 2", 0, 10}};
+    RuntimeChart *chart = displays.chart();
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const Expect &e = expected[i];
+        EXPECT_TRUE(chart->channelVisible(i));
+        EXPECT_EQ(chart->channelTitle(i), QLatin1String(e.title));
+        EXPECT_TRUE(chart->yAxis(i)->isVisible());
+        EXPECT_EQ(chart->yAxis(i)->min(), e.min);
+        EXPECT_EQ(chart->yAxis(i)->max(), e.max);
+        DisplayBar *bar = displays.bar(i);
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_EQ(bar->iLblDataAct->text(), QLatin1String(e.label));
+        EXPECT_EQ(bar->iLedBarAct->minimum(), e.min);
+        EXPECT_EQ(bar->iLedBarAvg->maximum(), e.max);
+    }
+    for (int i = 5; i < kChartChannels; ++i) {
+        EXPECT_FALSE(chart->channelVisible(i)) << i;
+        EXPECT_FALSE(chart->yAxis(i)->isVisible()) << i;
+        EXPECT_TRUE(displays.bar(i)->isHidden()) << i;
+    }
+    // Input types beyond the gases' list name no gas.
+    aux[1].inputType = 17;
+    EXPECT_EQ(RuntimeDisplays::channelTitle(list.at(4), aux), QStringLiteral("Aux 2"));
+    EXPECT_FALSE(displays.setUpChart(ChartSettings(), ParamTable(), aux)) << "empty list";
+    EXPECT_TRUE(displays.bar(0)->isHidden());
+}
+
+TEST_F(DisplaysTest, TheStatisticLabelTakesTheValuesDecimals)
+{
+    gDecimalSep = QStringLiteral(",");
+    displays.setUpChart(ChartSettings(), {entry(1, "O2", 0, 0, 25)}, {});
+    refresh({number(10.0f, 0)}, 0);
+    refresh({number(12.345f, 3)}, 1);
+    struct Case {
+        int selector;
+        const char *valueText;
+        const char *label;
+    };
+    const Case cases[] = {{0, "12,34", "Avg : 11,17"}, {0, "12", "Avg : 11"},
+                          {0, "12,3", "Avg : 11,2"},   {0, "12,", "Avg : 11"},
+                          {1, "12,34", "Max : 12,35"}, {2, "12,3", "Min : 10,0"},
+                          {3, "12,3", ""}};
+    for (const Case &c : cases) {
+        RuntimeDisplays::statSelector() = c.selector;
+        EXPECT_EQ(displays.FormatStatLabel(0, QLatin1String(c.valueText)), QLatin1String(c.label))
+            << c.selector << " " << c.valueText;
+    }
+}
+
+TEST_F(DisplaysTest, ClickingAStatisticLabelCyclesEveryLabel)
+{
+    displays.setUpChart(ChartSettings(), {entry(1, "O2", 0, 0, 25), entry(2, "CO", 0, 0, 100)}, {});
+    refresh({number(2, 0), number(20, 0)}, 0);
+    // Points 2, 4, 4, 4 at the third click: the mean 3.5 shows as 4.
+    const char *const expected[] = {"Max : 4", "Min : 2", "Avg : 4"};
+    for (int click = 0; click < 3; ++click) {
+        Q_EMIT displays.bar(click % 2)->iLblDataAvg->clicked();
+        refresh({number(4, 0), number(40, 0)}, click + 1);
+        EXPECT_TRUE(displays.bar(0)->iLblDataAvg->text().startsWith(QLatin1String(expected[click])))
+            << displays.bar(0)->iLblDataAvg->text().toStdString();
+        EXPECT_EQ(displays.bar(1)->iLblDataAvg->text().left(6),
+                  QString::fromLatin1(expected[click]).left(6));
+    }
+}
+
+TEST_F(DisplaysTest, ANonNumericValueLeavesAGapAndTheBarAsItWas)
+{
+    displays.setUpChart(ChartSettings(), {entry(1, "O2", 0, 0, 25)}, {});
+    refresh({number(3.5f, 1)}, 0);
+    refresh({number(3.7f, 1)}, 1);
+    refresh({codeText("No measure")}, 2);
+    DisplayBar *bar = displays.bar(0);
+    EXPECT_EQ(bar->sevenText(), QStringLiteral("3.7"));
+    EXPECT_DOUBLE_EQ(bar->iLedBarAct->value(), RoundShown(3.7f, 1));
+    refresh({number(4.0f, 1)}, 3);
+    const RuntimeChart *chart = displays.chart();
+    EXPECT_EQ(chart->segmentCount(0), 2) << "one run before the gap, one after";
+    EXPECT_EQ(chart->trace(0).count(), 4);
+    EXPECT_EQ(chart->trace(0).numericCount(), 3);
+    EXPECT_TRUE(std::isnan(chart->trace(0).points().at(2).y()));
+    EXPECT_NEAR(chart->trace(0).mean(), (3.5 + 3.7 + 4.0) / 3, 1e-6) << "the gap counts in no statistic";
+    EXPECT_EQ(displays.chartSamples(), 4);
+}
+
+TEST_F(DisplaysTest, EachGridRowShowsItsOwnUnit)
+{
+    displays.SetupGrid({entry(2, "CO", 0, 0, 0), entry(131, "Efficiency", 0, 0, 0),
+                        entry(2, "CO", 1, 0, 0)});
+    EXPECT_EQ(displays.gridText(0, 0), QStringLiteral("CO"));
+    EXPECT_EQ(displays.gridText(2, 0), QStringLiteral("CO REF."));
+    refresh({}, 0, {number(45, 0, QStringLiteral("ppm")), number(92.5f, 1), codeText("No measure")});
+    EXPECT_EQ(displays.gridText(0, 1), QStringLiteral("45"));
+    EXPECT_EQ(displays.gridText(0, 2), QStringLiteral("ppm"));
+    EXPECT_EQ(displays.gridText(1, 2), QString()) << "not the row above's";
+    EXPECT_EQ(displays.gridText(2, 1), QStringLiteral("No measure"));
+    EXPECT_EQ(displays.gridText(2, 2), QString());
+}
+
+TEST_F(DisplaysTest, TheXAxisScrollsAsTheScrollingListSays)
+{
+    struct Case {
+        int scrolling;
+        int from, to; // seconds after the start
+    };
+    // Points every 10 s up to 170 s on a span of one minute.
+    const Case cases[] = {{RuntimeChart::ScaleMinMax, 0, 170}, {RuntimeChart::ScaleMax, 0, 170},
+                          {RuntimeChart::ScaleMin, 0, 60},     {RuntimeChart::ScrollSmooth, 110, 170},
+                          {RuntimeChart::ScrollPage, 120, 180}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scrolling);
+        displays.setTimeScale(c.scrolling, 1);
+        displays.setUpChart(ChartSettings(), {entry(1, "O2", 0, 0, 25)}, {});
+        for (int s = 0; s <= 170; s += 10)
+            refresh({number(3, 0)}, s);
+        EXPECT_EQ(displays.chart()->xAxis()->min(), kStart.addSecs(c.from));
+        EXPECT_EQ(displays.chart()->xAxis()->max(), kStart.addSecs(c.to));
+    }
+}
+
+TEST(ChannelTrace, KeepsItsPointsCappedAndItsStatisticsOverEveryPoint)
+{
+    ChannelTrace t(100);
+    double sum = 0;
+    int numeric = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const bool gap = i % 1000 == 999;
+        const double v = gap ? ChannelTrace::gap() : double(i % 37);
+        if (!gap) {
+            sum += v;
+            ++numeric;
+        }
+        t.add(i, v);
+        ASSERT_LT(t.points().size(), 100);
+    }
+    EXPECT_EQ(t.count(), 100000);
+    EXPECT_EQ(t.numericCount(), numeric);
+    EXPECT_DOUBLE_EQ(t.mean(), sum / numeric);
+    EXPECT_EQ(t.maximum(), 36);
+    EXPECT_EQ(t.minimum(), 0);
+    // The newest points are kept in full, in order.
+    const QVector<QPointF> &p = t.points();
+    EXPECT_EQ(p.last().x(), 99999);
+    for (int k = 1; k < p.size(); ++k)
+        ASSERT_LT(p.at(k - 1).x(), p.at(k).x());
+    EXPECT_EQ(p.at(p.size() - 2).x(), 99998);
+}
+
+// The statistic boxes in the window: "All" checks and locks the four, and
+// the legend's columns follow them.
+TEST_F(RuntimeWindowTest, TheStatisticBoxesChooseTheLegendColumns)
+{
+    chooseParameters();
+    frmRuntime &w = open();
+    LiveDataSet set;
+    set.stamp = kStart;
+    set.chart = {number(5, 0)};
+    w.displays()->RefreshValue(set);
+    auto *all = child<QCheckBox>("ckAll");
+    QCheckBox *boxes[] = {child<QCheckBox>("ckMax"), child<QCheckBox>("ckMin"),
+                          child<QCheckBox>("ckMean"), child<QCheckBox>("ckActual")};
+    if (!all->isChecked())
+        all->click();
+    for (QCheckBox *b : boxes) {
+        EXPECT_TRUE(b->isChecked());
+        EXPECT_FALSE(b->isEnabled());
+    }
+    const QString full = w.displays()->chart()->legendText(0);
+    for (const char *column : {"Actual 5", "Max 5", "Min 5", "Avg 5"})
+        EXPECT_TRUE(full.contains(QLatin1String(column))) << full.toStdString();
+    all->click();
+    for (QCheckBox *b : boxes) {
+        EXPECT_FALSE(b->isChecked());
+        EXPECT_TRUE(b->isEnabled());
+    }
+    EXPECT_EQ(w.displays()->chart()->legendText(0), w.displays()->chart()->channelTitle(0));
+    boxes[0]->click();
+    EXPECT_TRUE(w.displays()->chart()->legendText(0).endsWith(QStringLiteral("Max 5.00")));
+}
+
+} // namespace
