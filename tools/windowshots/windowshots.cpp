@@ -524,7 +524,12 @@ void shotRuntime(const QString &home)
                             "PARMEAS5VIS", "PARMEAS60VIS", "PARMEAS61VIS"})
         WriteIniString(settingsIniPath(), QStringLiteral("States"), QLatin1String(key),
                        QStringLiteral("True"));
-    SetHandOverBoiler(QStringLiteral("BIANCHI-07"), QStringLiteral("CT-A"));
+    // The upload bound the boilers to the transfer's analyser: this one is
+    // the live analyser's.
+    gDB.exec(QStringLiteral("UPDATE tabGenerators SET \"InstrumentID\" = 12 WHERE \"Plant ID\" = ? "
+                            "AND \"Boiler ID\" = ?"),
+             {QStringLiteral("VERDI-22"), QStringLiteral("GEN-1")});
+    SetHandOverBoiler(QStringLiteral("VERDI-22"), QStringLiteral("GEN-1"));
 
     auto *window = qobject_cast<frmRuntime *>(Windows::show(QStringLiteral("frmRuntime")));
     if (!window) {
@@ -542,9 +547,9 @@ void shotRuntime(const QString &home)
 
     analyser.setPeriodMs(20);
     analyser.setListening(true);
-    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(0);
     window->iSwitch_StartStop(true);
-    settle(2500);
+    settle(6000);
     save(window, QStringLiteral("runtime-running.png"));
     window->iSwitch_StartStop(false);
     analyser.setListening(false);
