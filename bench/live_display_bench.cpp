@@ -11,6 +11,7 @@
 //
 // Usage: bench-live-display [hours, default 8] [registration seconds, default 10]
 #include "bench/analysis_rows.h"
+#include "bench/bench_home.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/measurestore.h"
@@ -23,8 +24,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,14 +56,10 @@ int main(int argc, char **argv)
     gDecimalSep = QStringLiteral(".");
     FillPressureFactors();
 
-    QTemporaryDir home;
-    const QString db = home.filePath(QStringLiteral("Gas.mdb"));
-    if (!QFile::copy(QDir(CINDRAL_BUILD_APP_DIR).filePath(QStringLiteral("Gas.mdb")), db)) {
-        std::fprintf(stderr, "no Gas.mdb in the build\n");
+    const bench::BenchHome home;
+    if (!home.copyIn({QStringLiteral("Gas.mdb")}))
         return 1;
-    }
-    QFile::setPermissions(db, QFile::permissions(db) | QFileDevice::WriteOwner);
-    gDB.open(db);
+    gDB.open(home.filePath(QStringLiteral("Gas.mdb")));
     gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\") VALUES ('P1')"));
     gDB.exec(QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", "
                             "\"InstrumentID\", \"Tipo_Camino\", \"Diametro_Camino\", \"Co2_to_use\", "
@@ -120,6 +115,7 @@ int main(int argc, char **argv)
     long rssWarm = 0;
     double busyMs = 0;
     double worstMs = 0;
+    double worstLaterMs = 0; // after the first data set (the check, the calculator)
     QElapsedTimer timer;
     for (qint64 i = 0; i < sets; ++i) {
         const live::LiveMoment now{sessionMs, start.addMSecs(sessionMs)};
@@ -134,6 +130,8 @@ int main(int argc, char **argv)
         const double ms = timer.nsecsElapsed() / 1e6;
         busyMs += ms;
         worstMs = std::max(worstMs, ms);
+        if (i > 0)
+            worstLaterMs = std::max(worstLaterMs, ms);
         if (i % 10 == 9)
             QApplication::processEvents();
         sessionMs += 100;
@@ -151,8 +149,9 @@ int main(int argc, char **argv)
     std::printf("chart points kept in channel 1: %d of %lld\n",
                 int(displays.chart()->trace(0).points().size()),
                 (long long)displays.chart()->trace(0).count());
-    std::printf("time per data set: %.3f ms on average, %.3f ms at worst (goal under 20 ms)\n",
-                busyMs / double(sets), worstMs);
+    std::printf("time per data set: %.3f ms on average, %.3f ms at worst, %.3f ms at worst after "
+                "the first (goal under 20 ms)\n",
+                busyMs / double(sets), worstMs, worstLaterMs);
     std::printf("resident memory: %.1f MB after the first minute, %.1f MB at the end, "
                 "growth %.1f MB (goal under 20 MB)\n",
                 rssWarm / 1024.0, rssEnd / 1024.0, growthMb);
