@@ -4,10 +4,12 @@
 // each data set is generated as the demo does, stored (a row every
 // registration interval, into a Gas.mdb of its own), computed for both
 // lists (8 chart entries, 10 grid entries) and shown on the chart, the
-// display bars and the grid; the window's events run every 10 data sets.
-// The figures: the growth of the resident memory between the end of the
-// first minute and the end of the session (goal under 20 MB), and the time
-// per data set from storage to the refreshed displays (goal under 20 ms).
+// display bars and the grid; the chart draws its series four times a second
+// and the window paints once a second, as on screen. The figures: the
+// growth of the resident memory between the end of the first minute and the
+// end of the session (goal under 20 MB), the time per data set from storage
+// to the refreshed displays, and the time of a chart drawing and of a paint
+// (goal under 20 ms each).
 //
 // Usage: bench-live-display [hours, default 8] [registration seconds, default 10]
 #include "bench/analysis_rows.h"
@@ -116,6 +118,8 @@ int main(int argc, char **argv)
     double busyMs = 0;
     double worstMs = 0;
     double worstLaterMs = 0; // after the first data set (the check, the calculator)
+    double drawMs = 0, worstDrawMs = 0, paintMs = 0, worstPaintMs = 0;
+    qint64 draws = 0, paints = 0;
     QElapsedTimer timer;
     for (qint64 i = 0; i < sets; ++i) {
         const live::LiveMoment now{sessionMs, start.addMSecs(sessionMs)};
@@ -132,8 +136,25 @@ int main(int argc, char **argv)
         worstMs = std::max(worstMs, ms);
         if (i > 0)
             worstLaterMs = std::max(worstLaterMs, ms);
-        if (i % 10 == 9)
+        // The chart draws four times a second (every 2.5 data sets) and the
+        // window paints; both are timed apart from the data sets.
+        if (i % 5 == 2 || i % 5 == 4) {
+            timer.start();
+            displays.chart()->drawNow();
+            const double d = timer.nsecsElapsed() / 1e6;
+            drawMs += d;
+            worstDrawMs = std::max(worstDrawMs, d);
+            ++draws;
+        }
+        if (i % 10 == 9) {
+            timer.start();
+            displays.repaint();
             QApplication::processEvents();
+            const double p = timer.nsecsElapsed() / 1e6;
+            paintMs += p;
+            worstPaintMs = std::max(worstPaintMs, p);
+            ++paints;
+        }
         sessionMs += 100;
         if (i + 1 == warmUp)
             rssWarm = residentKb();
@@ -152,6 +173,10 @@ int main(int argc, char **argv)
     std::printf("time per data set: %.3f ms on average, %.3f ms at worst, %.3f ms at worst after "
                 "the first (goal under 20 ms)\n",
                 busyMs / double(sets), worstMs, worstLaterMs);
+    std::printf("chart drawing (series and axis from the traces): %.3f ms on average, %.3f ms at "
+                "worst; window painting: %.3f ms on average, %.3f ms at worst\n",
+                draws ? drawMs / double(draws) : 0.0, worstDrawMs,
+                paints ? paintMs / double(paints) : 0.0, worstPaintMs);
     std::printf("resident memory: %.1f MB after the first minute, %.1f MB at the end, "
                 "growth %.1f MB (goal under 20 MB)\n",
                 rssWarm / 1024.0, rssEnd / 1024.0, growthMb);

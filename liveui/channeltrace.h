@@ -15,7 +15,9 @@
 // its memory flat while the recent part of the trace stays in full detail.
 class ChannelTrace {
 public:
-    explicit ChannelTrace(int cap = 4000) : cap_(cap < 8 ? 8 : cap) {}
+    // The default keeps about twice the points a chart is wide in pixels:
+    // more would cost drawing time and show nothing more.
+    explicit ChannelTrace(int cap = 1000) : cap_(cap < 8 ? 8 : cap) {}
 
     // A point at x; a gap when the value is NaN. True when the kept points
     // were thinned (the drawing must take them again).

@@ -24,6 +24,9 @@ RuntimeChart::RuntimeChart(QWidget *parent) : QChartView(parent)
         yAxes_[size_t(i)] = new QValueAxis;
         chart()->addAxis(yAxes_[size_t(i)], i % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
     }
+    drawTimer_.setSingleShot(true);
+    drawTimer_.setInterval(250);
+    connect(&drawTimer_, &QTimer::timeout, this, &RuntimeChart::drawNow);
     applySettings(ChartSettings());
 }
 
@@ -55,7 +58,7 @@ void RuntimeChart::applySettings(const ChartSettings &settings)
         segments_[size_t(i)].clear();
         traces_[size_t(i)].clear();
         visible_[size_t(i)] = false;
-        gapOpen_[size_t(i)] = false;
+        dirty_[size_t(i)] = false;
         titles_[size_t(i)].clear();
         QValueAxis *y = yAxes_[size_t(i)];
         y->setVisible(false);
@@ -157,7 +160,32 @@ void RuntimeChart::setXRange(qint64 fromMs, qint64 toMs)
 {
     if (toMs <= fromMs)
         toMs = fromMs + 1000;
-    xAxis_->setRange(QDateTime::fromMSecsSinceEpoch(fromMs), QDateTime::fromMSecsSinceEpoch(toMs));
+    rangeFromMs_ = fromMs;
+    rangeToMs_ = toMs;
+    scheduleDrawing();
+}
+
+void RuntimeChart::scheduleDrawing()
+{
+    if (!drawTimer_.isActive())
+        drawTimer_.start();
+}
+
+void RuntimeChart::drawNow()
+{
+    drawTimer_.stop();
+    for (int i = 0; i < kChannels; ++i) {
+        if (!dirty_[size_t(i)])
+            continue;
+        dirty_[size_t(i)] = false;
+        redraw(i);
+        segments_[size_t(i)].first()->setName(legendText(i));
+    }
+    if (rangeFromMs_ >= 0) {
+        xAxis_->setRange(QDateTime::fromMSecsSinceEpoch(rangeFromMs_),
+                         QDateTime::fromMSecsSinceEpoch(rangeToMs_));
+        rangeFromMs_ = rangeToMs_ = -1;
+    }
 }
 
 void RuntimeChart::setXAxis(int tracking, const QDateTime &start, int minutes)
@@ -207,23 +235,19 @@ void RuntimeChart::followTime(qint64 ms)
 
 void RuntimeChart::redraw(int i)
 {
+    // One series per run of numeric points; the series of earlier drawings
+    // are filled again, and those left over go.
     QVector<QLineSeries *> &segs = segments_[size_t(i)];
-    for (int k = segs.size() - 1; k > 0; --k) {
-        chart()->removeSeries(segs[k]);
-        delete segs[k];
-        segs.removeAt(k);
-    }
+    int used = 0;
     QVector<QPointF> run;
-    bool firstRun = true;
     auto flush = [&] {
         if (run.isEmpty())
             return;
-        QLineSeries *s = firstRun ? segs.first() : newSegment(i);
+        QLineSeries *s = used < segs.size() ? segs[used] : newSegment(i);
         s->replace(run);
-        firstRun = false;
+        ++used;
         run.clear();
     };
-    segs.first()->clear();
     for (const QPointF &p : traces_[size_t(i)].points()) {
         if (std::isnan(p.y()))
             flush();
@@ -231,8 +255,15 @@ void RuntimeChart::redraw(int i)
             run.append(p);
     }
     flush();
-    gapOpen_[size_t(i)] = !traces_[size_t(i)].points().isEmpty()
-        && std::isnan(traces_[size_t(i)].points().last().y());
+    if (used == 0) {
+        segs.first()->clear();
+        used = 1;
+    }
+    while (segs.size() > used) {
+        QLineSeries *s = segs.takeLast();
+        chart()->removeSeries(s);
+        delete s;
+    }
 }
 
 void RuntimeChart::addPoint(int i, const QDateTime &t, qreal value)
@@ -240,20 +271,10 @@ void RuntimeChart::addPoint(int i, const QDateTime &t, qreal value)
     if (i < 0 || i >= kChannels)
         return;
     const qint64 ms = t.toMSecsSinceEpoch();
-    QVector<QLineSeries *> &segs = segments_[size_t(i)];
-    if (segs.isEmpty())
+    if (segments_[size_t(i)].isEmpty())
         newSegment(i);
-    if (traces_[size_t(i)].add(qreal(ms), value)) {
-        redraw(i);
-    } else if (std::isnan(value)) {
-        gapOpen_[size_t(i)] = true;
-    } else {
-        QLineSeries *s = segs.last();
-        if (gapOpen_[size_t(i)] && s->count() > 0)
-            s = newSegment(i);
-        gapOpen_[size_t(i)] = false;
-        s->append(qreal(ms), value);
-    }
-    segs.first()->setName(legendText(i));
+    traces_[size_t(i)].add(qreal(ms), value);
+    dirty_[size_t(i)] = true;
     followTime(ms);
+    scheduleDrawing();
 }

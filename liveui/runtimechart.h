@@ -5,6 +5,7 @@
 
 #include <QChartView>
 #include <QDateTime>
+#include <QTimer>
 #include <QVector>
 
 #include <array>
@@ -18,7 +19,10 @@ class QValueAxis;
 // is drawn as one line series per unbroken run of numeric points: a point
 // without a number ends the run, so the trace shows a gap there (a line
 // series has no empty point of its own). Points are kept per channel in a
-// ChannelTrace (capped; statistics over every point).
+// ChannelTrace (capped; statistics over every point). The series and the
+// time axis follow the traces at most four times a second: drawing a series
+// costs as much as its points, and an acquisition of 10 data sets a second
+// must not redraw every series at every data set.
 class RuntimeChart : public QChartView {
     Q_OBJECT
 public:
@@ -47,8 +51,11 @@ public:
     // The time the chart is at: its last point, or now without points.
     QDateTime currentTime() const;
 
-    // A point of channel i at t; a gap when value is NaN.
+    // A point of channel i at t; a gap when value is NaN. The series and the
+    // time axis show it at the next drawing.
     void addPoint(int i, const QDateTime &t, qreal value);
+    // Draws what the series and the time axis do not show yet, now.
+    void drawNow();
     const ChannelTrace &trace(int i) const { return traces_[size_t(i)]; }
     // The line series of channel i (one per run of numeric points).
     int segmentCount(int i) const { return segments_[size_t(i)].size(); }
@@ -58,6 +65,7 @@ public:
 private:
     QLineSeries *newSegment(int i);
     void redraw(int i);
+    void scheduleDrawing();
     void followTime(qint64 ms);
     void setXRange(qint64 fromMs, qint64 toMs);
 
@@ -67,7 +75,6 @@ private:
     std::array<QVector<QLineSeries *>, kChannels> segments_;
     std::array<ChannelTrace, kChannels> traces_;
     std::array<bool, kChannels> visible_{};
-    std::array<bool, kChannels> gapOpen_{};
     std::array<QString, kChannels> titles_;
     bool showActual_ = false, showMax_ = true, showMin_ = true, showMean_ = true;
     int tracking_ = ScaleMinMax;
@@ -75,4 +82,10 @@ private:
     qint64 spanMs_ = 10 * 60000;
     qint64 firstMs_ = -1;
     qint64 lastMs_ = -1;
+    // What the next drawing shows: the channels with new points and the
+    // time axis's range (from < 0: unchanged).
+    QTimer drawTimer_;
+    std::array<bool, kChannels> dirty_{};
+    qint64 rangeFromMs_ = -1;
+    qint64 rangeToMs_ = -1;
 };

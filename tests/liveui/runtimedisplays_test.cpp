@@ -181,6 +181,7 @@ TEST_F(DisplaysTest, ANonNumericValueLeavesAGapAndTheBarAsItWas)
     EXPECT_EQ(bar->sevenText(), QStringLiteral("3.7"));
     EXPECT_DOUBLE_EQ(bar->iLedBarAct->value(), RoundShown(3.7f, 1));
     refresh({number(4.0f, 1)}, 3);
+    displays.chart()->drawNow();
     const RuntimeChart *chart = displays.chart();
     EXPECT_EQ(chart->segmentCount(0), 2) << "one run before the gap, one after";
     EXPECT_EQ(chart->trace(0).count(), 4);
@@ -220,6 +221,7 @@ TEST_F(DisplaysTest, TheXAxisScrollsAsTheScrollingListSays)
         displays.setUpChart(ChartSettings(), {entry(1, "O2", 0, 0, 25)}, {});
         for (int s = 0; s <= 170; s += 10)
             refresh({number(3, 0)}, s);
+        displays.chart()->drawNow();
         EXPECT_EQ(displays.chart()->xAxis()->min(), kStart.addSecs(c.from));
         EXPECT_EQ(displays.chart()->xAxis()->max(), kStart.addSecs(c.to));
     }
