@@ -2,7 +2,7 @@
 // pseudo-terminal, on the program's own timers: the four diagnostic blocks
 // in either frame set, a block left unanswered, an analyser that does not
 // answer, and an autozero during an acquisition as master.
-#include "engine_fixture.h"
+#include "engine_overpty.h"
 #include "live/service.h"
 
 #include <QCoreApplication>
@@ -16,22 +16,13 @@ using namespace live;
 
 namespace {
 
-class DiagnosticOverPty : public LiveTest {
+class DiagnosticOverPty : public EngineOverPtyTest {
 protected:
+    DiagnosticOverPty() : EngineOverPtyTest(14) {}
+
     void SetUp() override
     {
-        LiveTest::SetUp();
-        QString error;
-        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-        writeConfig("[Ports]\n3=" + sim.portPath().toLocal8Bit() + "\n[Serial]\nSerialport=3\n");
-        CurrentLinkSettings().infrared = false; // a plain line to the simulator
-        engine = std::make_unique<AcquisitionEngine>(std::make_unique<LiveLink>(),
-                                                     std::make_unique<QtLiveClock>());
-        AcquisitionEngine::Hooks hooks;
-        hooks.listsChosen = [] { return true; };
-        hooks.setChart = [] { return true; };
-        engine->setHooks(hooks);
-        engine->setSink(&sink);
+        EngineOverPtyTest::SetUp();
         service = std::make_unique<AnalyserService>(*engine);
         QObject::connect(service.get(), &AnalyserService::diagnosticFinished,
                          [this](bool ok, const QString &text) {
@@ -43,24 +34,9 @@ protected:
     void TearDown() override
     {
         service.reset();
-        engine.reset();
-        sim.stop();
-        LiveTest::TearDown();
+        EngineOverPtyTest::TearDown();
     }
 
-    // Runs the window's events until done() or ms have passed.
-    static bool waitFor(const std::function<bool()> &done, qint64 ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(2);
-        }
-        return true;
-    }
 
     QList<quint16> heard() const
     {
@@ -76,14 +52,10 @@ protected:
         QElapsedTimer t;
         t.start();
         EXPECT_TRUE(service->startDiagnostic());
-        EXPECT_TRUE(waitFor([&] { return !service->busy(); }, 10000));
+        EXPECT_TRUE(runEventsUntil([&] { return !service->busy(); }, 10000));
         return t.elapsed();
     }
 
-    sim::LiveAnalyser sim{14};
-    RecordingSink sink;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<AcquisitionEngine> engine;
     std::unique_ptr<AnalyserService> service;
     int endings = 0;
     bool succeeded = false;
@@ -171,12 +143,12 @@ TEST_F(DiagnosticOverPty, AutozeroDuringAnAcquisitionAsMaster)
     sim.setAutozero({300, 1500, 4});
     engine->start(atPCMaster);
     ASSERT_TRUE(engine->isRunning());
-    ASSERT_TRUE(waitFor([&] { return engine->record().measure.statusWord2 == 30; }, 3000));
+    ASSERT_TRUE(runEventsUntil([&] { return engine->record().measure.statusWord2 == 30; }, 3000));
 
     ASSERT_TRUE(service->startAutozero());
-    ASSERT_TRUE(waitFor([&] { return sim.autozeroRunning(); }, 1000));
-    ASSERT_TRUE(waitFor([&] { return engine->record().measure.statusWord2 == 4; }, 2000));
-    ASSERT_TRUE(waitFor([&] { return !service->busy(); }, 5000));
+    ASSERT_TRUE(runEventsUntil([&] { return sim.autozeroRunning(); }, 1000));
+    ASSERT_TRUE(runEventsUntil([&] { return engine->record().measure.statusWord2 == 4; }, 2000));
+    ASSERT_TRUE(runEventsUntil([&] { return !service->busy(); }, 5000));
     EXPECT_FALSE(sim.autozeroRunning()); // 8103 went
     qint64 begun = -1, ended = -1;
     for (const sim::Request &r : sim.requests()) {

@@ -6,13 +6,11 @@
 // start, and the port held by the acquisition.
 #include "analyser/portclaim.h"
 #include "analyser/session.h"
-#include "engine_fixture.h"
+#include "engine_overpty.h"
 #include "platform/error.h"
 #include "tools/sim/analysersim.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 
 #include <cstring>
@@ -32,22 +30,13 @@ QByteArray floatBytes(float v)
     return b;
 }
 
-class OverPtyEngine : public LiveTest {
+class OverPtyEngine : public EngineOverPtyTest {
 protected:
+    OverPtyEngine() : EngineOverPtyTest(12) {}
+
     void SetUp() override
     {
-        LiveTest::SetUp();
-        QString error;
-        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-        writeConfig("[Ports]\n3=" + sim.portPath().toLocal8Bit() + "\n[Serial]\nSerialport=3\n");
-        CurrentLinkSettings().infrared = false; // a plain line to the simulator
-        engine = std::make_unique<AcquisitionEngine>(std::make_unique<LiveLink>(),
-                                                     std::make_unique<QtLiveClock>());
-        engine->setSink(&sink);
-        AcquisitionEngine::Hooks hooks;
-        hooks.listsChosen = [] { return true; };
-        hooks.setChart = [] { return true; };
-        engine->setHooks(hooks);
+        EngineOverPtyTest::SetUp();
         engine->setStoredTypeId(0);
         for (const int code : {1, 2, 3, 4, 5, 6, 7, 9, 12, 15, 22, 23, 24, 60, 61, 80, 131, 138})
             sim.setValue(quint8(code), float(code) + 0.5f);
@@ -55,26 +44,6 @@ protected:
         sim.setPressure(1009.5f);
         sim.setCellCodes(QByteArray::fromHex("0102050406070316091A"));
         sim.analyser().setFirmwareVersion(QByteArray::fromHex("352E30313600")); // 5.6
-    }
-    void TearDown() override
-    {
-        engine.reset();
-        sim.stop();
-        LiveTest::TearDown();
-    }
-
-    // Runs the window's events until done() or ms have passed.
-    static bool waitFor(const std::function<bool()> &done, qint64 ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(2);
-        }
-        return true;
     }
 
     // The polls the analyser heard since the frame link took over (the
@@ -89,10 +58,6 @@ protected:
         return out;
     }
 
-    sim::LiveAnalyser sim{12};
-    RecordingSink sink;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<AcquisitionEngine> engine;
 };
 
 // ----------------------------------------------------- the program as master
@@ -114,7 +79,7 @@ TEST_P(MasterSession, DecodesTheValuesSentAndPollsItsCycle)
     engine->start(atPCMaster);
     ASSERT_TRUE(engine->isRunning());
     EXPECT_EQ(engine->extendedSet(), c.extended);
-    ASSERT_TRUE(waitFor([&] { return sink.records.size() >= 2; }, 5000));
+    ASSERT_TRUE(runEventsUntil([&] { return sink.records.size() >= 2; }, 5000));
 
     const LiveMeasure &m = sink.records.last().measure;
     EXPECT_EQ(m.typeId, c.typeCode);
@@ -212,13 +177,13 @@ TEST_F(OverPtyEngine, TheAuxiliaryInputsAreReadThroughTheSessionBeforePolling)
 TEST_F(OverPtyEngine, AnAcquisitionAfterAnotherStartsItsOwnCycle)
 {
     engine->start(atPCMaster);
-    ASSERT_TRUE(waitFor([&] { return !sink.records.isEmpty(); }, 5000));
+    ASSERT_TRUE(runEventsUntil([&] { return !sink.records.isEmpty(); }, 5000));
     engine->stop();
     sim.setTypeCode(14);
     sim.clearLog();
     engine->start(atPCMaster);
     ASSERT_TRUE(engine->isRunning());
-    ASSERT_TRUE(waitFor([&] { return polls().size() >= 3; }, 3000));
+    ASSERT_TRUE(runEventsUntil([&] { return polls().size() >= 3; }, 3000));
     EXPECT_EQ(polls().mid(0, 3), (QList<quint16>{0x0100, 0x0200, 0x0100}));
     engine->stop();
 }
@@ -288,7 +253,7 @@ TEST_F(OverPtyEngine, ListeningDecodesTheExtendedSetOnTheLine)
     sim.setListening(true);
     engine->start(atStandard);
     ASSERT_TRUE(engine->isRunning());
-    ASSERT_TRUE(waitFor([&] { return sink.records.size() >= 2; }, 5000));
+    ASSERT_TRUE(runEventsUntil([&] { return sink.records.size() >= 2; }, 5000));
     const LiveMeasure &m = sink.records.last().measure;
     EXPECT_FLOAT_EQ(m.slot4.value, 4.5f);
     EXPECT_FLOAT_EQ(m.slot24.value, 24.5f);

@@ -24,7 +24,7 @@ protected:
         LiveTest::SetUp();
         QString error;
         ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-        writeConfig("[Ports]\n3=" + sim.portPath().toLocal8Bit() + "\n[Serial]\nSerialport=3\n");
+        writeConfig(simulatorConfig(sim.portPath()));
         link.setPortOpen(true);
         ASSERT_TRUE(link.PortOpen()) << gErr.Description.toStdString();
     }

@@ -9,12 +9,11 @@
 #include "liveui/runtimedisplays.h"
 #include "liveui/runtimeoptions.h"
 #include "runtime_fixture.h"
+#include "tests/live/live_fixture.h"
 #include "tools/sim/livesim.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 
 using namespace live;
@@ -35,8 +34,7 @@ protected:
         RuntimeWindowTest::SetUp();
         QString error;
         ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-        folder.write(QStringLiteral("Config.ini"),
-                     "[Ports]\n3=" + sim.portPath().toLocal8Bit() + "\n[Serial]\nSerialport=3\n");
+        folder.write(QStringLiteral("Config.ini"), simulatorConfig(sim.portPath()));
         ForgetLinkSettings();
         CurrentLinkSettings().infrared = false; // a plain line to the simulator
         chooseParameters();
@@ -47,18 +45,6 @@ protected:
         window.reset();
         sim.stop();
         RuntimeWindowTest::TearDown();
-    }
-    static bool waitFor(const std::function<bool()> &done, qint64 ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(2);
-        }
-        return true;
     }
 
     sim::LiveAnalyser sim{12};
@@ -77,7 +63,7 @@ TEST_P(WindowOverPty, StartsShowsTheStatusAndStops)
     }
     window->iSwitch_StartStop(true);
     ASSERT_TRUE(window->switchIsOn());
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(runEventsUntil(
         [&] {
             return window->panelText(spAnalyser) == QLatin1String(c.analyserStatus) &&
                    window->panelText(spStatus) ==
@@ -140,7 +126,7 @@ TEST_F(WindowOverPty, ALiveSessionStoresAnAnalysisTheMeasuresSheetShowsAsTheGrid
     window->cmdApply_Click();
     window->operatorBox()->setCurrentText(QStringLiteral("Anna"));
     window->iSwitch_StartStop(true);
-    ASSERT_TRUE(waitFor([&] { return window->session().recordCount() == 1; }, 8000))
+    ASSERT_TRUE(runEventsUntil([&] { return window->session().recordCount() == 1; }, 8000))
         << window->panelText(spStatus).toStdString();
     const qint64 groupId = window->session().storage().groupId();
     window->iSwitch_StartStop(false);
