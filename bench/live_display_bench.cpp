@@ -118,12 +118,14 @@ int main(int argc, char **argv)
     double busyMs = 0;
     double worstMs = 0;
     double worstLaterMs = 0; // after the first data set (the check, the calculator)
+    double worstShownMs = 0; // of the data sets that stored no row: the displays alone
     double drawMs = 0, worstDrawMs = 0, paintMs = 0, worstPaintMs = 0;
     qint64 draws = 0, paints = 0;
     QElapsedTimer timer;
     for (qint64 i = 0; i < sets; ++i) {
         const live::LiveMoment now{sessionMs, start.addMSecs(sessionMs)};
         session.makeValues(record, now);
+        const int storedBefore = session.recordCount();
         timer.start();
         if (session.recordCount() == 0 && !session.checkFirstDataSet(record, acquisition))
             return 1;
@@ -136,6 +138,8 @@ int main(int argc, char **argv)
         worstMs = std::max(worstMs, ms);
         if (i > 0)
             worstLaterMs = std::max(worstLaterMs, ms);
+        if (session.recordCount() == storedBefore)
+            worstShownMs = std::max(worstShownMs, ms);
         // The chart draws four times a second (every 2.5 data sets) and the
         // window paints; both are timed apart from the data sets.
         if (i % 5 == 2 || i % 5 == 4) {
@@ -171,8 +175,9 @@ int main(int argc, char **argv)
                 int(displays.chart()->trace(0).points().size()),
                 (long long)displays.chart()->trace(0).count());
     std::printf("time per data set: %.3f ms on average, %.3f ms at worst, %.3f ms at worst after "
-                "the first (goal under 20 ms)\n",
-                busyMs / double(sets), worstMs, worstLaterMs);
+                "the first; %.3f ms at worst of those that stored no row, the displays alone "
+                "(goal under 20 ms)\n",
+                busyMs / double(sets), worstMs, worstLaterMs, worstShownMs);
     std::printf("chart drawing (series and axis from the traces): %.3f ms on average, %.3f ms at "
                 "worst; window painting: %.3f ms on average, %.3f ms at worst\n",
                 draws ? drawMs / double(draws) : 0.0, worstDrawMs,
