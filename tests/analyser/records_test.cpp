@@ -1,7 +1,7 @@
 #include "analyser/imagebuilder.h"
 #include "analyser/records.h"
 #include "platform/error.h"
-#include "tests/support/analyser_specs.h"
+#include "tests/support/analyser_contents.h"
 
 #include <gtest/gtest.h>
 

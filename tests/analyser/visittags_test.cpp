@@ -5,7 +5,7 @@
 #include "analyser/memorywriter.h"
 #include "analyser/records.h"
 #include "tests/analyser/memory_link.h"
-#include "tests/support/analyser_specs.h"
+#include "tests/support/analyser_contents.h"
 
 #include <QtEndian>
 

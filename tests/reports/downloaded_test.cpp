@@ -10,7 +10,7 @@
 #include "reports/measurescommands.h"
 #include "reports/selectedprint.h"
 #include "tests/reports/reports_fixture.h"
-#include "tests/support/analyser_specs.h"
+#include "tests/support/analyser_contents.h"
 #include "transfer/download.h"
 #include "transfer/lastcsv.h"
 #include "transfer/transferprogress.h"

@@ -2,7 +2,7 @@
 
 #include "analyser/decoded.h"
 #include "core/database.h"
-#include "tests/support/analyser_specs.h"
+#include "tests/support/analyser_contents.h"
 #include "tests/support/db_helpers.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"

@@ -7,7 +7,7 @@
 #include "core/notices.h"
 #include "core/params.h"
 #include "platform/error.h"
-#include "tests/support/analyser_specs.h"
+#include "tests/support/analyser_contents.h"
 #include "tests/support/db_helpers.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"
