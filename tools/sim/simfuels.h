@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analyser/decoded.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -21,21 +23,10 @@ constexpr int kFuelSlots = 10;
 constexpr int kFormulaTypeOffset = 62;
 constexpr quint8 kFreeSlot = 255;
 
-struct Fuel {
-    QString name;
-    quint8 formulaType = 0;
-    float park1 = 0;
-    float park2 = 0;
-    float parkl = 0;
-    float parco2max = 0;
-    float parfgj = 0;
-    float parkgross = 0;
-    float parknet = 0;
-    float parh = 0;
-    float parmh2o = 0;
-    float parQgross = 0;
-    float parQnet = 0;
-};
+// A fuel as the program decodes it; the simulator writes its slot bytes on
+// its own (fuelSlot), so that the program's decoding is checked against an
+// independent writer. Its number is the slot it goes to, not a field.
+using Fuel = FuelRecord;
 
 // The 68 bytes of a slot holding the fuel.
 QByteArray fuelSlot(const Fuel &fuel);
