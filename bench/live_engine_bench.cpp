@@ -8,7 +8,7 @@
 // time; the goal is under 5 % of one core.
 //
 //   bench-live-engine [seconds, default 20]
-#include "bench/bench_home.h"
+#include "bench/live_rig.h"
 #include "live/engine.h"
 #include "tools/sim/livesim.h"
 
@@ -59,19 +59,12 @@ int main(int argc, char **argv)
     const int seconds = argc > 1 ? std::max(2, atoi(argv[1])) : 20;
     constexpr int kBaud = 9600;
 
-    sim::LiveAnalyser analyser(12);
-    analyser.setWireBaud(kBaud);
-    analyser.setPeriodMs(0);
-    QString error;
-    if (!analyser.start(&error)) {
-        std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
-        return 1;
-    }
     // A program folder with the parameter files the engine's start loads.
     const bench::BenchHome home;
     if (!home.copyIn(bench::transferFiles().mid(1)))
         return 1;
-    if (!home.writeConfig(3, analyser.portPath(), "Serialport=3\nBaudrate=9600\n"))
+    sim::LiveAnalyser analyser(12);
+    if (!bench::startLiveAnalyser(analyser, home, kBaud))
         return 1;
 
     live::AcquisitionEngine engine(std::make_unique<live::LiveLink>(),

@@ -8,7 +8,7 @@
 //
 //   bench-live-link [seconds, default 20]
 #include "analyser/livedecoders.h"
-#include "bench/bench_home.h"
+#include "bench/live_rig.h"
 #include "live/livelink.h"
 #include "tests/live/link_driver.h"
 #include "tools/sim/livesim.h"
@@ -41,16 +41,9 @@ int main(int argc, char **argv)
     constexpr int kBaud = 9600;
     constexpr qint64 kTickMs = 100;
 
-    sim::LiveAnalyser analyser(12);
-    analyser.setWireBaud(kBaud);
-    analyser.setPeriodMs(0);
-    QString error;
-    if (!analyser.start(&error)) {
-        std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
-        return 1;
-    }
     const bench::BenchHome home;
-    if (!home.writeConfig(3, analyser.portPath(), "Serialport=3\nBaudrate=9600\n"))
+    sim::LiveAnalyser analyser(12);
+    if (!bench::startLiveAnalyser(analyser, home, kBaud))
         return 1;
 
     live::LiveLink link;
