@@ -85,6 +85,16 @@ void Database::open(const QString &path)
     }
 }
 
+void Database::useWriteAheadLog()
+{
+    try {
+        exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    } catch (const platform::Error &) {
+        // A read-only folder, or another program holding the file: the file
+        // keeps its own mode, and writers on other connections wait.
+    }
+}
+
 void Database::close()
 {
     if (!QSqlDatabase::contains(name_))
@@ -156,7 +166,10 @@ QStringList Database::columns(const QString &table) const
 
 void Database::begin()
 {
-    exec(QStringLiteral("BEGIN"));
+    // The write lock is taken at once: a transaction that first reads and
+    // then writes could otherwise fail half-way when another connection
+    // wrote in between.
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
     inTransaction_ = true;
 }
 

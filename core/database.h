@@ -25,6 +25,11 @@ public:
     void open(const QString &path);
     void close();
     bool isOpen() const;
+    // Keeps the file in write-ahead-log mode (the mode stays with the file):
+    // a writer on another connection (core/dbworker.h) and the readers of
+    // this one do not block each other. Changes the file, so the start-up
+    // calls it only once it knows that no other instance uses the folder.
+    void useWriteAheadLog();
     QString path() const { return path_; }
     const QString &connectionName() const { return name_; }
     QSqlDatabase handle() const;

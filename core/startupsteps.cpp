@@ -34,8 +34,11 @@ void OpenSharedResources()
     OpenLanguageManager(platform::programFolder() + QStringLiteral("/Language.mdb"));
     gDB.open(folderFile(QStringLiteral("Gas.mdb")));
     gLM->setMakeDB(false);
-    if (!ProgramInstanceLock().acquire(platform::programFolder()))
+    if (!ProgramInstanceLock().acquire(platform::programFolder())) {
         EndProgram(0); // another instance runs: end without a word
+        return;
+    }
+    gDB.useWriteAheadLog();
 }
 
 void ResetRunState()

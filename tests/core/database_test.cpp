@@ -208,8 +208,10 @@ TEST_F(GasDb, ALockHeldByAnotherProgramIsReportedAsBusy)
     ASSERT_TRUE(other.open());
     gDB.exec("PRAGMA busy_timeout = 50"); // not the run's wait of seconds
     ASSERT_TRUE(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
-    for (const char *sql : {"SELECT COUNT(*) FROM tabPlants",
-                            "INSERT INTO tabOperators (Name) VALUES ('Ann')"}) {
+    // Reading goes on (the file is kept in write-ahead-log mode); writing waits.
+    EXPECT_EQ(gDB.value("SELECT COUNT(*) FROM tabPlants").toInt(), 0);
+    for (const char *sql : {"INSERT INTO tabOperators (Name) VALUES ('Ann')",
+                            "BEGIN IMMEDIATE"}) {
         SCOPED_TRACE(sql);
         try {
             gDB.exec(sql);

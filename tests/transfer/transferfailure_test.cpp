@@ -224,6 +224,10 @@ TEST_F(OverTheLink, ACommitThatFailsIsAFailedDownload)
         reader.setDatabaseName(folder.file(QStringLiteral("Gas.mdb")));
         ASSERT_TRUE(reader.open());
         QSqlQuery q(reader);
+        // A file still in rollback-journal mode, where a reader holds off a commit.
+        gDB.close();
+        ASSERT_TRUE(QSqlQuery(reader).exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
+        gDB.open(folder.file(QStringLiteral("Gas.mdb")));
         ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM tabPlants")));
         gDB.exec(QStringLiteral("PRAGMA busy_timeout = 50"));

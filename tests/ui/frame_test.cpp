@@ -214,7 +214,8 @@ TEST_F(Frame, AFailureAsTheFrameOpensIsShownAndTheFrameStays)
     ASSERT_TRUE(other.open());
     ASSERT_TRUE(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
     registerFake("frmAnalysisSel", &calls);
-    frameCommands().refreshAnalyses = [] { gDB.exec("SELECT * FROM tabGroups"); };
+    // Readers pass such a lock (write-ahead log); a write of the refresh does not.
+    frameCommands().refreshAnalyses = [] { gDB.exec("DELETE FROM tabOperators"); };
     dialogs.expectMessage(platform::Answer::Ok, "Database busy");
     frame = StartupSequence::showMainFrame(); // the splash's tick
     ASSERT_TRUE(frame);

@@ -364,9 +364,12 @@ TEST_F(Startup, AnErrorOfTheReinitialisationIsShownAndTheRunGoesOnWithItsDatabas
 TEST_F(Startup, ADatabaseThatAnotherProgramHoldsLockedIsReportedAsBusy)
 {
     // Another program holds Gas.mdb locked for longer than the start-up waits.
+    // An older file still in rollback-journal mode: there such a lock keeps
+    // even readers out.
     QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
     other.setDatabaseName(gasPath());
     ASSERT_TRUE(other.open());
+    ASSERT_TRUE(QSqlQuery(other).exec("PRAGMA journal_mode = DELETE"));
     ASSERT_TRUE(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
     dialogs.expectMessage(platform::Answer::Ok,
                           "Database busy: another program is using Gas.mdb");

@@ -1,6 +1,8 @@
-// mkdb OUTPUT SCRIPT...
+// mkdb [--wal] OUTPUT SCRIPT...
 // Creates the database OUTPUT afresh and runs the SQL scripts into it, in one
 // transaction. Used by the build to make the program's shipped databases.
+// --wal leaves the file in write-ahead-log mode (the measurement database,
+// which the program writes from more than one connection).
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -20,8 +22,14 @@ static std::string readAll(const char *path)
 
 int main(int argc, char **argv)
 {
+    bool wal = false;
+    if (argc > 1 && std::string(argv[1]) == "--wal") {
+        wal = true;
+        ++argv;
+        --argc;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: mkdb OUTPUT SCRIPT...\n");
+        std::fprintf(stderr, "usage: mkdb [--wal] OUTPUT SCRIPT...\n");
         return 2;
     }
     const std::string out = argv[1];
@@ -45,6 +53,8 @@ int main(int argc, char **argv)
         script += "\n";
     }
     script += "COMMIT;\n";
+    if (wal)
+        script += "PRAGMA journal_mode = WAL;\n";
     char *error = nullptr;
     if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         std::fprintf(stderr, "mkdb: %s\n", error ? error : "failed");

@@ -1,0 +1,126 @@
+#include "core/dbworker.h"
+
+#include "core/errors.h"
+
+#include <QAtomicInt>
+
+#include <memory>
+
+#include <exception>
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("database worker %1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+} // namespace
+
+DatabaseWorker::DatabaseWorker(QString path, QObject *parent)
+    : QObject(parent), path_(std::move(path))
+{
+    thread_.setObjectName(QStringLiteral("database worker"));
+    receiver_ = new QObject;
+    receiver_->moveToThread(&thread_);
+    thread_.start();
+}
+
+DatabaseWorker::~DatabaseWorker()
+{
+    // Queued behind every job posted before.
+    QMetaObject::invokeMethod(
+        receiver_,
+        [this] {
+            if (db_) {
+                db_->close();
+                delete db_;
+                db_ = nullptr;
+            }
+            thread_.quit();
+        },
+        Qt::QueuedConnection);
+    thread_.wait();
+    delete receiver_;
+}
+
+void DatabaseWorker::post(Job job, QObject *context, Done done)
+{
+    quint64 ticket = 0;
+    {
+        QMutexLocker lock(&mutex_);
+        ++pending_;
+        ticket = ++nextTicket_;
+    }
+    if (context && done) {
+        // A queued connection to the context: Qt drops it, and what is
+        // queued on it, when the context is deleted first.
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(
+            this, &DatabaseWorker::jobFinished, context,
+            [ticket, connection, done = std::move(done)](quint64 finished, qint32 number,
+                                                          const QString &description,
+                                                          const QString &source) {
+                if (finished != ticket)
+                    return;
+                QObject::disconnect(*connection);
+                done(platform::Error(number, description, source));
+            },
+            Qt::QueuedConnection);
+    }
+    QMetaObject::invokeMethod(
+        receiver_, [this, ticket, job = std::move(job)] { runJob(ticket, job); },
+        Qt::QueuedConnection);
+}
+
+void DatabaseWorker::runJob(quint64 ticket, const Job &job)
+{
+    platform::Error result(0, QString());
+    try {
+        if (!db_)
+            db_ = new Database(nextConnectionName());
+        if (!db_->isOpen())
+            db_->open(path_);
+        job(*db_);
+    } catch (const platform::Error &e) {
+        result = e;
+    } catch (const std::exception &e) {
+        // The thread's entry: nothing may leave it, and the user of the job
+        // learns what went wrong.
+        result = platform::Error(kErrDatabase, QString::fromLocal8Bit(e.what()),
+                                 QStringLiteral("Database worker"));
+    }
+    if (db_ && db_->inTransaction()) {
+        // A job that left its transaction open has failed: nothing of it stays.
+        try {
+            db_->rollback();
+        } catch (const platform::Error &) {
+        }
+        if (result.number() == 0)
+            result = platform::Error(kErrDatabase, QStringLiteral("A transaction was left open"),
+                                     QStringLiteral("Database worker"));
+    }
+    Q_EMIT jobFinished(ticket, result.number(), result.description(), result.source());
+    finishOne();
+}
+
+void DatabaseWorker::finishOne()
+{
+    QMutexLocker lock(&mutex_);
+    if (--pending_ == 0)
+        idle_.wakeAll();
+}
+
+void DatabaseWorker::waitForIdle()
+{
+    QMutexLocker lock(&mutex_);
+    while (pending_ > 0)
+        idle_.wait(&mutex_);
+}
+
+int DatabaseWorker::pending() const
+{
+    QMutexLocker lock(&mutex_);
+    return pending_;
+}

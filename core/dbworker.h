@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/database.h"
+#include "platform/error.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <functional>
+
+// Database work off the window thread: a thread of its own with its own
+// connection to a database file (by default the file gDB has open). A
+// window thread that hands its writes to a worker never waits on the disk
+// or on another program's lock; while the worker writes, the window thread
+// goes on reading through gDB (the file is kept in write-ahead-log mode, in
+// which readers and one writer do not block each other).
+//
+// Jobs run one after another in the order posted. A job raises its failure
+// as usual (platform::Error, kErrDatabaseBusy when another program holds the
+// file locked beyond the connection's wait); the worker hands it to the
+// job's `done` on the thread of the job's context object, or drops it when
+// that object is gone by then (a window closed meanwhile). Number 0 means
+// success.
+//
+// The worker owns nothing of its users: what a job reads and writes outside
+// the database is the job's own (captured by value or shared).
+class DatabaseWorker : public QObject {
+    Q_OBJECT
+public:
+    using Job = std::function<void(Database &db)>;
+    using Done = std::function<void(const platform::Error &result)>;
+
+    explicit DatabaseWorker(QString path = gDB.path(), QObject *parent = nullptr);
+    // Lets every posted job run, closes the connection and ends the thread.
+    ~DatabaseWorker() override;
+    DatabaseWorker(const DatabaseWorker &) = delete;
+    DatabaseWorker &operator=(const DatabaseWorker &) = delete;
+
+    const QString &path() const { return path_; }
+
+    // Any thread. `done` runs on context's thread once the job has run;
+    // nothing runs when context is null or has been deleted by then.
+    void post(Job job, QObject *context = nullptr, Done done = {});
+
+    // Blocks until every job posted so far has run (shutdown, tests). Its
+    // `done` calls are then queued to their contexts.
+    void waitForIdle();
+    // Jobs posted and not yet run to their end.
+    int pending() const;
+
+Q_SIGNALS:
+    // A job has run (the queued way to its context, which may be gone by then).
+    void jobFinished(quint64 ticket, qint32 number, const QString &description,
+                     const QString &source);
+
+private:
+    void runJob(quint64 ticket, const Job &job);
+    void finishOne();
+
+    QString path_;
+    QThread thread_;
+    QObject *receiver_ = nullptr; // lives on thread_
+    Database *db_ = nullptr;      // made, used and deleted on thread_
+    mutable QMutex mutex_;
+    QWaitCondition idle_;
+    int pending_ = 0;
+    quint64 nextTicket_ = 0;
+};

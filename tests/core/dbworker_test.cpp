@@ -1,0 +1,156 @@
+#include "core/database.h"
+#include "core/dbworker.h"
+#include "core/errors.h"
+#include "tests/support/db_helpers.h"
+#include "tests/support/test_folder.h"
+
+#include <QSemaphore>
+#include <QSqlQuery>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class Worker : public ::testing::Test {
+protected:
+    void SetUp() override { gDB.open(folder.copyFromApp("Gas.mdb")); }
+    void TearDown() override { gDB.close(); }
+
+    static void addOperator(Database &db, const QString &name)
+    {
+        db.exec("INSERT INTO tabOperators (Name) VALUES (?)", {name});
+    }
+
+    TestFolder folder;
+};
+
+TEST_F(Worker, RunsJobsInOrderOnItsOwnThreadAndReportsOnTheContextsThread)
+{
+    QObject context;
+    QList<qint32> results;
+    QThread *jobThread = nullptr;
+    QThread *doneThread = nullptr;
+    {
+        DatabaseWorker worker;
+        for (const char *name : {"Ann", "Bob"})
+            worker.post([&jobThread, name](Database &db) {
+                jobThread = QThread::currentThread();
+                addOperator(db, name);
+            },
+                        &context, [&](const platform::Error &e) {
+                            doneThread = QThread::currentThread();
+                            results << e.number();
+                        });
+        worker.post([](Database &) {
+            throw platform::Error(kErrDatabase, "refused", "test");
+        },
+                    &context, [&](const platform::Error &e) { results << e.number(); });
+        QTRY_COMPARE(results.size(), 3);
+    }
+    EXPECT_EQ(results, (QList<qint32>{0, 0, kErrDatabase}));
+    EXPECT_NE(jobThread, QThread::currentThread());
+    EXPECT_EQ(doneThread, QThread::currentThread());
+    const QList<QVariantMap> rows = dbRows("SELECT Name FROM tabOperators ORDER BY rowid");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value("Name"), "Ann");
+    EXPECT_EQ(rows[1].value("Name"), "Bob");
+}
+
+TEST_F(Worker, ReadersOfTheWindowThreadAndTheWorkersWritesDoNotBlockEachOther)
+{
+    addOperator(gDB, "Ann");
+    addOperator(gDB, "Bob");
+    // A grid's view reads lazily: its statement stays open between fetches.
+    QSqlQuery lazy(gDB.handle());
+    ASSERT_TRUE(lazy.exec("SELECT Name FROM tabOperators"));
+    ASSERT_TRUE(lazy.next());
+
+    QSemaphore inside;
+    QSemaphore finish;
+    QObject context;
+    qint32 result = -1;
+    DatabaseWorker worker;
+    worker.post([&](Database &db) {
+        db.exec("PRAGMA busy_timeout = 50"); // a block would show at once
+        Transaction t(db);
+        addOperator(db, "Cleo");
+        inside.release();
+        finish.acquire();
+        t.commit();
+    },
+                &context, [&](const platform::Error &e) { result = e.number(); });
+    inside.acquire();
+    // The window thread reads while the worker's write is open.
+    gDB.exec("PRAGMA busy_timeout = 0");
+    EXPECT_EQ(tableCount("tabOperators"), 2);
+    finish.release();
+    QTRY_COMPARE(result, 0); // the commit passed the open statement
+    lazy.finish();
+    EXPECT_EQ(tableCount("tabOperators"), 3);
+}
+
+TEST_F(Worker, ALockOfAnotherProgramIsTheBusyErrorAndNothingStays)
+{
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(gDB.path());
+    ASSERT_TRUE(other.open());
+    ASSERT_TRUE(QSqlQuery(other).exec("BEGIN IMMEDIATE"));
+    QObject context;
+    qint32 result = -1;
+    {
+        DatabaseWorker worker;
+        worker.post([](Database &db) {
+            db.exec("PRAGMA busy_timeout = 50");
+            Transaction t(db);
+            addOperator(db, "Ann");
+            t.commit();
+        },
+                    &context, [&](const platform::Error &e) { result = e.number(); });
+        QTRY_COMPARE(result, kErrDatabaseBusy);
+    }
+    EXPECT_TRUE(QSqlQuery(other).exec("ROLLBACK"));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+    EXPECT_EQ(tableCount("tabOperators"), 0);
+}
+
+TEST_F(Worker, AJobLeavingItsTransactionOpenFailsAndIsRolledBack)
+{
+    QObject context;
+    qint32 result = -1;
+    DatabaseWorker worker;
+    worker.post([](Database &db) {
+        db.begin();
+        addOperator(db, "Ann");
+    },
+                &context, [&](const platform::Error &e) { result = e.number(); });
+    QTRY_COMPARE(result, kErrDatabase);
+    EXPECT_EQ(tableCount("tabOperators"), 0);
+}
+
+TEST_F(Worker, ADeletedContextHearsNothingAndTheJobStillRuns)
+{
+    QSemaphore finish;
+    bool called = false;
+    DatabaseWorker worker;
+    auto context = std::make_unique<QObject>();
+    worker.post([&](Database &db) {
+        finish.acquire();
+        addOperator(db, "Ann");
+    },
+                context.get(), [&](const platform::Error &) { called = true; });
+    context.reset(); // the window closed while its job waits
+    finish.release();
+    worker.waitForIdle();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(called);
+    EXPECT_EQ(tableCount("tabOperators"), 1);
+}
+
+} // namespace
