@@ -49,7 +49,7 @@ protected:
     {
         const QString path = folder.file(name);
         QFile::remove(path);
-        QFile::copy(builtAppDir() + "/Gas.mdb", path);
+        QFile::copy(freshDatabase(), path);
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "edit");
@@ -89,7 +89,7 @@ protected:
         QStringList objects;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "shipped");
-            db.setDatabaseName(builtAppDir() + "/Gas.mdb");
+            db.setDatabaseName(freshDatabase());
             db.setConnectOptions("QSQLITE_OPEN_READONLY");
             if (db.open())
                 objects = schemaOf(db);
