@@ -12,8 +12,8 @@
 # program folder only when the folder has no Gas.mdb: a Gas.mdb that is
 # there holds the user's data and is never replaced or written by a build,
 # whatever changed. The program brings an older database up to date itself
-# at start-up. Nothing but FRESH depends on the database the build makes, so
-# build steps that need a database work on a copy of FRESH.
+# at start-up. Build steps that need a database depend on FRESH and work on
+# a copy of it, never on the program folder's.
 set(CINDRAL_PLACE_DATABASE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/PlaceDatabase.cmake)
 
 function(cindral_gas_database target)
@@ -26,12 +26,13 @@ function(cindral_gas_database target)
     OUTPUT ${DB_FRESH}
     COMMAND ${DB_MAKER} --wal ${DB_FRESH} ${script}
     DEPENDS ${DB_MAKER} ${script}
-    COMMENT "Making the database of the schema"
+    COMMENT "Making a fresh Gas.mdb from the schema"
     VERBATIM)
 
   add_custom_target(${target} ALL
     COMMAND ${CMAKE_COMMAND} -DFRESH=${DB_FRESH} -DDATABASE=${DB_PROGRAM_FOLDER}/Gas.mdb
             -P ${CINDRAL_PLACE_DATABASE_SCRIPT}
     DEPENDS ${DB_FRESH} ${CINDRAL_PLACE_DATABASE_SCRIPT}
+    COMMENT "Gas.mdb of the program folder: made when missing, else kept"
     VERBATIM)
 endfunction()
