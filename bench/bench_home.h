@@ -21,13 +21,16 @@ public:
 
     QString filePath(const QString &name) const { return dir_.filePath(name); }
 
-    // Copies files of the build's program folder in, writable; false (with
-    // the name on stderr) when one is missing.
+    // Copies files of the build's program folder in, writable (Gas.mdb: the
+    // fresh database); false (with the name on stderr) when one is missing.
     bool copyIn(const QStringList &names) const
     {
         for (const QString &name : names) {
             const QString target = dir_.filePath(name);
-            if (!QFile::copy(QStringLiteral(CINDRAL_BUILD_APP_DIR "/") + name, target)
+            const QString source = name == QLatin1String("Gas.mdb")
+                                       ? QStringLiteral(CINDRAL_FRESH_DATABASE)
+                                       : QStringLiteral(CINDRAL_BUILD_APP_DIR "/") + name;
+            if (!QFile::copy(source, target)
                 || !QFile::setPermissions(target,
                                           QFile::permissions(target) | QFileDevice::WriteOwner)) {
                 std::fprintf(stderr, "cannot copy %s from the program folder\n", qPrintable(name));

@@ -108,7 +108,7 @@ int main(int argc, char **argv)
     qputenv("CINDRAL_HOME", home.path().toLocal8Bit());
     platform::settings::setLocation(home.filePath("user-settings.ini"));
     const QString db = home.filePath("Gas.mdb");
-    QFile::copy(QString(CINDRAL_BUILD_APP_DIR) + "/Gas.mdb", db);
+    QFile::copy(QStringLiteral(CINDRAL_FRESH_DATABASE), db);
     QFile::setPermissions(db, QFile::permissions(db) | QFileDevice::WriteOwner);
     gDB.open(db);
     // Texts in Italian through the language manager, as a user sees them.

@@ -32,7 +32,10 @@ bool copyProgramFolder(const QString &from, const QString &to)
 {
     for (const char *name : {"Gas.mdb", "Language.mdb", "Meas.ini", "Group.ini", "MeasHollin.ini",
                              "GroupHollin.ini", "Icone/Splash.JPG", "Icone/SplashIndustry.JPG"}) {
-        const QString src = from + QLatin1Char('/') + QLatin1String(name);
+        // The program folder's Gas.mdb holds a user's data: the fresh one.
+        const QString src = qstrcmp(name, "Gas.mdb") == 0
+                                ? QStringLiteral(CINDRAL_FRESH_DATABASE)
+                                : from + QLatin1Char('/') + QLatin1String(name);
         if (!QFile::exists(src))
             continue;
         const QString dst = to + QLatin1Char('/') + QLatin1String(name);

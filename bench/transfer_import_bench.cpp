@@ -100,7 +100,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     qputenv("CINDRAL_HOME", dir.path().toLocal8Bit());
-    const QString pristine = QStringLiteral(CINDRAL_BUILD_APP_DIR "/Gas.mdb");
+    const QString pristine = QStringLiteral(CINDRAL_FRESH_DATABASE);
     const QString work = dir.filePath(QStringLiteral("Gas.mdb"));
 
     for (quint8 type : {quint8(11), quint8(12)}) {

@@ -21,7 +21,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -58,7 +57,9 @@ frmSelected::frmSelected(QWidget *parent)
     DBoperator_->setEditable(true);
     DBoperator_->setInsertPolicy(QComboBox::NoInsert);
     DBoperator_->setMinimumWidth(200);
-    DBoperator_->lineEdit()->installEventFilter(this);
+    // An editable combo box takes the keys itself and hands them to its
+    // line edit directly: Enter is seen on the box.
+    DBoperator_->installEventFilter(this);
     cmddeloper_ = named(new QPushButton(QStringLiteral("&Delete"), CElastic_), "cmddeloper");
     connect(cmddeloper_, &QPushButton::clicked, this, &frmSelected::deleteOperator);
 
@@ -310,7 +311,7 @@ void frmSelected::deleteOperator()
 
 bool frmSelected::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == DBoperator_->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == DBoperator_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             try {

@@ -15,7 +15,7 @@ bool any(const QString &sql, const QVariantList &values)
 // A plant ID changed in a row of the plants view.
 QString plantIdRefusal(const QString &oldId, const QString &newId)
 {
-    if (newId.isEmpty())
+    if (IsMissingPlantId(newId))
         return AddOutcomeMessage(AddOutcome::MissingPlantId);
     // Both comparisons follow the column's own collation.
     if (any(QStringLiteral("SELECT COUNT(*) FROM tabPlants WHERE \"Plant ID\" = ? "
@@ -38,6 +38,8 @@ QString plantIdRefusal(const QString &oldId, const QString &newId)
 // A boiler ID changed in a row of the boilers view.
 QString boilerIdRefusal(const QString &plantId, const QString &oldId, const QString &newId)
 {
+    if (IsBlankBoilerId(newId))
+        return AddOutcomeMessage(AddOutcome::BlankBoilerId);
     if (any(QStringLiteral("SELECT COUNT(*) FROM tabGenerators WHERE \"Plant ID\" = ? "
                            "AND \"Boiler ID\" = ? AND \"Boiler ID\" <> ?"),
             {plantId, newId, oldId}))

@@ -37,10 +37,24 @@ void insertBoiler(const NewBoiler &b)
 
 } // namespace
 
+bool IsMissingPlantId(const QString &id)
+{
+    return id.trimmed().isEmpty();
+}
+
+// Blanks look like no ID at all in every list, and an analyser pads the
+// IDs it keeps with blanks: such a boiler could not be told from another.
+bool IsBlankBoilerId(const QString &id)
+{
+    return !id.isEmpty() && id.trimmed().isEmpty();
+}
+
 AddOutcome AddPlantWithBoiler(const NewPlant &p, NewBoiler boiler)
 {
-    if (p.id.isEmpty())
+    if (IsMissingPlantId(p.id))
         return AddOutcome::MissingPlantId;
+    if (IsBlankBoilerId(boiler.boilerId))
+        return AddOutcome::BlankBoilerId;
     boiler.plantId = p.id;
     SavePoint t("browser_add");
     if (plantExists(p.id))
@@ -60,6 +74,8 @@ AddOutcome AddPlantWithBoiler(const NewPlant &p, NewBoiler boiler)
 
 AddOutcome AddBoiler(const NewBoiler &boiler)
 {
+    if (IsBlankBoilerId(boiler.boilerId))
+        return AddOutcome::BlankBoilerId;
     SavePoint t("browser_add");
     if (boilerExists(boiler.plantId, boiler.boilerId))
         return AddOutcome::DuplicateBoiler;
@@ -81,6 +97,9 @@ QString AddOutcomeMessage(AddOutcome outcome)
     case AddOutcome::DuplicateBoiler:
         return T(QStringLiteral("err_DuplicateBoilerID"),
                  QStringLiteral("Boiler ID already exist, please change ID."));
+    case AddOutcome::BlankBoilerId:
+        return T(QStringLiteral("msg_BlankBoilerID"),
+                 QStringLiteral("The Boiler ID cannot be made of blanks only."));
     }
     return QString();
 }

@@ -12,8 +12,10 @@
 #include "ui/windows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -77,7 +79,12 @@ void LinkSelectorThroughRegistry(SelectorLinks &links)
 
     std::function<void()> showFuels;
     if (registered("frmfuels"))
-        showFuels = [] { showInFront(QStringLiteral("frmfuels")); };
+        // The question comes while the selector loads, before the frame
+        // shows it maximised: the fuels window opens once that is done, so
+        // that it is not buried under the selector.
+        showFuels = [] {
+            QTimer::singleShot(0, qApp, [] { showInFront(QStringLiteral("frmfuels")); });
+        };
     links.firstRunFuels = [showFuels] { FirstRunFuels(showFuels); };
 
     links.enableFrameMenus = [](bool on) {

@@ -20,6 +20,15 @@ const QList<platform::FileFilter> &backupFilters()
     return filters;
 }
 
+// The file dialog adds its default extension only to a name without any
+// point; a name typed with points ("Backup_dec._17_2026") must still end in
+// ".mdb", or the restore's filter would not list it.
+QString withDatabaseExtension(const QString &path)
+{
+    const QString extension = QStringLiteral(".mdb");
+    return path.endsWith(extension, Qt::CaseInsensitive) ? path : path + extension;
+}
+
 } // namespace
 
 void RunBackupCommand()
@@ -31,9 +40,10 @@ void RunBackupCommand()
                       T(QStringLiteral("msg_ChooseBackupFileName"),
                         QStringLiteral("Choose File name to export")));
     request.defaultExtension = QStringLiteral("mdb");
-    const QString target = platform::dialogs().saveFileName(request);
-    if (target.isEmpty())
+    const QString chosen = platform::dialogs().saveFileName(request);
+    if (chosen.isEmpty())
         return; // cancelled
+    const QString target = withDatabaseExtension(chosen);
     if (IsDatabaseInUse(target)) {
         platform::showMessage(T(QStringLiteral("msg_BackupOntoDatabase"),
                                 QStringLiteral("The backup cannot be written over the database in "

@@ -13,6 +13,10 @@
 #include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
 #include <QFile>
 #include <QSet>
 #include <QSqlDatabase>
@@ -308,6 +312,37 @@ TEST_F(SelectorFirstRun, TheFirstLoadFillsTheFuelsAndOffersTheFuelsWindow)
     Windows::loaded(QStringLiteral("frmAnalysisSel"))->close();
     Windows::show(QStringLiteral("frmAnalysisSel"));
     EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+// Yes to the question: the fuels window the program registers opens in
+// front of the selector, which the frame shows maximised, and stays there.
+TEST_F(SelectorFirstRun, YesBringsTheFuelsWindowInFrontOfTheMaximisedSelector)
+{
+    folder.copyFromApp(QStringLiteral("Fuels.mdb"));
+    newUser(0);
+    RegisterBrowserWindows();
+    ASSERT_TRUE(Windows::isRegistered(QStringLiteral("frmfuels")));
+    dialogs.expectMessage(platform::Answer::Yes, "first Time");
+    QPointer<frmMDI> frame = new frmMDI;
+    frame->showAtStart();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QMdiArea *area = frame->mdiArea();
+    const auto fuelsInFront = [area] {
+        const QList<QMdiSubWindow *> stack = area->subWindowList(QMdiArea::StackingOrder);
+        QMdiSubWindow *current = area->currentSubWindow();
+        return !stack.isEmpty() && stack.last()->widget()
+               && stack.last()->widget()->objectName() == QLatin1String("frmfuels")
+               && stack.last()->isVisible() && current == stack.last();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(fuelsInFront));
+    QWidget *selector = Windows::loaded(QStringLiteral("frmAnalysisSel"));
+    ASSERT_NE(selector, nullptr);
+    EXPECT_TRUE(selector->isVisible());
+    // Whatever the frame and the area still had to do does not bury it.
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(fuelsInFront());
+    delete frame.data();
 }
 
 } // namespace

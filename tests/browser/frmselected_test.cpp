@@ -11,10 +11,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -78,14 +77,31 @@ protected:
             out << g->model()->index(r, c).data(Qt::EditRole).toString();
         return out;
     }
+    // The user clicks into the operator box and types over what it shows:
+    // the keys go to whatever widget then has the focus.
     void typeOperator(const QString &name)
     {
-        window->operatorBox()->setEditText(name);
+        QComboBox *box = window->operatorBox();
+        if (!window->isVisible()) {
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        }
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        box->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }));
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(focused, Qt::Key_Delete);
+        QTest::keyClicks(focused, name);
+        ASSERT_EQ(box->currentText().compare(name, Qt::CaseInsensitive), 0);
     }
     void pressEnter()
     {
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(window->operatorBox()->lineEdit(), &enter);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_Return);
     }
     QStringList operators()
     {

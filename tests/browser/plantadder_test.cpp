@@ -69,7 +69,7 @@ TEST_F(AddDialog, AddsThePlantWithItsFirstBoilerAsTyped)
                            "0", "0", "0", "0", "0", "0", "0", ""}));
 }
 
-// The dialog's three refusals: each shows its critical message, writes
+// The dialog's refusals: each shows its critical message, writes
 // nothing and leaves the dialog open with the user's input.
 TEST_F(AddDialog, RefusalsShowTheirMessageAndWriteNothing)
 {
@@ -86,6 +86,9 @@ TEST_F(AddDialog, RefusalsShowTheirMessageAndWriteNothing)
         {"empty plant ID", 0, "", "B9", "Insert Plant ID"},
         {"plant ID taken", 0, "p1", "B9", "Plant ID already exist, please change ID."},
         {"boiler ID taken", 1, "P1", "b1", "Boiler ID already exist, please change ID."},
+        {"plant ID of blanks", 0, "   ", "B9", "Insert Plant ID"},
+        {"boiler ID of blanks", 1, "P1", "  ", "The Boiler ID cannot be made of blanks only."},
+        {"first boiler ID of blanks", 0, "P9", " ", "The Boiler ID cannot be made of blanks only."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

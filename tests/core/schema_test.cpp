@@ -52,7 +52,7 @@ TEST(ProgramSchema, MakesTheSameDatabaseAsTheShippedFile)
         db.close();
     }
     QSqlDatabase::removeDatabase("fresh");
-    const QStringList shipped = describe(builtAppDir() + "/Gas.mdb");
+    const QStringList shipped = describe(freshDatabase());
     EXPECT_GT(shipped.size(), 12);
     EXPECT_EQ(describe(fresh), shipped);
 }

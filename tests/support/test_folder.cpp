@@ -13,6 +13,11 @@ QString builtAppDir()
     return QStringLiteral(CINDRAL_BUILD_APP_DIR);
 }
 
+QString freshDatabase()
+{
+    return QStringLiteral(CINDRAL_FRESH_DATABASE);
+}
+
 TestFolder::TestFolder() : hadHome_(qEnvironmentVariableIsSet("CINDRAL_HOME"))
 {
     oldHome_ = qgetenv("CINDRAL_HOME");
@@ -31,7 +36,8 @@ TestFolder::~TestFolder()
 
 QString TestFolder::copyFromApp(const QString &name) const
 {
-    const QString from = builtAppDir() + QLatin1Char('/') + name;
+    const QString from = name == QLatin1String("Gas.mdb") ? freshDatabase()
+                                                           : builtAppDir() + QLatin1Char('/') + name;
     const QString to = dir_.filePath(name);
     QDir().mkpath(QFileInfo(to).absolutePath());
     QFile::remove(to);

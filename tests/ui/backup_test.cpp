@@ -49,7 +49,7 @@ protected:
     {
         const QString path = folder.file(name);
         QFile::remove(path);
-        QFile::copy(builtAppDir() + "/Gas.mdb", path);
+        QFile::copy(freshDatabase(), path);
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "edit");
@@ -89,7 +89,7 @@ protected:
         QStringList objects;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "shipped");
-            db.setDatabaseName(builtAppDir() + "/Gas.mdb");
+            db.setDatabaseName(freshDatabase());
             db.setConnectOptions("QSQLITE_OPEN_READONLY");
             if (db.open())
                 objects = schemaOf(db);
@@ -167,6 +167,51 @@ TEST_F(Backup, MakesTheBackupFolderAndAConsistentCopyWhileTheDatabaseIsOpen)
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase("copy");
+}
+
+// Names typed into the save dialog: the dialog adds ".mdb" only to a name
+// without any point, so a name with points must still end in ".mdb", and the
+// restore's open dialog must list the backup written under it.
+TEST_F(Backup, TypedNamesAlwaysEndInMdbAndTheRestoreListsThem)
+{
+    const struct {
+        const char *typed;
+        const char *written;
+    } cases[] = {
+        {"Backup_dec._17_2026", "Backup_dec._17_2026.mdb"},
+        {"Backup_févr._5_2004", "Backup_févr._5_2004.mdb"},
+        {"site 4.2 before.upgrade", "site 4.2 before.upgrade.mdb"},
+        {"Backup_Mar_5_2004.mdb", "Backup_Mar_5_2004.mdb"},
+        {"Copy.MDB", "Copy.MDB"},
+    };
+    addPlant("P1");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString written = folder.file("Backup/" + QString::fromUtf8(c.written));
+        dialogs.clear();
+        dialogs.expectSaveFile(folder.file("Backup/" + QString::fromUtf8(c.typed)));
+        dialogs.expectMessage(platform::Answer::Ok, "Database backup successfully completed");
+        frame->menuItem("mnuMakeBackup")->trigger();
+        ASSERT_TRUE(isRestorableDatabase(written));
+        EXPECT_EQ(QDir(folder.file("Backup")).entryList(QDir::Files).count(
+                      QString::fromUtf8(c.written)),
+                  1);
+
+        // The restore offers the backups its filter lists in its folder.
+        addPlant("P2");
+        dialogs.clear();
+        dialogs.expectMessage(platform::Answer::No, "Make a backup copy");
+        dialogs.expectOpenFile(written);
+        dialogs.expectMessage(platform::Answer::Ok, "Database restore successfully completed.");
+        frame->menuItem("mnuRestore")->trigger();
+        const platform::FileRequest &open = dialogs.fileRequests().value(0);
+        QStringList patterns;
+        for (const platform::FileFilter &f : open.filters)
+            patterns << f.Pattern.split(';');
+        EXPECT_TRUE(QDir(open.initialFolder).entryList(patterns, QDir::Files)
+                        .contains(QString::fromUtf8(c.written)));
+        EXPECT_EQ(plants(), QStringList{"P1"});
+    }
 }
 
 TEST_F(Backup, TheDatabaseInUseIsNeverItsOwnTarget)

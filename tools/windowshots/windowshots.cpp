@@ -1,7 +1,9 @@
-// windowshots APPDIR OUTDIR
+// windowshots APPDIR DATABASE OUTDIR
 // Draws the program's real windows into PNG pictures for the user manual.
 // It lays out a program folder of its own (a copy of the built one in
-// APPDIR), fills Gas.mdb with a few sample plants, downloads sample analyses
+// APPDIR, with a copy of the fresh database DATABASE: the Gas.mdb of APPDIR
+// holds a user's data and is never read), fills its Gas.mdb with a few
+// sample plants, downloads sample analyses
 // from the simulated analyser, opens each window as the program does and
 // grabs it. Run on the offscreen platform by the build; the pictures and the
 // stamp file windowshots.stamp land in OUTDIR. See data/manual/README.md.
@@ -576,15 +578,16 @@ void shotDiagnostic()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: windowshots APPDIR OUTDIR\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: windowshots APPDIR DATABASE OUTDIR\n");
         return 2;
     }
     const QString appDir = QString::fromLocal8Bit(argv[1]);
-    g_out = QString::fromLocal8Bit(argv[2]);
+    const QString database = QString::fromLocal8Bit(argv[2]);
+    g_out = QString::fromLocal8Bit(argv[3]);
     QDir().mkpath(g_out);
     QTemporaryDir home;
-    for (const char *f : {"Gas.mdb", "Language.mdb", "Meas.ini", "Group.ini", "MeasHollin.ini",
+    for (const char *f : {"Language.mdb", "Meas.ini", "Group.ini", "MeasHollin.ini",
                           "GroupHollin.ini", "Fuels.mdb", "Icone/Splash.JPG",
                           "Icone/SplashIndustry.JPG", "Icone/whitepaper.bmp",
                           "Resource/standard.cfg"})
@@ -592,6 +595,12 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "windowshots: %s is not in %s\n", f, argv[1]);
             return 1;
         }
+    const QString gas = home.filePath(QStringLiteral("Gas.mdb"));
+    if (!QFile::copy(database, gas)
+        || !QFile::setPermissions(gas, QFile::permissions(gas) | QFileDevice::WriteOwner)) {
+        std::fprintf(stderr, "windowshots: cannot copy the database %s\n", argv[2]);
+        return 1;
+    }
     qputenv("CINDRAL_HOME", home.path().toLocal8Bit());
     platform::settings::setLocation(home.filePath(QStringLiteral("user-settings.ini")));
     Answers answers;
