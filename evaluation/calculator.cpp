@@ -670,6 +670,11 @@ void emissionCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
     const EmissionUnit &unit = EmissionUnits().at(c.units.unitEmessi);
     setUnit(r, unit.cellText);
     r.decimals = unit.decimals;
+    // CO2 computed from O2 needs the fuel: without one the flow would rest
+    // on a CO2 of nothing.
+    const bool co2FromO2 = c.stack.co2Source != 0 && c.stack.co2Source != 2;
+    if (co2FromO2 && !c.fuel.usable)
+        return showCode(r, valuecode::NoMeasure);
     const FlowResult &flow = s.normalFlow();
     if (flow.code != valuecode::Valid || !flow.value) {
         r.flowFailed = flow.failed;

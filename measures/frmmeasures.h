@@ -75,8 +75,6 @@ public:
     QString headerText() const;
     // The labels and values the CSV export writes beside the sheet.
     MeasuresCsvView csvView() const;
-    // The choices the sheet on screen is computed with.
-    const UnitOptions &options() const { return options_; }
 
     // Toolbar buttons and their menu entries, by key ("Print",
     // "MakeAverage", "AvgAllMeas" ...).
@@ -139,12 +137,14 @@ private:
     // Lists and fields.
     void loadFuelsCombo(const QVector<DataRow> &fuels);
     void showOptions();
-    void unitChosen(qint16 UnitOptions::*field, qint16 &global, int position);
+    void unitChosen(qint16 UnitOptions::*field, int position);
     void fuelChosen(int position);
     void referenceEntered(int which);
-    void referenceChecked(int which);
+    void referenceLeft(int which);
     void saveUMSettings();
     void updateHeader();
+    // The name of a fuel number among the fuels read at the last reload.
+    QString fuelName(qint16 fuel) const;
 
     // Grid events.
     void pointerColumnAt(int column, Qt::MouseButton button, const QPoint &globalPos);
@@ -176,7 +176,6 @@ private:
     // The analysis as read at the last reload, and whether there is one.
     SheetSetup snapshot_;
     bool haveSnapshot_ = false;
-    UnitOptions options_;
 
     SheetFill fill_;
     QTimer pendingTimer_;

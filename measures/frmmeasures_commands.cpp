@@ -14,9 +14,11 @@
 #include "ui/datagrid.h"
 #include "ui/frmMDI.h"
 #include "ui/gridlayout.h"
+#include "ui/numberfield.h"
 #include "ui/windows.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -259,7 +261,15 @@ void frmMeasures::pointerColumnAt(int column, Qt::MouseButton mouse, const QPoin
 
 bool frmMeasures::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::FocusOut) {
+        // The user moved on within the window (another window or a pop-up
+        // taking the focus for a while leaves the typed text as it is).
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            for (int i = 0; i < 2; ++i)
+                if (watched == TDBNumreferenceo2_[i])
+                    referenceLeft(i);
+    } else if (event->type() == QEvent::MouseButtonRelease) {
         auto *me = static_cast<QMouseEvent *>(event);
         const QPoint at = me->position().toPoint();
         if (watched == GrdMeasures_->viewport())

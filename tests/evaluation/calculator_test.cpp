@@ -269,15 +269,17 @@ TEST_F(Calculator, AFuelNumberWithoutARowGivesTheMissingFuelRecord)
     CalcSetup s = setup();
     s.units.fuel = 4;
     const CellCalculator calc(s);
-    // All coefficients 0, Parqgross = Parqnet = 1: k x 0 + 1.
-    EXPECT_EQ(cellOf(calc, measureRow(), 129).text, "1.00");
-    EXPECT_EQ(cellOf(calc, measureRow(), 130).text, "0.0");
+    // All coefficients 0, Parqgross = Parqnet = 1, and no value is computed
+    // from them.
+    EXPECT_EQ(cellOf(calc, measureRow(), 129).text, "No measure");
+    EXPECT_EQ(cellOf(calc, measureRow(), 130).text, "No measure");
     EXPECT_EQ(calc.fuel().Parqgross, 1.0f);
+    EXPECT_FALSE(calc.fuel().usable);
 
-    s.units.fuel = -1; // nothing chosen: the first fuel
-    const CellCalculator first(s);
-    EXPECT_EQ(first.units().fuel, 0);
-    EXPECT_EQ(cellOf(first, measureRow(), 129).text, "1.15");
+    s.units.fuel = -1; // nothing chosen: no fuel, never the first one
+    const CellCalculator none(s);
+    EXPECT_EQ(none.units().fuel, -1);
+    EXPECT_EQ(cellOf(none, measureRow(), 129).text, "No measure");
 }
 
 TEST_F(Calculator, AuxiliaryInputsOfTheSecondFamily)

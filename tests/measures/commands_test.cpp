@@ -3,11 +3,15 @@
 #include "core/settings.h"
 #include "measures/measureshooks.h"
 #include "platform/inifile.h"
+#include "reports/gridprint.h"
+#include "reports/measurescommands.h"
+#include "reports/selectedprint.h"
 #include "tests/measures/measures_fixture.h"
 #include "tests/support/db_helpers.h"
 #include "ui/datagrid.h"
 #include "ui/frmMDI.h"
 #include "ui/gridlayout.h"
+#include "ui/numberfield.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTest>
 
 namespace {
 
@@ -276,6 +281,66 @@ TEST_F(MeasuresCommands, ExportWritesWhatTheGridsShow)
               "\"Draugth [hPa]\";\"[Aux 1] - CO - ppm\";\"[Aux 2] - Unknown - Unknown\";"
               "\"CO2 [%]\";\"E CO [Kg/h]\";");
     EXPECT_TRUE(lines.at(heading + 2).startsWith("1;7;" + fixtureDate(7) + ";3.00;175;"));
+}
+
+// An export and a print-out state the reference oxygen the referred values
+// were computed with: the value entered, not one typed and left.
+TEST_F(MeasuresCommands, ExportAndPrintStateTheReferenceOxygenOfTheValues)
+{
+    frmMeasures &w = open();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    NumberField *field = nullptr;
+    for (NumberField *f : w.findChildren<NumberField *>("TDBNumreferenceo2"))
+        if (f->property("ctlIndex").toInt() == 0)
+            field = f;
+    ASSERT_NE(field, nullptr);
+    field->setFocus(Qt::MouseFocusReason);
+    auto type = [](const char *text) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text));
+    };
+    type("3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    waitFilled(w);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    field->setFocus(Qt::MouseFocusReason);
+    type("10"); // and the user goes on to the grid without Enter
+    w.measuresGrid()->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), w.measuresGrid());
+    // CO at 3 % O2 referred to 3 %: 150.
+    ASSERT_EQ(gridTexts(w.measuresGrid(), 5).first(), "150");
+
+    const QString path = folder.file("measures.csv");
+    dialogs.expectSaveFile(path);
+    w.buttonClick("ExportMeasures");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
+    EXPECT_EQ(lines.at(6), "\"%Ref. O2 for CO\"; 3 ");
+    EXPECT_EQ(lines.at(7), "\"%Ref. O2 for others\"; 0 ");
+    const int heading = int(lines.indexOf(QRegularExpression("^\"N\\.\";.*")));
+    ASSERT_GT(heading, 0);
+    EXPECT_TRUE(lines.at(heading + 2).startsWith("1;7;" + fixtureDate(7) + ";3.00;150;150;"));
+
+    // The selected print-out and the page header of the grid's print-out.
+    selectRows(w, {0});
+    const QStringList printed = SelectedMeasuresLines(
+        w.sheet(), ShownGridColumns(*w.measuresGrid(), false), w.selectedRows(), {});
+    EXPECT_EQ(printed.mid(4, 2),
+              (QStringList{"%Ref. O2 for CO : 3.0", "%Ref. O2 for others : 0.0"}));
+    EXPECT_TRUE(printed.contains("CO [ppm] REF. : 150"));
+    const GridPrintContent page = MeasuresGridContent(
+        w.sheet(), ShownGridColumns(*w.measuresGrid(), true), w.headerText());
+    EXPECT_EQ(page.header, w.headerText()
+                               + "    %Ref. O2 for CO : 3.0    %Ref. O2 for others : 0.0");
+    // Without a referred column shown, nothing is said of it.
+    w.measuresGrid()->setColumnVisible(5, false);
+    EXPECT_EQ(MeasuresGridContent(w.sheet(), ShownGridColumns(*w.measuresGrid(), true),
+                                  w.headerText())
+                  .header,
+              w.headerText());
 }
 
 TEST_F(MeasuresCommands, RefreshReloadsOnlyWithAFuelTable)
