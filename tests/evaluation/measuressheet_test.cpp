@@ -386,7 +386,7 @@ TEST_F(MeasuresSheetTest, TheBoilersFuelByItsNumberInAFuelTableWithGaps)
         EXPECT_EQ(sheet.units.fuel, c.number);
         EXPECT_EQ(columnTexts(sheet.measureRows, 2), (QStringList{c.co2, c.co2, ""}));
         EXPECT_EQ(columnTexts(sheet.measureRows, 3), (QStringList{c.airIndex, c.airIndex, ""}));
-        // NOx needs no fuel: NO + NO2.
-        EXPECT_EQ(columnTexts(sheet.measureRows, 1).first(), "105");
+        // NOx needs no fuel: NO + NO2, and without a measure of NO2 none.
+        EXPECT_EQ(columnTexts(sheet.measureRows, 1), (QStringList{"105", "No measure", ""}));
     }
 }

@@ -4,6 +4,7 @@
 #include "core/notices.h"
 #include "core/settings.h"
 #include "evaluation/calculator.h"
+#include "evaluation/measurescsv.h"
 #include "langman/languagemanager.h"
 #include "measures/frmprogress.h"
 #include "platform/settingsstore.h"
@@ -449,6 +450,36 @@ TEST_F(MeasuresWindow, TheWindowKeepsItsSmallestSize)
     w.resize(300, 200);
     EXPECT_EQ(w.width(), 10665 / 15);
     EXPECT_EQ(w.height(), 7095 / 15);
+}
+
+// The texts the calculator gives instead of a value are in the user's
+// language, in the grids as in the export; the analyser's marker of a value
+// it did not measure is never shown as a number.
+TEST_F(MeasuresWindow, ValuesWithoutAMeasureSpeakTheUsersLanguage)
+{
+    gDB.exec("UPDATE tabGroups SET \"param:200\" = -28914");
+    gDB.exec("UPDATE tabMeasures SET \"Gas 2\" = ? WHERE \"param:250\" = 8",
+             {codedFloat(2)});
+    frmMeasures &w = open();
+    EXPECT_EQ(gridTexts(w.groupsXGrid(), 0), QStringList{"No measure"});
+    struct Case {
+        int language;
+        const char *noMeasure, *calcError, *cellError;
+    };
+    for (const Case &c : {Case{1, "Nessuna misura", "Errore calc.", "Errore cella"},
+                          Case{2, "Pas de mesure", "Erreur calc.", "Erreur cellule"},
+                          Case{0, "No measure", "Calc. Error", "Cell Error"}}) {
+        SCOPED_TRACE(c.language);
+        gLM->setLanguageIndex(c.language);
+        TranslateAllForms();
+        waitFilled(w);
+        EXPECT_EQ(gridTexts(w.measuresGrid(), 4), (QStringList{"150", c.cellError, c.noMeasure, ""}));
+        EXPECT_EQ(gridTexts(w.measuresGrid(), 12).at(2), c.calcError);
+        EXPECT_EQ(gridTexts(w.groupsXGrid(), 0), QStringList{c.noMeasure});
+        const QString csv = MeasuresCsvText(w.sheet(), w.csvView());
+        EXPECT_TRUE(csv.contains(QStringLiteral("%1;").arg(c.noMeasure)));
+        EXPECT_FALSE(csv.contains(QStringLiteral("-28914")));
+    }
 }
 
 TEST_F(MeasuresWindow, SpeaksItalianAfterALanguageChange)
