@@ -207,8 +207,10 @@ void frmMeasures::deleteSelectedMeasures()
 
 void frmMeasures::toggleChartMark(int column)
 {
-    // The first three columns (row, measure number, date) are never charted.
-    if (column < 3 || column >= GrdMeasures_->columnCount())
+    // The first three columns (row, measure number, date) are never charted,
+    // nor a column that is never shown.
+    if (column < 3 || column >= GrdMeasures_->columnCount()
+        || GrdMeasures_->tag(column) == kNeverTag)
         return;
     gGraphColumn = qint16(column);
     if (!GrdMeasures_->headingItalic(column)

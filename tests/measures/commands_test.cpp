@@ -164,12 +164,14 @@ TEST_F(MeasuresCommands, AHeadingDoubleClickMarksAColumnForTheChart)
         platform::IniFile(settingsIniPath()).value("States", "frmMeasures!GrdMeasures#5ITA", ""),
         "False");
 
-    // At most eight; unmarking is always allowed.
-    for (int column = 3; column < 11; ++column)
+    // At most eight; unmarking is always allowed. The column of NO2, which
+    // analysis 12 never shows, is never marked.
+    for (int column : {3, 4, 5, 6, 7, 8, 9, 10, 11})
         Q_EMIT h->sectionDoubleClicked(column);
+    EXPECT_FALSE(marked(g, 6));
     dialogs.expectMessage(platform::Answer::Ok, "Maximum number is 8");
-    Q_EMIT h->sectionDoubleClicked(11);
-    EXPECT_FALSE(marked(g, 11));
+    Q_EMIT h->sectionDoubleClicked(12);
+    EXPECT_FALSE(marked(g, 12));
     EXPECT_EQ(CountMarkedColumns(g), 8);
     Q_EMIT h->sectionDoubleClicked(10);
     EXPECT_FALSE(marked(g, 10));
