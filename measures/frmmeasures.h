@@ -69,7 +69,8 @@ public:
     DataGrid *groupsXGrid() const { return GrdGroupsX_; }
     DataGrid *groupsItaGrid() const { return GrdGroupsIta_; }
     // The selected rows of the measures grid (array rows, from 0), in the
-    // order the user selected them.
+    // order the user selected them; without a selection, the row of the
+    // grid's cursor, if any.
     QVector<int> selectedRows() const;
     // The header line: plant, boiler and fuel.
     QString headerText() const;

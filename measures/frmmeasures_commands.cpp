@@ -105,6 +105,11 @@ QVector<int> frmMeasures::selectedRows() const
     QVector<int> rows;
     for (const QModelIndex &i : GrdMeasures_->selectionModel()->selectedRows())
         rows.append(i.row());
+    // Nothing selected: the row the grid's cursor stands on is the one the
+    // user points at (after a delete, the next measure).
+    const QModelIndex current = GrdMeasures_->currentIndex();
+    if (rows.isEmpty() && current.isValid())
+        rows.append(current.row());
     return rows;
 }
 
@@ -159,10 +164,11 @@ void frmMeasures::deleteSelectedMeasures()
     // The rows on screen are about to be replaced: nothing to delete from.
     if (isFilling())
         return;
-    // By measure number; the averages row is no measure and stays.
+    // By measure number, the rows selected (never the cursor's row alone);
+    // the averages row is no measure and stays.
     QList<qint64> numbers;
-    for (int row : selectedRows()) {
-        const SheetRow &r = sheet_->measureRows.at(row);
+    for (const QModelIndex &i : GrdMeasures_->selectionModel()->selectedRows()) {
+        const SheetRow &r = sheet_->measureRows.at(i.row());
         if (!r.spare)
             numbers.append(r.key);
     }

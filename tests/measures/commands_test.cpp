@@ -94,6 +94,35 @@ TEST_F(MeasuresCommands, AveragesOfTheSelectedOrOfAllMeasures)
     EXPECT_EQ(averagesRow(w).at(3), "3.72");
 }
 
+// Make Average of one row: the row clicked, or, with nothing selected, the
+// row the grid's cursor stands on (after a delete, the next measure).
+TEST_F(MeasuresCommands, MakeAverageOfTheOneHighlightedRow)
+{
+    frmMeasures &w = open();
+    DataGrid *g = w.measuresGrid();
+    const QRect cell = g->visualRect(g->model()->index(1, 3));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_EQ(g->currentIndex().row(), 1);
+    w.button("MakeAverage")->trigger();
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(averagesRow(w).at(3), "4.00");
+    EXPECT_EQ(averagesRow(w).at(7), "190.00");
+
+    // Measure 8 deleted: the cursor is on a neighbour, nothing is selected.
+    dialogs.expectMessage(platform::Answer::Yes, "WARNING");
+    QTest::keyClick(g, Qt::Key_Delete);
+    ASSERT_EQ(gridTexts(g, 1), (QStringList{"7", "9", "Average"}));
+    ASSERT_FALSE(g->selectionModel()->hasSelection());
+    const int cursor = g->currentIndex().row();
+    ASSERT_TRUE(cursor == 0 || cursor == 1);
+    w.button("MakeAverage")->trigger();
+    EXPECT_EQ(dialogs.messages().size(), 1) << "no \"No measure selected\"";
+    EXPECT_EQ(averagesRow(w).at(3), cursor == 0 ? "3.00" : "5.50");
+    // The cursor's row alone is never deleted: the Delete key needs a selection.
+    QTest::keyClick(g, Qt::Key_Delete);
+    EXPECT_EQ(gridTexts(g, 1), (QStringList{"7", "9", "Average"}));
+}
+
 TEST_F(MeasuresCommands, DeletesTheSelectedMeasuresByTheirNumber)
 {
     // Another analysis with a measure 7 of its own.
