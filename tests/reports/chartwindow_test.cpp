@@ -213,6 +213,19 @@ TEST_F(ChartWindow, TheLookComesFromTheDefaultFileOrFallsBack)
     EXPECT_EQ(SeriesSegments(*w->chart(), 0).size(), 1);
 }
 
+// A default chart settings file with a title of any length: the chart
+// says why it cannot be loaded and draws with the standard look.
+TEST_F(ChartWindow, AChartFileWithAHugeTitleFallsBackWithItsReason)
+{
+    defaultFileTitled(QString(2 * 1024 * 1024, QLatin1Char('x')));
+    frmGraphIoC *w = show(fourMeasures(), {2}, false);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->statusText().contains(QStringLiteral("mine.cfg"))) << w->statusText().toStdString();
+    EXPECT_TRUE(w->statusText().contains(QStringLiteral("the standard settings are used")));
+    EXPECT_LT(w->chart()->title().size(), 1000);
+    EXPECT_EQ(SeriesSegments(*w->chart(), 0).size(), 1);
+}
+
 TEST_F(ChartWindow, NothingToDrawIsAMessageWithoutWindow)
 {
     dialogs.expectMessage(platform::Answer::Ok,
