@@ -154,6 +154,7 @@ DataGrid *frmMeasures::makeGrid(const char *name)
 void frmMeasures::buildControls()
 {
     lblMeas_ = named(new QLabel(this), "lblMeas");
+    lblMeas_->setWordWrap(true);
     QFont bold = lblMeas_->font();
     bold.setBold(true);
     lblMeas_->setFont(bold);
@@ -170,6 +171,10 @@ void frmMeasures::buildControls()
     int column = 0;
     auto addChoice = [&](QLabel *label, QWidget *control) {
         label->setBuddy(control);
+        // A caption longer than its list (the French and Italian ones are)
+        // goes on over more lines, never cut.
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
         choices->addWidget(label, 0, column);
         choices->addWidget(control, 1, column);
         ++column;
@@ -371,6 +376,15 @@ void frmMeasures::translate()
         queue(Pending::Refill);
     }
     updateHeader();
+    keepMinimumSize();
+}
+
+void frmMeasures::keepMinimumSize()
+{
+    // The smallest size, or more where the controls need more (large
+    // fonts): no caption is ever cut.
+    layout()->activate();
+    setMinimumSize(layout()->minimumSize().expandedTo(QSize(kMinWidth, kMinHeight)));
 }
 
 // ---- the analysis grids ----------------------------------------------------

@@ -144,6 +144,7 @@ private:
     void referenceLeft(int which);
     void saveUMSettings();
     void updateHeader();
+    void keepMinimumSize();
     // The name of a fuel number among the fuels read at the last reload.
     QString fuelName(qint16 fuel) const;
 
