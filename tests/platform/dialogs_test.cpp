@@ -15,14 +15,16 @@
 
 namespace {
 
-// Runs the desktop's save dialog as the user does: each time a window is up
-// (the dialog, or a message box over it) the next step acts on it. Whatever
+// Runs the desktop's save dialog as the user does: a message box is read
+// and closed; the dialog gets the next step once the step before has had
+// its answer (a message box: every step but the last is refused). Whatever
 // is still up after ten seconds is closed, so that the test never waits.
 QString saveAs(const platform::FileRequest &request,
                const std::vector<std::function<void(QFileDialog &)>> &steps,
                QStringList &messages)
 {
     size_t next = 0;
+    bool answered = true;
     QElapsedTimer clock;
     clock.start();
     QTimer timer;
@@ -38,8 +40,11 @@ QString saveAs(const platform::FileRequest &request,
         }
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             messages << box->text();
+            answered = true;
             box->accept();
-        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal); dialog && next < steps.size()) {
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal);
+                   dialog && answered && next < steps.size()) {
+            answered = false;
             steps[next++](*dialog);
         }
     });
@@ -73,11 +78,12 @@ TEST(FileDialogs, ANameWithADoubleQuoteIsRefusedWhereItIsTyped)
         request,
         {[&](QFileDialog &d) { typeAndSave(d, "x\"" + folder.file(QStringLiteral("elsewhere/y"))); },
          [](QFileDialog &d) { typeAndSave(d, QStringLiteral("my\"file")); },
-         [](QFileDialog &d) { typeAndSave(d, QStringLiteral("measures")); }},
+         [](QFileDialog &d) { typeAndSave(d, QStringLiteral("measures.csv")); }},
         messages);
     EXPECT_EQ(messages, (QStringList{"No double quote in a file name",
                                      "No double quote in a file name"}));
-    EXPECT_EQ(chosen, folder.file(QStringLiteral("here/measures.csv")));
+    EXPECT_EQ(chosen.toStdString(),
+              folder.file(QStringLiteral("here/measures.csv")).toStdString());
 }
 
 } // namespace
