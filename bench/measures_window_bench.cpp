@@ -110,7 +110,7 @@ int main(int argc, char **argv)
 
     // Its parts without the window: the analysis read from Gas.mdb, the sheet.
     clock.restart();
-    const SheetSetup setup = ReadSheetSetup(1, window.options());
+    const SheetSetup setup = ReadSheetSetup(1, window.sheet().units);
     const double read = clock.nsecsElapsed() / 1e6;
     clock.restart();
     BuildMeasuresSheet(setup);

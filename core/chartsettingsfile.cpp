@@ -115,7 +115,13 @@ public:
             return;
         if (!v.isString())
             invalid(keyPath(at, key), QStringLiteral("a text is expected"));
-        out = v.toString();
+        const QString t = v.toString();
+        if (t.size() > kMaxChartFileText)
+            invalid(keyPath(at, key), QStringLiteral("a text of at most %1 characters is expected, "
+                                                     "not one of %2")
+                                          .arg(kMaxChartFileText)
+                                          .arg(t.size()));
+        out = t;
     }
 
     void flag(const QJsonObject &o, const QString &at, const char *key, bool &out) const
@@ -417,10 +423,23 @@ ChartSettings ReadChartSettings(const QString &path, int requiredChannels)
         raiseError(kErrChartFileNotFound, QStringLiteral("File not found: %1").arg(path), kSource);
     if (info.isDir())
         raiseAccess(path, QStringLiteral("a folder"));
+    // A chart settings file is a few kilobytes: a larger one is not read.
+    if (info.size() > kMaxChartFileBytes)
+        raiseError(kErrChartFileInvalid,
+                   QStringLiteral("Invalid chart settings file %1: %2 bytes, a chart settings file "
+                                  "holds at most %3")
+                       .arg(path, QString::number(info.size()), QString::number(kMaxChartFileBytes)),
+                   kSource);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         raiseAccess(path, file.errorString());
-    const ChartSettings settings = Reader(path).settings(file.readAll());
+    const QByteArray data = file.read(kMaxChartFileBytes + 1);
+    if (data.size() > kMaxChartFileBytes) // grown since it was looked at
+        raiseError(kErrChartFileInvalid,
+                   QStringLiteral("Invalid chart settings file %1: it holds more than %2 bytes")
+                       .arg(path, QString::number(kMaxChartFileBytes)),
+                   kSource);
+    const ChartSettings settings = Reader(path).settings(data);
     if (requiredChannels >= 0 && settings.channels.size() != requiredChannels)
         raiseError(kErrChartChannelCount,
                    QStringLiteral("The chart settings file %1 defines %2 channels instead of %3")

@@ -12,6 +12,10 @@
 
 constexpr int kChartFileVersion = 1;   // the version this program reads and writes
 constexpr int kAnyChannelCount = -1;   // no channel count required
+// The largest file and the longest text (a title, a font family, a format)
+// a chart settings file may hold; a file beyond them is invalid.
+constexpr qint64 kMaxChartFileBytes = 1024 * 1024;
+constexpr int kMaxChartFileText = 256;
 
 // Numbered errors of the chart settings files (the description names the
 // file and, for an invalid file, the key and what is wrong with it).

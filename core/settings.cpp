@@ -117,28 +117,30 @@ float percentOption(const char *key)
     double v = localeNumber(text, &ok);
     if (!ok)
         v = localeNumber(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-    return ok && v >= 0.0 && v <= 100.0 ? float(v) : 0.0f;
+    return ok && v >= 0.0 && v <= double(kMaxReferenceO2) ? float(v) : 0.0f;
 }
 
 } // namespace
 
 UnitOptions LoadOptions()
 {
-    gUnitCO = integerOption<qint16>("UnitCO", 0, 3);
-    gUnitOth = integerOption<qint16>("UnitOth", 0, 3);
+    UnitOptions o;
+    o.unitCO = integerOption<qint16>("UnitCO", 0, 3);
+    o.unitOth = integerOption<qint16>("UnitOth", 0, 3);
     // "-1" is what the units dialog stores when no fuel was chosen.
-    gFuels = integerOption<qint16>("Fuels", -1, 32767);
-    gUnitTemp = integerOption<qint16>("UnitTemp", 0, 2);
-    gUnitPress = integerOption<qint16>("UnitPress", 0, 9);
-    gUnitEmessi = integerOption<qint16>("UnitEmessi", 0, 5);
-    gUMCamino = integerOption<qint16>("UMCamino", 0, 3);
-    gDecimal = integerOption<quint8>("Decimal", 0, 1);
-    gRefO2[0] = percentOption("refO2forCO");
-    gRefO2[1] = percentOption("refO2forOthers");
+    o.fuel = integerOption<qint16>("Fuels", -1, 32767);
+    o.unitTemp = integerOption<qint16>("UnitTemp", 0, 2);
+    o.unitPress = integerOption<qint16>("UnitPress", 0, 9);
+    o.unitEmessi = integerOption<qint16>("UnitEmessi", 0, 5);
+    o.umCamino = integerOption<qint16>("UMCamino", 0, 3);
+    o.decimals = integerOption<quint8>("Decimal", 0, 1);
+    o.refO2[0] = percentOption("refO2forCO");
+    o.refO2[1] = percentOption("refO2forOthers");
     bool ok = false;
     const bool timeScale = truthValue(option("XTimeScale", "True"), &ok);
-    gXTimeScale = ok ? timeScale : true;
-    return CurrentUnitOptions();
+    o.xTimeScale = ok ? timeScale : true;
+    SetUnitOptions(o);
+    return o;
 }
 
 UnitOptions CurrentUnitOptions()
@@ -156,4 +158,19 @@ UnitOptions CurrentUnitOptions()
     o.refO2[1] = gRefO2[1];
     o.xTimeScale = gXTimeScale;
     return o;
+}
+
+void SetUnitOptions(const UnitOptions &o)
+{
+    gUnitCO = o.unitCO;
+    gUnitOth = o.unitOth;
+    gFuels = o.fuel;
+    gUnitTemp = o.unitTemp;
+    gUnitPress = o.unitPress;
+    gUnitEmessi = o.unitEmessi;
+    gUMCamino = o.umCamino;
+    gDecimal = o.decimals;
+    gRefO2[0] = o.refO2[0];
+    gRefO2[1] = o.refO2[1];
+    gXTimeScale = o.xTimeScale;
 }

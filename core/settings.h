@@ -21,9 +21,11 @@ QString settingsIniPath();
 
 // ---- unit options (settings store, section "Options") ----------------------
 
-// The options as the program-wide state keeps them. Code that computes,
-// shows, prints or exports values takes a UnitOptions value instead (from
-// LoadOptions or the notice optionsChanged, core/notices.h).
+// The options as the program-wide state keeps them. They are written by
+// SetUnitOptions alone and read as one value by CurrentUnitOptions. Code that
+// computes, shows, prints or exports values takes a UnitOptions value (from
+// LoadOptions, CurrentUnitOptions or the notice optionsChanged,
+// core/notices.h).
 extern qint16 gUnitCO;
 extern qint16 gUnitOth;
 extern qint16 gFuels;
@@ -37,11 +39,14 @@ extern bool gXTimeScale;
 
 // Reads the unit options, keeps them in the globals above and gives them as
 // one value. A stored value that is not a number (or not a truth value), or
-// lies outside its list, gives that option its default.
+// lies outside its list (a reference oxygen outside 0 to kMaxReferenceO2),
+// gives that option its default.
 UnitOptions LoadOptions();
 
-// The options last read by LoadOptions, as one value.
+// The program-wide options as one value.
 UnitOptions CurrentUnitOptions();
+// The one writer of the globals above: every option from the value.
+void SetUnitOptions(const UnitOptions &options);
 
 // ---- conversions of stored texts -------------------------------------------
 

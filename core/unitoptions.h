@@ -2,6 +2,9 @@
 
 #include <QtGlobal>
 
+// The largest reference oxygen a value can be referred to, in %.
+inline constexpr float kMaxReferenceO2 = 20.0f;
+
 // The user's choices of units, fuel, decimals and reference oxygen (settings
 // store section "Options"), as one value handed to the code that computes,
 // shows, prints or exports values. Unit fields are list positions:
@@ -10,7 +13,9 @@
 //   unitPress:       0 hPa ... 9 psf (see gPressureFactors)
 //   unitEmessi:      position in the emission unit list
 //   umCamino:        position in the stack dimension unit list
-// fuel is the chosen fuel's number (-1: none chosen).
+// fuel is the chosen fuel's number, the "Fuel number" of its tabFuels row
+// (-1: none chosen); a number without a row names no fuel.
+// refO2 are percentages from 0 to kMaxReferenceO2.
 struct UnitOptions {
     qint16 unitCO = 0;
     qint16 unitOth = 0;

@@ -93,7 +93,13 @@ struct CellCalculator::Context {
     QString leak[3];
     QString check[4];
     QString probe[3];
+    QString errors[17]; // the texts of the codes 0 to 15 and of any other
     DateTimeText dates;
+
+    const QString &errorText(ValueErrorCode code) const
+    {
+        return errors[code >= 0 && code <= 15 ? code : 16];
+    }
 
     mutable std::vector<std::shared_ptr<const Layout>> layouts;
 
@@ -209,6 +215,8 @@ const Layout *CellCalculator::Context::layoutOf(const RowColumnsPtr &columns) co
 QString CellCalculator::Context::valueText(int column, float value, ValueErrorCode code,
                                           quint8 decimals) const
 {
+    if (code != valuecode::Valid)
+        return errorText(code);
     if (column < 0 || column >= int(lastTexts.size()))
         return FormatMeasValue(value, code, decimals);
     quint32 bits = 0;
@@ -279,6 +287,8 @@ CellCalculator::CellCalculator(const CalcSetup &setup)
         d->check[i] = CheckResultText(i);
     for (int i = 0; i < 3; ++i)
         d->probe[i] = AmbientProbeText(i);
+    for (int i = 0; i < 17; ++i)
+        d->errors[i] = InstrumentErrorText(i);
 }
 
 CellCalculator::~CellCalculator() = default;
@@ -349,7 +359,6 @@ void showCode(CellResult &r, ValueErrorCode code)
 {
     r.code = code;
     r.numeric = true;
-    r.text = InstrumentErrorText(code);
 }
 
 // A value with its code; its text is made by CellCalculator::cell.
@@ -437,13 +446,46 @@ void auxInputCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
     showValue(r, float(value), valuecode::Valid);
 }
 
+// A value of the analysis row that holds one of the analyser's markers
+// instead of a value: a coded 16-bit integer or a coded float that carries
+// an error code, or an end of the 16-bit range, which the analyser leaves in
+// a value it did not measure ("No measure"). The code in `code`.
+bool analyserMarker(const QVariant &field, ValueErrorCode &code)
+{
+    double d = 0;
+    if (!FieldNumber(field, d) || !std::isfinite(d))
+        return false;
+    if (d == std::floor(d) && d >= -32768.0 && d <= 32767.0) {
+        if (d == 32767.0 || d == -32768.0) {
+            code = valuecode::NoMeasure;
+            return true;
+        }
+        ValueErrorCode c = valuecode::Valid;
+        KelvraGen::Getmeasint(qint16(d), 1.0f, c);
+        if (c != valuecode::Valid) {
+            code = c;
+            return true;
+        }
+        return false;
+    }
+    ValueErrorCode c = valuecode::Valid;
+    KelvraGen::Getmeasfloat(float(d), c);
+    if (c == valuecode::Valid)
+        return false;
+    code = c;
+    return true;
+}
+
 void rawCell(const Ctx &c, const State &s, const Plan &p, CellResult &r)
 {
     const QVariant &v = s.field(p.code);
     if (v.isNull())
         return showCode(r, valuecode::NoMeasure);
-    r.text = FieldText(v, &c.dates);
     r.column = ColumnShow::Show;
+    ValueErrorCode marker = valuecode::Valid;
+    if (c.mode == RowMode::Analysis && analyserMarker(v, marker))
+        return showCode(r, marker);
+    r.text = FieldText(v, &c.dates);
 }
 
 void infoCell(const Ctx &c, const State &s, const Plan &p, CellResult &r)
@@ -468,11 +510,16 @@ void infoCell(const Ctx &c, const State &s, const Plan &p, CellResult &r)
                                                           : QStringLiteral("Kg/h"));
         if (v.isNull())
             return showCode(r, valuecode::NoMeasure);
+        if (ValueErrorCode marker = valuecode::Valid; analyserMarker(v, marker))
+            return showCode(r, marker);
         r.text = FieldText(v, &c.dates);
         return;
     case 151: {
         setUnit(r, QStringLiteral("Kw"));
         double fuelFlow = 0;
+        ValueErrorCode marker = valuecode::Valid;
+        if (analyserMarker(s.field(221), marker))
+            return showCode(r, marker);
         if (!FieldNumber(s.field(221), fuelFlow) || !c.fuel.usable)
             return showCode(r, valuecode::NoMeasure);
         r.text = GeneralText(float(fuelFlow * c.fuel.Parmh2o));
@@ -670,6 +717,11 @@ void emissionCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
     const EmissionUnit &unit = EmissionUnits().at(c.units.unitEmessi);
     setUnit(r, unit.cellText);
     r.decimals = unit.decimals;
+    // CO2 computed from O2 needs the fuel: without one the flow would rest
+    // on a CO2 of nothing.
+    const bool co2FromO2 = c.stack.co2Source != 0 && c.stack.co2Source != 2;
+    if (co2FromO2 && !c.fuel.usable)
+        return showCode(r, valuecode::NoMeasure);
     const FlowResult &flow = s.normalFlow();
     if (flow.code != valuecode::Valid || !flow.value) {
         r.flowFailed = flow.failed;

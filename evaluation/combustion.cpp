@@ -315,8 +315,14 @@ CalcValue CoCo2RatioPercent(const CombustionInputs &in)
 CalcValue NoxPpm(const StoredValue &no, const StoredValue &no2, float no2SharePercent)
 {
     CalcValue out;
+    // An input without a measure (an empty field) leaves NOx without one.
+    auto unmeasured = [](const StoredValue &v) {
+        return !v.stored || v.code == valuecode::NoMeasure;
+    };
     const bool noValid = no.stored && no.code == valuecode::Valid;
-    if (no2.code == valuecode::NotInstalled) {
+    if (unmeasured(no) || (no2.code != valuecode::NotInstalled && unmeasured(no2))) {
+        out.code = valuecode::NoMeasure;
+    } else if (no2.code == valuecode::NotInstalled) {
         if (noValid && no2SharePercent >= 0.0f && no2SharePercent < 100.0f)
             out.value = float(double(no.value) * 100.0 / (100.0 - no2SharePercent));
         else

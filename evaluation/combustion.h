@@ -83,6 +83,7 @@ CalcValue CoCo2RatioPercent(const CombustionInputs &in);
 
 // NOx in ppm from NO and NO2 (ppm, each with its code; code 15: no cell) and
 // the share of NO2 in NOx in %: NO + NO2 with an NO2 cell, otherwise
-// NO x 100 / (100 - share). Code 1 when an input is invalid or the share is
-// outside 0 .. 100 %.
+// NO x 100 / (100 - share). Code 14 ("No measure") when an input it needs
+// has no measure (an empty field); code 1 when an input is invalid or the
+// share is outside 0 .. 100 %.
 CalcValue NoxPpm(const StoredValue &no, const StoredValue &no2, float no2SharePercent);

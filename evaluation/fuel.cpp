@@ -2,7 +2,9 @@
 
 FuelCoefficients MissingFuel()
 {
-    return FuelCoefficients();
+    FuelCoefficients f;
+    f.usable = false;
+    return f;
 }
 
 FuelCoefficients FuelCoefficientsOfRow(const DataRow &row)

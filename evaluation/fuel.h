@@ -26,7 +26,8 @@ struct FuelCoefficients {
 };
 
 // The record of a fuel number that has no row: every coefficient 0 and
-// formula type 0, except Parqgross and Parqnet, which are 1.
+// formula type 0, except Parqgross and Parqnet, which are 1; not usable, so
+// that no value is computed from coefficients no fuel has.
 FuelCoefficients MissingFuel();
 
 // The coefficients of the first row of tabFuels rows whose "Fuel number" is

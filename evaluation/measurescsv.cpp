@@ -109,6 +109,8 @@ bool ExportMeasuresCsv(const MeasuresSheet &sheet, const MeasuresCsvView &view)
     platform::FileRequest request;
     request.defaultExtension = QStringLiteral("csv");
     request.filters = {{QStringLiteral("*.csv"), QStringLiteral("CSV file (*.csv)")}};
+    request.quoteRefusal = T(QStringLiteral("msg_FileNameQuote"),
+                             QStringLiteral("A file name cannot hold a double quote (\")"));
     const QString file = platform::dialogs().saveFileName(request);
     if (file.trimmed().isEmpty())
         return false;

@@ -7,6 +7,9 @@
 #include "core/translate.h"
 #include "evaluation/calculator.h"
 #include "evaluation/sheetcolumns.h"
+#include "evaluation/units.h"
+
+#include <cmath>
 
 quint8 BoilerAnalyserType(const DataRow &boiler)
 {
@@ -17,9 +20,14 @@ quint8 BoilerAnalyserType(const DataRow &boiler)
 
 qint16 BoilerFuelNumber(const DataRow &boiler)
 {
+    const QVariant field = boiler.valueOr(QStringLiteral("Fuel"), 0);
     bool ok = false;
-    const int fuel = boiler.valueOr(QStringLiteral("Fuel"), 0).toInt(&ok);
-    return ok && fuel >= -32768 && fuel <= 32767 ? qint16(fuel) : qint16(0);
+    const double fuel = field.toDouble(&ok);
+    // A text, a fraction or a number beyond 16 bits is no fuel number; it is
+    // never taken for fuel 0.
+    if (!ok || fuel != std::floor(fuel) || fuel < -32768 || fuel > 32767)
+        return -1;
+    return qint16(fuel);
 }
 
 SheetSetup ReadSheetSetup(qint64 groupId, const UnitOptions &units)
@@ -183,6 +191,7 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
     d->setup = setup;
     MeasuresSheet &sheet = d->sheet;
     sheet.analyserType = setup.analyserType;
+    sheet.units = NormalizedUnitOptions(setup.units);
     const MeasuresSnapshot &rows = setup.rows;
     // The analysis's analyser type is read through its boiler row; without
     // the analysis row or the boiler row there is nothing to show.

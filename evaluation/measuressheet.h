@@ -52,7 +52,8 @@ struct MeasuresSnapshot {
 
 // The analyser type of the boiler ("InstrumentID"; 10 without a row or value).
 quint8 BoilerAnalyserType(const DataRow &boiler);
-// The boiler's fuel number ("Fuel"; 0 without a row or value).
+// The boiler's fuel number ("Fuel"; 0 without a row or value). A value
+// that is no whole number of 16 bits names no fuel: -1.
 qint16 BoilerFuelNumber(const DataRow &boiler);
 
 struct SheetSetup {
@@ -129,6 +130,10 @@ public:
     QVector<SheetRow> groupRows;
 
     quint8 analyserType = 10;
+    // The choices every cell was computed with, as the calculator took them
+    // (each inside its list, the reference oxygen within its limits): what a
+    // print-out or an export of the sheet states beside its values.
+    UnitOptions units;
     // The analysis could not be read (no analysis row, no boiler row): the
     // error to show; nothing else of the sheet is filled.
     ErrRecord failure;

@@ -87,15 +87,17 @@ SheetCell codeCell(ValueErrorCode code)
 
 SheetCell averageOf(const MeasuresSheet &sheet, const QVector<int> &rows, int column)
 {
-    double sum = 0;
+    // In 32-bit floats, as every value of a cell: each value as one, the
+    // sum and the mean rounded to one at each step.
+    float sum = 0;
     for (int r : rows) {
         double v = 0;
         if (!ShownNumber(sheet.measureText(r, column), v))
             return codeCell(kNoAverage);
-        sum += v;
+        sum = float(double(sum) + double(float(v)));
     }
     SheetCell c;
-    c.value = float(sum / double(rows.size()));
+    c.value = float(double(sum) / double(rows.size()));
     c.decimals = 2;
     c.numeric = true;
     c.text = FormatMeasValue(c.value, valuecode::Valid, 2);

@@ -12,7 +12,8 @@
 //   date and time (254) and ambient probe (222): "--------";
 //   any other column: the mean of the texts of the rows averaged, with 2
 //   decimals, or "--------" as soon as one of them is no number (an empty
-//   cell, an error text, a word).
+//   cell, an error text, a word). The values, their sum and the mean are
+//   32-bit floats, as the value of every other cell.
 
 // The number a cell text shows in the user's locale (gDecimalSep): an
 // optional sign, digits with at most one decimal separator, an optional

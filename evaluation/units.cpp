@@ -15,7 +15,7 @@ float limitReference(float referenceO2)
 {
     if (!(referenceO2 >= 0.0f)) // also NaN
         return 0.0f;
-    return referenceO2 > 20.0f ? 20.0f : referenceO2;
+    return referenceO2 > kMaxReferenceO2 ? kMaxReferenceO2 : referenceO2;
 }
 
 } // namespace
@@ -85,8 +85,6 @@ UnitOptions NormalizedUnitOptions(UnitOptions o)
     o.unitPress = qint16(inList(o.unitPress, int(PressureUnitTexts().size())));
     o.unitEmessi = qint16(inList(o.unitEmessi, int(EmissionUnits().size())));
     o.umCamino = qint16(inList(o.umCamino, int(StackUnitTexts().size())));
-    if (o.fuel < 0)
-        o.fuel = 0;
     if (o.decimals > 1)
         o.decimals = 0;
     o.refO2[0] = limitReference(o.refO2[0]);

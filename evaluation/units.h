@@ -37,9 +37,10 @@ const QVector<EmissionUnit> &EmissionUnits();
 QStringList EmissionUnitItems();
 
 // The options with every choice inside its list: a position outside its
-// list (a hand-edited store, "-1" for nothing chosen) becomes the default
-// (position 0, the first fuel, 0 decimals), and each reference oxygen is
-// limited to 0..20 %.
+// list (a hand-edited store) becomes the default (position 0, 0 decimals),
+// and each reference oxygen is limited to 0..kMaxReferenceO2. The fuel is
+// left as it is: a number without a fuel (-1 for none chosen) stays one,
+// and the values that need a fuel then show "No measure".
 UnitOptions NormalizedUnitOptions(UnitOptions options);
 
 // A concentration in ppm in the gas unit: 0 unchanged, 1 x factor (the

@@ -11,6 +11,8 @@ namespace valuecode {
 inline constexpr ValueErrorCode Valid = 0;
 // The inputs of a calculated value are invalid or make it impossible.
 inline constexpr ValueErrorCode CalcError = 1;
+// The analyser's cell of the gas failed.
+inline constexpr ValueErrorCode CellError = 2;
 // The measured O2 is 20 % or more: nothing can be referred to a reference
 // oxygen, no air index or efficiency computed ("--------").
 inline constexpr ValueErrorCode O2Limit = 7;

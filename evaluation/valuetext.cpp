@@ -13,7 +13,14 @@
 
 QString InstrumentErrorText(ValueErrorCode code)
 {
-    // The texts are fixed: made once.
+    // The texts the calculator itself gives are the user's language; the
+    // analyser's others are its own, fixed: made once.
+    switch (code) {
+    case valuecode::CalcError: return T(QStringLiteral("msg_CalcError"), QStringLiteral("Calc. Error"));
+    case valuecode::CellError: return T(QStringLiteral("msg_CellError"), QStringLiteral("Cell Error"));
+    case valuecode::NoMeasure: return T(QStringLiteral("msg_NoMeasure"), QStringLiteral("No measure"));
+    default: break;
+    }
     static const QVector<QString> texts = [] {
         QVector<QString> t;
         for (ValueErrorCode c = 0; c <= 16; ++c)

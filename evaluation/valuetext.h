@@ -15,6 +15,8 @@
 
 // The analyser's text of a code: 0 "No Error", 1 "Calc. Error" ... 15 "Not
 // installed", any other "Unknow Error". The same for every analyser model.
+// "Calc. Error", "Cell Error" and "No measure" are in the user's language
+// (keys "msg_CalcError", "msg_CellError", "msg_NoMeasure").
 QString InstrumentErrorText(ValueErrorCode code);
 
 // The value with `decimals` decimals (rounded as FormatDecimal does) when

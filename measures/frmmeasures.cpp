@@ -9,6 +9,7 @@
 #include "core/translate.h"
 #include "evaluation/units.h"
 #include "measures/frmprogress.h"
+#include "measures/referencefield.h"
 #include "measures/sheetmodel.h"
 #include "platform/settingsstore.h"
 #include "ui/datagrid.h"
@@ -153,6 +154,7 @@ DataGrid *frmMeasures::makeGrid(const char *name)
 void frmMeasures::buildControls()
 {
     lblMeas_ = named(new QLabel(this), "lblMeas");
+    lblMeas_->setWordWrap(true);
     QFont bold = lblMeas_->font();
     bold.setBold(true);
     lblMeas_->setFont(bold);
@@ -169,6 +171,10 @@ void frmMeasures::buildControls()
     int column = 0;
     auto addChoice = [&](QLabel *label, QWidget *control) {
         label->setBuddy(control);
+        // A caption longer than its list (the French and Italian ones are)
+        // goes on over more lines, never cut.
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
         choices->addWidget(label, 0, column);
         choices->addWidget(control, 1, column);
         ++column;
@@ -197,27 +203,27 @@ void frmMeasures::buildControls()
     addChoice(lblfuel_, cbofuels_);
     for (int i = 0; i < 2; ++i) {
         TDBNumreferenceo2_[i] = named(new NumberField(this), "TDBNumreferenceo2", i);
-        TDBNumreferenceo2_[i]->setRange(0, 100);
-        TDBNumreferenceo2_[i]->setDecimals(1);
+        SetUpReferenceField(TDBNumreferenceo2_[i]);
         TDBNumreferenceo2_[i]->setValue(0);
         // Captioned by translate(), like the field's own caption.
         lblreferenceo2_[i] = new QLabel(this);
         addChoice(lblreferenceo2_[i], TDBNumreferenceo2_[i]);
+        // Enter applies the typed value; leaving the field without it puts
+        // back the value in use (eventFilter).
         connect(TDBNumreferenceo2_[i], &QLineEdit::returnPressed, this,
                 [this, i] { referenceEntered(i); });
-        connect(TDBNumreferenceo2_[i], &NumberField::valueChecked, this,
-                [this, i] { referenceChecked(i); });
+        TDBNumreferenceo2_[i]->installEventFilter(this);
     }
     choices->setColumnStretch(column, 1);
 
     connect(cbomeasunitco_, &QComboBox::currentIndexChanged, this,
-            [this](int i) { unitChosen(&UnitOptions::unitCO, gUnitCO, i); });
+            [this](int i) { unitChosen(&UnitOptions::unitCO, i); });
     connect(cbomeasunitoth_, &QComboBox::currentIndexChanged, this,
-            [this](int i) { unitChosen(&UnitOptions::unitOth, gUnitOth, i); });
+            [this](int i) { unitChosen(&UnitOptions::unitOth, i); });
     connect(cbomeasunittemp_, &QComboBox::currentIndexChanged, this,
-            [this](int i) { unitChosen(&UnitOptions::unitTemp, gUnitTemp, i); });
+            [this](int i) { unitChosen(&UnitOptions::unitTemp, i); });
     connect(cbomeasunitpress_, &QComboBox::currentIndexChanged, this,
-            [this](int i) { unitChosen(&UnitOptions::unitPress, gUnitPress, i); });
+            [this](int i) { unitChosen(&UnitOptions::unitPress, i); });
     connect(cbofuels_, &QComboBox::currentIndexChanged, this, &frmMeasures::fuelChosen);
 
     GrdGroupsX_ = makeGrid("GrdGroupsX");
@@ -263,9 +269,10 @@ void frmMeasures::subscribe()
     // The units dialog applied its choices: the same analysis in them, with
     // the boiler's fuel as a reload takes it.
     notices().optionsChanged.subscribe(this, [this](const UnitOptions &units) {
-        const qint16 fuel = options_.fuel;
-        options_ = units;
-        options_.fuel = fuel;
+        UnitOptions chosen = units;
+        if (haveSnapshot_)
+            chosen.fuel = snapshot_.units.fuel;
+        SetUnitOptions(chosen);
         showOptions();
         if (haveSnapshot_)
             queue(Pending::Refill);
@@ -295,7 +302,7 @@ void frmMeasures::load()
     busy_ = true;
     SetNumberSeparators(this);
     FitToMdiClient(this);
-    options_ = LoadOptions();
+    LoadOptions();
     showOptions();
     LoadViewFlags();
     ShowGoups();
@@ -369,6 +376,15 @@ void frmMeasures::translate()
         queue(Pending::Refill);
     }
     updateHeader();
+    keepMinimumSize();
+}
+
+void frmMeasures::keepMinimumSize()
+{
+    // The smallest size, or more where the controls need more (large
+    // fonts): no caption is ever cut.
+    layout()->activate();
+    setMinimumSize(layout()->minimumSize().expandedTo(QSize(kMinWidth, kMinHeight)));
 }
 
 // ---- the analysis grids ----------------------------------------------------
@@ -385,17 +401,21 @@ void frmMeasures::ShowGoupsIta()
 
 // ---- unit, fuel and reference oxygen ---------------------------------------
 
-// The lists and fields as the options say, without recomputing.
+// The lists and fields as the program-wide options say, without
+// recomputing.
 void frmMeasures::showOptions()
 {
+    const UnitOptions o = CurrentUnitOptions();
     const bool wasBusy = busy_;
     busy_ = true;
-    cbomeasunitco_->setCurrentIndex(options_.unitCO);
-    cbomeasunitoth_->setCurrentIndex(options_.unitOth);
-    cbomeasunittemp_->setCurrentIndex(options_.unitTemp);
-    cbomeasunitpress_->setCurrentIndex(options_.unitPress);
+    cbomeasunitco_->setCurrentIndex(o.unitCO);
+    cbomeasunitoth_->setCurrentIndex(o.unitOth);
+    cbomeasunittemp_->setCurrentIndex(o.unitTemp);
+    cbomeasunitpress_->setCurrentIndex(o.unitPress);
+    // The fuel by its number; a number without a row leaves none chosen.
+    cbofuels_->setCurrentIndex(cbofuels_->findData(int(o.fuel)));
     for (int i = 0; i < 2; ++i)
-        TDBNumreferenceo2_[i]->setValue(options_.refO2[i]);
+        TDBNumreferenceo2_[i]->setValue(o.refO2[i]);
     busy_ = wasBusy;
 }
 
@@ -404,21 +424,26 @@ void frmMeasures::loadFuelsCombo(const QVector<DataRow> &fuels)
     const bool wasBusy = busy_;
     busy_ = true;
     cbofuels_->clear();
-    for (const DataRow &f : fuels)
-        cbofuels_->addItem(f.value(QStringLiteral("Fuel name")).toString());
-    // The list position is the fuel number the values are computed with.
-    cbofuels_->setCurrentIndex(options_.fuel >= 0 && options_.fuel < cbofuels_->count()
-                                   ? options_.fuel
-                                   : -1);
+    // Each entry keeps its fuel number: the numbers of a fuel table may
+    // have gaps, so a position is no fuel number.
+    for (const DataRow &f : fuels) {
+        bool ok = false;
+        const int number = f.value(QStringLiteral("Fuel number")).toInt(&ok);
+        if (ok)
+            cbofuels_->addItem(f.value(QStringLiteral("Fuel name")).toString(), number);
+    }
+    cbofuels_->setCurrentIndex(cbofuels_->findData(int(CurrentUnitOptions().fuel)));
     busy_ = wasBusy;
 }
 
-void frmMeasures::unitChosen(qint16 UnitOptions::*field, qint16 &global, int position)
+void frmMeasures::unitChosen(qint16 UnitOptions::*field, int position)
 {
-    options_.*field = qint16(position);
-    global = qint16(position);
+    // Lists set by the program only show the options.
     if (busy_)
         return;
+    UnitOptions o = CurrentUnitOptions();
+    o.*field = qint16(position);
+    SetUnitOptions(o);
     queue(Pending::Refill);
     saveUMSettings();
 }
@@ -427,8 +452,9 @@ void frmMeasures::fuelChosen(int position)
 {
     if (busy_ || position < 0)
         return;
-    options_.fuel = qint16(position);
-    gFuels = options_.fuel;
+    UnitOptions o = CurrentUnitOptions();
+    o.fuel = qint16(cbofuels_->itemData(position).toInt());
+    SetUnitOptions(o);
     queue(Pending::Refill);
     updateHeader();
 }
@@ -438,34 +464,46 @@ void frmMeasures::referenceEntered(int which)
     if (!loaded_)
         return;
     NumberField *field = TDBNumreferenceo2_[which];
-    ClampNumberInput(field);
-    options_.refO2[which] = float(field->value());
-    gRefO2[which] = options_.refO2[which];
+    float value = 0;
+    if (!ReadReferenceO2(field, value)) {
+        // Refused (and said so): the field shows the value in use again.
+        referenceLeft(which);
+        return;
+    }
+    UnitOptions o = CurrentUnitOptions();
+    o.refO2[which] = value;
+    SetUnitOptions(o);
+    field->setValue(value);
     if (!busy_)
         queue(Pending::Refill);
     saveUMSettings();
 }
 
-void frmMeasures::referenceChecked(int which)
+void frmMeasures::referenceLeft(int which)
 {
-    ClampNumberInput(TDBNumreferenceo2_[which]);
-    if (!busy_)
-        saveUMSettings();
+    // A value typed but not entered is not in use: the field shows the one
+    // that is, and nothing is stored.
+    NumberField *field = TDBNumreferenceo2_[which];
+    const QString inUse = field->textOf(CurrentUnitOptions().refO2[which]);
+    if (field->text() != inUse)
+        field->setText(inUse);
 }
 
 void frmMeasures::saveUMSettings()
 {
+    // What is stored is what the values are computed with.
+    const UnitOptions o = CurrentUnitOptions();
     const QString section = QStringLiteral("Options");
     auto write = [&](const char *key, const QString &value) {
         platform::settings::write(section, QString::fromLatin1(key), value);
     };
-    write("UnitCO", option(qint16(cbomeasunitco_->currentIndex())));
-    write("UnitOth", option(qint16(cbomeasunitoth_->currentIndex())));
-    write("Fuels", option(qint16(cbofuels_->currentIndex())));
-    write("UnitTemp", option(qint16(cbomeasunittemp_->currentIndex())));
-    write("UnitPress", option(qint16(cbomeasunitpress_->currentIndex())));
-    write("refO2forCO", TDBNumreferenceo2_[0]->text());
-    write("refO2forOthers", TDBNumreferenceo2_[1]->text());
+    write("UnitCO", option(o.unitCO));
+    write("UnitOth", option(o.unitOth));
+    write("Fuels", option(o.fuel));
+    write("UnitTemp", option(o.unitTemp));
+    write("UnitPress", option(o.unitPress));
+    write("refO2forCO", TDBNumreferenceo2_[0]->textOf(o.refO2[0]));
+    write("refO2forOthers", TDBNumreferenceo2_[1]->textOf(o.refO2[1]));
 }
 
 QString frmMeasures::headerText() const
@@ -483,14 +521,26 @@ void frmMeasures::updateHeader()
     lblMeas_->setText(headerText());
 }
 
+QString frmMeasures::fuelName(qint16 fuel) const
+{
+    for (const DataRow &f : snapshot_.rows.fuels) {
+        bool ok = false;
+        if (f.value(QStringLiteral("Fuel number")).toInt(&ok) == fuel && ok)
+            return f.value(QStringLiteral("Fuel name")).toString();
+    }
+    return QString();
+}
+
 MeasuresCsvView frmMeasures::csvView() const
 {
     MeasuresCsvView view = TranslatedCsvLabels(gClientType);
     view.plant = lblplant_->text();
     view.boiler = lblgenerator_->text();
-    view.fuel = cbofuels_->currentText();
+    // The fuel and the reference oxygen the values on screen are computed
+    // with.
+    view.fuel = fuelName(sheet_->units.fuel);
     for (int i = 0; i < 2; ++i)
-        view.refO2[i] = TDBNumreferenceo2_[i]->value();
+        view.refO2[i] = sheet_->units.refO2[i];
     view.groupXVisible.resize(GrdGroupsX_->columnCount());
     for (int c = 0; c < GrdGroupsX_->columnCount(); ++c)
         view.groupXVisible[c] = GrdGroupsX_->isColumnVisible(c);

@@ -69,14 +69,13 @@ public:
     DataGrid *groupsXGrid() const { return GrdGroupsX_; }
     DataGrid *groupsItaGrid() const { return GrdGroupsIta_; }
     // The selected rows of the measures grid (array rows, from 0), in the
-    // order the user selected them.
+    // order the user selected them; without a selection, the row of the
+    // grid's cursor, if any.
     QVector<int> selectedRows() const;
     // The header line: plant, boiler and fuel.
     QString headerText() const;
     // The labels and values the CSV export writes beside the sheet.
     MeasuresCsvView csvView() const;
-    // The choices the sheet on screen is computed with.
-    const UnitOptions &options() const { return options_; }
 
     // Toolbar buttons and their menu entries, by key ("Print",
     // "MakeAverage", "AvgAllMeas" ...).
@@ -139,12 +138,15 @@ private:
     // Lists and fields.
     void loadFuelsCombo(const QVector<DataRow> &fuels);
     void showOptions();
-    void unitChosen(qint16 UnitOptions::*field, qint16 &global, int position);
+    void unitChosen(qint16 UnitOptions::*field, int position);
     void fuelChosen(int position);
     void referenceEntered(int which);
-    void referenceChecked(int which);
+    void referenceLeft(int which);
     void saveUMSettings();
     void updateHeader();
+    void keepMinimumSize();
+    // The name of a fuel number among the fuels read at the last reload.
+    QString fuelName(qint16 fuel) const;
 
     // Grid events.
     void pointerColumnAt(int column, Qt::MouseButton button, const QPoint &globalPos);
@@ -176,7 +178,6 @@ private:
     // The analysis as read at the last reload, and whether there is one.
     SheetSetup snapshot_;
     bool haveSnapshot_ = false;
-    UnitOptions options_;
 
     SheetFill fill_;
     QTimer pendingTimer_;

@@ -14,9 +14,11 @@
 #include "ui/datagrid.h"
 #include "ui/frmMDI.h"
 #include "ui/gridlayout.h"
+#include "ui/numberfield.h"
 #include "ui/windows.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -103,6 +105,11 @@ QVector<int> frmMeasures::selectedRows() const
     QVector<int> rows;
     for (const QModelIndex &i : GrdMeasures_->selectionModel()->selectedRows())
         rows.append(i.row());
+    // Nothing selected: the row the grid's cursor stands on is the one the
+    // user points at (after a delete, the next measure).
+    const QModelIndex current = GrdMeasures_->currentIndex();
+    if (rows.isEmpty() && current.isValid())
+        rows.append(current.row());
     return rows;
 }
 
@@ -157,10 +164,11 @@ void frmMeasures::deleteSelectedMeasures()
     // The rows on screen are about to be replaced: nothing to delete from.
     if (isFilling())
         return;
-    // By measure number; the averages row is no measure and stays.
+    // By measure number, the rows selected (never the cursor's row alone);
+    // the averages row is no measure and stays.
     QList<qint64> numbers;
-    for (int row : selectedRows()) {
-        const SheetRow &r = sheet_->measureRows.at(row);
+    for (const QModelIndex &i : GrdMeasures_->selectionModel()->selectedRows()) {
+        const SheetRow &r = sheet_->measureRows.at(i.row());
         if (!r.spare)
             numbers.append(r.key);
     }
@@ -205,8 +213,10 @@ void frmMeasures::deleteSelectedMeasures()
 
 void frmMeasures::toggleChartMark(int column)
 {
-    // The first three columns (row, measure number, date) are never charted.
-    if (column < 3 || column >= GrdMeasures_->columnCount())
+    // The first three columns (row, measure number, date) are never charted,
+    // nor a column that is never shown.
+    if (column < 3 || column >= GrdMeasures_->columnCount()
+        || GrdMeasures_->tag(column) == kNeverTag)
         return;
     gGraphColumn = qint16(column);
     if (!GrdMeasures_->headingItalic(column)
@@ -259,7 +269,15 @@ void frmMeasures::pointerColumnAt(int column, Qt::MouseButton mouse, const QPoin
 
 bool frmMeasures::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::FocusOut) {
+        // The user moved on within the window (another window or a pop-up
+        // taking the focus for a while leaves the typed text as it is).
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            for (int i = 0; i < 2; ++i)
+                if (watched == TDBNumreferenceo2_[i])
+                    referenceLeft(i);
+    } else if (event->type() == QEvent::MouseButtonRelease) {
         auto *me = static_cast<QMouseEvent *>(event);
         const QPoint at = me->position().toPoint();
         if (watched == GrdMeasures_->viewport())

@@ -76,10 +76,7 @@ void frmMeasures::reload()
     SheetSetup setup;
     try {
         // The program-wide choices (the units dialog, this window's lists).
-        const qint16 fuel = options_.fuel;
-        options_ = CurrentUnitOptions();
-        options_.fuel = fuel;
-        setup = ReadSheetSetup(gGroupID, options_);
+        setup = ReadSheetSetup(gGroupID, CurrentUnitOptions());
     } catch (...) {
         report("Public Sub resync()");
         return;
@@ -90,8 +87,10 @@ void frmMeasures::reload()
         fill_.start(setup);
         return;
     }
-    options_.fuel = setup.units.fuel;
-    gFuels = options_.fuel;
+    // The analysis is computed with its boiler's fuel.
+    UnitOptions chosen = CurrentUnitOptions();
+    chosen.fuel = setup.units.fuel;
+    SetUnitOptions(chosen);
     busy_ = true;
     loadFuelsCombo(setup.rows.fuels);
     showOptions();
@@ -101,8 +100,8 @@ void frmMeasures::reload()
     updateHeader();
     snapshot_ = setup;
     haveSnapshot_ = true;
-    // A fuel that is no longer in the table: the values that need it show
-    // what a missing fuel gives; the user may choose another one.
+    // A fuel number that names no fuel of the table: the values that need a
+    // fuel show "No measure" (none is made up); the user may choose a fuel.
     if (cbofuels_->currentIndex() < 0)
         platform::showMessage(T(QStringLiteral("err_InvalidFuel"),
                                 QStringLiteral("Please load fuel from instruments that you have "
@@ -114,7 +113,7 @@ void frmMeasures::reload()
 void frmMeasures::startFill()
 {
     SheetSetup setup = snapshot_;
-    setup.units = options_;
+    setup.units = CurrentUnitOptions();
     fill_.start(setup);
 }
 

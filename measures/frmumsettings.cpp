@@ -7,6 +7,7 @@
 #include "core/translate.h"
 #include "evaluation/units.h"
 #include "measures/measureshooks.h"
+#include "measures/referencefield.h"
 #include "platform/settingsstore.h"
 #include "ui/formutils.h"
 #include "ui/numberfield.h"
@@ -74,14 +75,12 @@ frmUMSettings::frmUMSettings(QWidget *parent) : QDialog(parent)
     for (const auto &l : lists)
         addRow(named(new QLabel(QString::fromLatin1(l.text), frame), l.name), l.list);
     for (int i = 0; i < 2; ++i) {
+        // A typed value is taken (or refused with a message) at Apply.
         TDBNumreferenceo2_[i] = named(new NumberField(frame), "TDBNumreferenceo2", i);
-        TDBNumreferenceo2_[i]->setRange(0, 100);
-        TDBNumreferenceo2_[i]->setDecimals(1);
+        SetUpReferenceField(TDBNumreferenceo2_[i]);
         // The field's own caption, set by translate().
         lblreferenceo2_[i] = new QLabel(frame);
         addRow(lblreferenceo2_[i], TDBNumreferenceo2_[i]);
-        connect(TDBNumreferenceo2_[i], &NumberField::valueChecked, this,
-                [this, i] { ClampNumberInput(TDBNumreferenceo2_[i]); });
     }
     optXScale_[0] = named(new QRadioButton(QStringLiteral("X Time Scale"), frame), "optXScale", 0);
     optXScale_[1]
@@ -109,18 +108,18 @@ frmUMSettings::frmUMSettings(QWidget *parent) : QDialog(parent)
 
     // The load: the stored options, then the controls from them.
     SetNumberSeparators(this);
-    LoadOptions();
-    FillFuels();
-    cbomeasunitco_->setCurrentIndex(gUnitCO);
-    cbomeasunitoth_->setCurrentIndex(gUnitOth);
-    cbomeasunittemp_->setCurrentIndex(gUnitTemp);
-    cbomeasunitpress_->setCurrentIndex(gUnitPress);
-    cbomeasunitEmessi_->setCurrentIndex(gUnitEmessi);
-    cbomeasunitcamino_->setCurrentIndex(gUMCamino);
+    const UnitOptions stored = LoadOptions();
+    FillFuels(stored.fuel);
+    cbomeasunitco_->setCurrentIndex(stored.unitCO);
+    cbomeasunitoth_->setCurrentIndex(stored.unitOth);
+    cbomeasunittemp_->setCurrentIndex(stored.unitTemp);
+    cbomeasunitpress_->setCurrentIndex(stored.unitPress);
+    cbomeasunitEmessi_->setCurrentIndex(stored.unitEmessi);
+    cbomeasunitcamino_->setCurrentIndex(stored.umCamino);
     for (int i = 0; i < 2; ++i)
-        TDBNumreferenceo2_[i]->setValue(gRefO2[i]);
-    cboDecimal_->setCurrentIndex(gDecimal);
-    optXScale_[gXTimeScale ? 0 : 1]->setChecked(true);
+        TDBNumreferenceo2_[i]->setValue(stored.refO2[i]);
+    cboDecimal_->setCurrentIndex(stored.decimals);
+    optXScale_[stored.xTimeScale ? 0 : 1]->setChecked(true);
     optXScale_Click();
     TranslateForm(this);
 }
@@ -133,18 +132,29 @@ void frmUMSettings::translate()
                                   QStringLiteral("%Ref. O2 for other&s")));
 }
 
-void frmUMSettings::FillFuels()
+void frmUMSettings::FillFuels(qint16 fuel)
 {
     cbofuels_->clear();
     try {
-        for (const DataRow &f : MeasuresStore::fuels())
-            cbofuels_->addItem(f.value(QStringLiteral("Fuel name")).toString());
+        // Each entry keeps its fuel number: the numbers may have gaps.
+        for (const DataRow &f : MeasuresStore::fuels()) {
+            bool ok = false;
+            const int number = f.value(QStringLiteral("Fuel number")).toInt(&ok);
+            if (ok)
+                cbofuels_->addItem(f.value(QStringLiteral("Fuel name")).toString(), number);
+        }
     } catch (...) {
         gErr = GetErrorInfo(std::current_exception(), QStringLiteral("Private Sub FillFuels()"));
         sendErrorMessagge(QString());
     }
-    // A stored fuel beyond the list takes the last one.
-    cbofuels_->setCurrentIndex(gFuels > cbofuels_->count() - 1 ? cbofuels_->count() - 1 : gFuels);
+    // A stored fuel that is not in the table takes the last one.
+    const int at = cbofuels_->findData(int(fuel));
+    cbofuels_->setCurrentIndex(at >= 0 ? at : cbofuels_->count() - 1);
+}
+
+qint16 frmUMSettings::chosenFuel() const
+{
+    return cbofuels_->currentIndex() < 0 ? qint16(-1) : qint16(cbofuels_->currentData().toInt());
 }
 
 UnitOptions frmUMSettings::choices() const
@@ -152,7 +162,7 @@ UnitOptions frmUMSettings::choices() const
     UnitOptions o;
     o.unitCO = qint16(cbomeasunitco_->currentIndex());
     o.unitOth = qint16(cbomeasunitoth_->currentIndex());
-    o.fuel = qint16(cbofuels_->currentIndex());
+    o.fuel = chosenFuel();
     o.unitTemp = qint16(cbomeasunittemp_->currentIndex());
     o.unitPress = qint16(cbomeasunitpress_->currentIndex());
     o.unitEmessi = qint16(cbomeasunitEmessi_->currentIndex());
@@ -166,33 +176,41 @@ UnitOptions frmUMSettings::choices() const
 
 void frmUMSettings::cmdApply_Click()
 {
+    // A reference value that cannot be taken is said, and nothing is stored.
+    float reference[2] = {0.0f, 0.0f};
+    for (int i = 0; i < 2; ++i)
+        if (!ReadReferenceO2(TDBNumreferenceo2_[i], reference[i]))
+            return;
     // The units and the fuel take effect at once; the decimals and the
     // reference oxygen when the options are next read.
     const UnitOptions c = choices();
-    gUnitCO = c.unitCO;
-    gUnitOth = c.unitOth;
-    gFuels = c.fuel;
-    gUnitTemp = c.unitTemp;
-    gUnitPress = c.unitPress;
-    gUnitEmessi = c.unitEmessi;
-    gUMCamino = c.umCamino;
-    SaveOptions();
-    notices().optionsChanged.notify(CurrentUnitOptions());
+    UnitOptions o = CurrentUnitOptions();
+    o.unitCO = c.unitCO;
+    o.unitOth = c.unitOth;
+    o.fuel = c.fuel;
+    o.unitTemp = c.unitTemp;
+    o.unitPress = c.unitPress;
+    o.unitEmessi = c.unitEmessi;
+    o.umCamino = c.umCamino;
+    SetUnitOptions(o);
+    SaveOptions(reference);
+    notices().optionsChanged.notify(o);
 }
 
-void frmUMSettings::SaveOptions()
+void frmUMSettings::SaveOptions(const float reference[2])
 {
     auto write = [](const char *key, const QString &value) {
         platform::settings::write(QStringLiteral("Options"), QString::fromLatin1(key), value);
     };
     write("UnitCO", position(cbomeasunitco_));
     write("UnitOth", position(cbomeasunitoth_));
-    write("Fuels", position(cbofuels_));
+    write("Fuels", QString::number(chosenFuel()));
     write("UnitTemp", position(cbomeasunittemp_));
     write("UnitPress", position(cbomeasunitpress_));
-    write("refO2forCO", TDBNumreferenceo2_[0]->text());
-    write("refO2forOthers", TDBNumreferenceo2_[1]->text());
-    write("XTimeScale", gXTimeScale ? QStringLiteral("True") : QStringLiteral("False"));
+    write("refO2forCO", TDBNumreferenceo2_[0]->textOf(reference[0]));
+    write("refO2forOthers", TDBNumreferenceo2_[1]->textOf(reference[1]));
+    write("XTimeScale", CurrentUnitOptions().xTimeScale ? QStringLiteral("True")
+                                                        : QStringLiteral("False"));
     write("UnitEmessi", position(cbomeasunitEmessi_));
     write("UMCamino", position(cbomeasunitcamino_));
     write("Decimal", position(cboDecimal_));
@@ -215,5 +233,8 @@ void frmUMSettings::cmdChartScale_Click()
 
 void frmUMSettings::optXScale_Click()
 {
-    gXTimeScale = optXScale_[0]->isChecked();
+    // At once, without Apply: the next chart takes it.
+    UnitOptions o = CurrentUnitOptions();
+    o.xTimeScale = optXScale_[0]->isChecked();
+    SetUnitOptions(o);
 }

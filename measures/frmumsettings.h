@@ -35,8 +35,12 @@ public:
     void cmdChartScale_Click();
 
 private:
-    void FillFuels();
-    void SaveOptions();
+    // The fuel list, the given fuel number chosen (the last fuel when the
+    // table has no such number).
+    void FillFuels(qint16 fuel);
+    // The number of the chosen fuel, -1 when none is.
+    qint16 chosenFuel() const;
+    void SaveOptions(const float reference[2]);
     void optXScale_Click();
 
     QComboBox *cbomeasunitco_;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -93,6 +94,39 @@ Answer QtDialogService::message(const MessageRequest &request)
     return Answer::Ok;
 }
 
+namespace {
+
+// The file dialog of the program: a typed name that holds a double quote is
+// refused where it is typed (see FileRequest).
+class FileNameDialog : public QFileDialog {
+public:
+    FileNameDialog(QWidget *parent, const FileRequest &request)
+        : QFileDialog(parent), refusal_(request.quoteRefusal)
+    {
+        if (refusal_.isEmpty())
+            refusal_ = QStringLiteral("A file name cannot hold a double quote (\")");
+    }
+
+protected:
+    void accept() override
+    {
+        // The dialog's own name field (its native form, if any, has none).
+        const auto *typed = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (typed && typed->text().contains(QLatin1Char('"'))) {
+            QMessageBox box(QMessageBox::Warning, titleOrProgram(windowTitle()), refusal_,
+                            QMessageBox::Ok, this);
+            box.exec();
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString refusal_;
+};
+
+} // namespace
+
 static void prepare(QFileDialog &dialog, const FileRequest &request)
 {
     dialog.setWindowTitle(request.title);
@@ -106,7 +140,7 @@ static void prepare(QFileDialog &dialog, const FileRequest &request)
 
 QString QtDialogService::openFileName(const FileRequest &request)
 {
-    QFileDialog dialog(dialogParent());
+    FileNameDialog dialog(dialogParent(), request);
     prepare(dialog, request);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -117,7 +151,7 @@ QString QtDialogService::openFileName(const FileRequest &request)
 
 QString QtDialogService::saveFileName(const FileRequest &request)
 {
-    QFileDialog dialog(dialogParent());
+    FileNameDialog dialog(dialogParent(), request);
     prepare(dialog, request);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -30,12 +30,20 @@ struct FileFilter {
 };
 
 // An open or save file dialog. A cancel gives an empty file name.
+//
+// A typed name that holds a double quote is refused in the dialog with a
+// message, which stays open: the desktop's dialog would read such a text
+// as a list of names ("a" "b") and give another file, even one in another
+// folder.
 struct FileRequest {
     QString title;
     QList<FileFilter> filters;
     QString defaultExtension; // without the dot, e.g. "csv"
     QString initialFolder;
     QString fileName;
+    // The message of a refused name, in the user's language; empty: an
+    // English one.
+    QString quoteRefusal;
 };
 
 // A one-line text input box: a prompt and the text it starts with. An empty

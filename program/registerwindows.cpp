@@ -3,6 +3,7 @@
 #include "browser/registerbrowser.h"
 #include "browser/selectorlinks.h"
 #include "core/language.h"
+#include "core/settings.h"
 #include "liveui/registerlive.h"
 #include "measures/frmmeasures.h"
 #include "measures/measureshooks.h"
@@ -42,8 +43,11 @@ void RegisterProgramWindows()
     // The measures window's chart and print-outs, and the units dialog's
     // chart ranges.
     MeasuresHooks &measures = measuresHooks();
+    // The chart's axis follows the program-wide X-scale option as it is when
+    // the chart is drawn (the units dialog sets it at once, without Apply).
     measures.showGraph = [](frmMeasures &w) {
-        ShowMeasuresChart(w.sheet(), MarkedGridColumns(*w.measuresGrid()), w.options().xTimeScale);
+        ShowMeasuresChart(w.sheet(), MarkedGridColumns(*w.measuresGrid()),
+                          CurrentUnitOptions().xTimeScale);
     };
     measures.printMeasures = [](frmMeasures &w) {
         PrintMeasures(w.sheet(), ShownGridColumns(*w.measuresGrid(), true), w.headerText(), &w);
@@ -51,7 +55,7 @@ void RegisterProgramWindows()
     measures.printSelected = [](frmMeasures &w) {
         PrintSelectedMeasures(w.sheet(), ShownGridColumns(*w.measuresGrid(), false),
                               w.selectedRows(),
-                              PrintHeaderOfAnalysis(w.sheet().groupRows.value(0).key, w.options().fuel),
+                              PrintHeaderOfAnalysis(w.sheet().groupRows.value(0).key, w.sheet().units.fuel),
                               &w);
     };
     measures.setupPrinter = [](frmMeasures &w) { SetupMeasuresPrinter(&w); };

@@ -95,13 +95,13 @@ QValueAxis *makeYAxis(const ChartSeries &s, const ChartChannelSettings &channel,
 }
 
 // The runs of points of a series: the slots where both X and Y hold a
-// value, broken at every gap.
+// value, in the order of their X, broken at every gap.
 QList<QList<QPointF>> runsOf(const ChartFeed &feed, const ChartSeries &s, OleDateClock &clock)
 {
     QList<QList<QPointF>> runs;
     QList<QPointF> run;
-    for (int i = 0; i < s.values.size() && i < feed.x.size(); ++i) {
-        if (s.values.at(i) && feed.x.at(i)) {
+    for (int i : feed.order) {
+        if (i < s.values.size() && s.values.at(i)) {
             const double x = feed.timeScale ? double(clock.msecs(*feed.x.at(i))) : *feed.x.at(i);
             run.append(QPointF(x, *s.values.at(i)));
         } else if (!run.isEmpty()) {

@@ -261,6 +261,11 @@ ChartFeed BuildChartFeed(const MeasuresSheet &sheet, const QList<int> &markedCol
         any = true;
     }
     feed.xAxis = XAxisRange(first, last, timeScale);
+    for (int i = 0; i < feed.x.size(); ++i)
+        if (feed.x.at(i))
+            feed.order.append(i);
+    std::stable_sort(feed.order.begin(), feed.order.end(),
+                     [&feed](int a, int b) { return *feed.x.at(a) < *feed.x.at(b); });
 
     QList<int> marked = markedColumns;
     std::sort(marked.begin(), marked.end());

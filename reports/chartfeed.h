@@ -82,6 +82,10 @@ struct ChartFeed {
     bool timeScale = true;
     QVector<std::optional<double>> x; // one per measure row
     int xValues = 0;                  // slots of x that hold a value
+    // The slots that hold an X value in the order a line joins them: by X
+    // (time order with the time scale, whatever the order of the measure
+    // numbers), rows of equal X in row order.
+    QVector<int> order;
     AxisRange xAxis;
     QVector<ChartSeries> series;
     // What the chart window tells in its status bar: a series with fewer

@@ -1,6 +1,9 @@
 #include "reports/gridprint.h"
 
+#include "core/appstate.h"
 #include "core/translate.h"
+#include "evaluation/measurescsv.h"
+#include "evaluation/numbertext.h"
 #include "reports/previewtexts.h"
 
 #include <QFontMetricsF>
@@ -37,11 +40,30 @@ QFont pageHeaderFont()
 
 } // namespace
 
+QStringList ReferenceO2Texts(const MeasuresSheet &sheet, const QVector<int> &columns)
+{
+    bool referred = false;
+    for (const SheetColumn &c : sheet.measureColumns)
+        referred = referred || (c.referred && columns.contains(c.index));
+    if (!referred)
+        return {};
+    const MeasuresCsvView labels = TranslatedCsvLabels(gClientType);
+    QStringList texts;
+    for (int i = 0; i < 2; ++i) {
+        QString label = labels.refO2Label[i];
+        label.remove(QLatin1Char('&'));
+        texts << label + QStringLiteral(" : ") + FormatDecimal(sheet.units.refO2[i], 1);
+    }
+    return texts;
+}
+
 GridPrintContent MeasuresGridContent(const MeasuresSheet &sheet, const QVector<int> &shownColumns,
                                      const QString &header)
 {
     GridPrintContent c;
     c.header = header;
+    for (const QString &reference : ReferenceO2Texts(sheet, shownColumns))
+        c.header += QStringLiteral("    ") + reference;
     for (int column : shownColumns) {
         QString caption;
         for (const SheetColumn &sc : sheet.measureColumns)

@@ -24,9 +24,16 @@ struct GridPrintContent {
 
 // The content of the measures grid: the shown columns (array columns, in
 // the order the grid shows them) of every row of the measures array, the
-// averages row included.
+// averages row included. When a referred column is among them, the page
+// header goes on with the reference oxygen values (ReferenceO2Texts).
 GridPrintContent MeasuresGridContent(const MeasuresSheet &sheet, const QVector<int> &shownColumns,
                                      const QString &header);
+
+// What a print-out states of the reference oxygen when it prints values
+// referred to it (one of the columns is referred): "%Ref. O2 for CO : 3.0"
+// and "%Ref. O2 for others : 0.0", the values the sheet was computed with,
+// in the user's notation. Empty when no column is referred.
+QStringList ReferenceO2Texts(const MeasuresSheet &sheet, const QVector<int> &columns);
 
 // Where rows and columns fall on the pages of one paint device.
 class GridPrintLayout {

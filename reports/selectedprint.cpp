@@ -67,6 +67,7 @@ QStringList SelectedMeasuresLines(const MeasuresSheet &sheet, const QVector<int>
     lines << T(QStringLiteral("Fuel"), QStringLiteral("Fuel")) + separator + header.fuel;
     lines << T(QStringLiteral("Operator"), QStringLiteral("Operator")) + separator
                  + header.operatorName;
+    lines << ReferenceO2Texts(sheet, columns);
     lines << QString() << QString();
     for (int row : rows) {
         for (int column : columns)

@@ -9,8 +9,10 @@
 class QPrinter;
 
 // The text print-out of the measures the user selected: four heading lines
-// (plant, boiler, fuel, operator), two empty lines, then for every selected
-// row one line "<caption> : <text>" per shown column and an empty line.
+// (plant, boiler, fuel, operator) and, when referred values are printed,
+// the reference oxygen they are referred to (ReferenceO2Texts,
+// reports/gridprint.h), two empty lines, then for every selected row one
+// line "<caption> : <text>" per shown column and an empty line.
 
 // What the heading lines name: the analysis's plant, boiler, fuel and
 // operator. The fuel is named by its name.

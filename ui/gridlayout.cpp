@@ -52,6 +52,14 @@ void loadColumns(const platform::IniFile &ini, DataGrid *grid, int mode)
                                           || shown == QLatin1String("TRUE")
                                           || shown == QLatin1String("1"));
         } else if (mode == 2) {
+            // A column that is never shown is never charted: a mark stored
+            // for it (made on an analysis that has its value) stays stored
+            // and does not apply here.
+            if (grid->tag(i) == QLatin1String("NEVER")) {
+                grid->setHeadingItalic(i, false);
+                grid->setHeadingColor(i, QColor::fromRgb(kUnmarkedHeadingRgb));
+                continue;
+            }
             const QString text =
                 ini.value(QStringLiteral("States"), key + QStringLiteral("ITA"),
                           grid->headingItalic(i) ? QStringLiteral("True")
@@ -83,6 +91,8 @@ void saveColumns(platform::IniFile &ini, DataGrid *grid, int mode)
             ini.setValue(QStringLiteral("States"), key + QStringLiteral("VIS"),
                          grid->isColumnVisible(i) ? QStringLiteral("1") : QStringLiteral("0"));
         } else if (mode == 2) {
+            if (grid->tag(i) == QLatin1String("NEVER"))
+                continue;
             ini.setValue(QStringLiteral("States"), key + QStringLiteral("ITA"),
                          grid->headingItalic(i) ? QStringLiteral("True")
                                                 : QStringLiteral("False"));

@@ -10,7 +10,8 @@ class QWidget;
 //   mode 0: width ("Settings", WDT, number with a point) and order (ORD);
 //   mode 1: visibility ("States", VIS, "1" or "0"; "NEVER" columns skipped);
 //   mode 2: italic heading, the chart mark ("States", ITA, "True"/"False"),
-//           heading drawn red when marked and dark blue when not.
+//           heading drawn red when marked and dark blue when not; a "NEVER"
+//           column is never marked, and its stored mark is kept.
 
 // The name of the window that holds a control: the first widget up the
 // parent chain that is a window of the program (its name begins with "frm",

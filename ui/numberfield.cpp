@@ -27,19 +27,67 @@ QString NumberField::format(double value) const
 
 double NumberField::parse(const QString &input, bool *ok) const
 {
-    QString t = input.trimmed();
-    if (!sepThousand_.isEmpty() && sepThousand_ != sepDecimal_ && sepThousand_ != QLatin1String(" "))
-        t.remove(sepThousand_);
-    if (!sepDecimal_.isEmpty())
-        t.replace(sepDecimal_, QLatin1String("."));
-    return QLocale::c().toDouble(t, ok);
+    *ok = false;
+    const QString t = input.trimmed();
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    QString c; // the number in C notation
+    if (i < n && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+'))) {
+        if (t.at(i) == QLatin1Char('-'))
+            c += QLatin1Char('-');
+        ++i;
+    }
+    auto digitAt = [&t, n](qsizetype at) { return at < n && t.at(at).isDigit() && t.at(at).unicode() < 128; };
+    // The whole part: digits, grouped by threes where a separator stands.
+    const bool canGroup = grouping_ && !sepThousand_.isEmpty() && sepThousand_ != sepDecimal_;
+    int wholeDigits = 0;
+    int groupDigits = 0; // digits since the last group separator
+    bool grouped = false;
+    while (i < n) {
+        if (digitAt(i)) {
+            c += t.at(i);
+            ++wholeDigits;
+            ++groupDigits;
+            ++i;
+        } else if (canGroup && wholeDigits > 0 && t.mid(i).startsWith(sepThousand_)) {
+            if ((grouped && groupDigits != 3) || (!grouped && groupDigits > 3))
+                return 0.0;
+            grouped = true;
+            groupDigits = 0;
+            i += sepThousand_.size();
+        } else {
+            break;
+        }
+    }
+    if (grouped && groupDigits != 3)
+        return 0.0;
+    int fractionDigits = 0;
+    if (i < n && !sepDecimal_.isEmpty() && t.mid(i).startsWith(sepDecimal_)) {
+        i += sepDecimal_.size();
+        c += QLatin1Char('.');
+        while (digitAt(i)) {
+            c += t.at(i);
+            ++fractionDigits;
+            ++i;
+        }
+    }
+    if (i != n || wholeDigits + fractionDigits == 0)
+        return 0.0;
+    return QLocale::c().toDouble(c, ok);
 }
 
-double NumberField::value() const
+double NumberField::value(bool *ok) const
 {
-    bool ok = false;
-    const double v = parse(text(), &ok);
-    return ok ? v : 0.0;
+    bool good = false;
+    const double v = parse(text(), &good);
+    if (ok)
+        *ok = good;
+    return good ? v : 0.0;
+}
+
+QString NumberField::textOf(double value) const
+{
+    return format(value);
 }
 
 void NumberField::setValue(double value)

@@ -207,6 +207,36 @@ TEST_F(ChartSettingsFile, BadFilesAreRefusedNamingTheFault)
     }
 }
 
+// A file of any size and texts of any length are answered at once: a file
+// beyond 1 MB or a text beyond 256 characters is refused, naming the file
+// and what is too large.
+TEST_F(ChartSettingsFile, TooLargeFilesAndTextsAreRefused)
+{
+    auto titled = [](qsizetype length) {
+        return QByteArray(R"({"version": 1, "title": ")") + QByteArray(length, 'x')
+               + QByteArray(R"("})");
+    };
+    EXPECT_EQ(readText(titled(256)).title.size(), 256);
+    struct Case {
+        QByteArray json;
+        const char *named;
+    };
+    const Case cases[] = {
+        {titled(257), "title: a text of at most 256 characters is expected, not one of 257"},
+        {QByteArray(R"({"version": 1, "channels": [{"title": ")") + QByteArray(300, 'y')
+             + QByteArray(R"("}]})"),
+         "channels[0].title"},
+        {titled(3 * 1024 * 1024), "bytes, a chart settings file holds at most 1048576"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.named);
+        const platform::Error e = refusal(c.json);
+        EXPECT_EQ(e.number(), kErrChartFileInvalid);
+        EXPECT_TRUE(e.description().contains(QLatin1String(c.named))) << e.what();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("chart.cfg"))) << e.what();
+    }
+}
+
 // The formats go to printf-style formatting with one number: anything that
 // would read another argument is refused.
 TEST_F(ChartSettingsFile, NumberFormatsHoldOneNumberConversion)

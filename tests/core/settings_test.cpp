@@ -91,6 +91,20 @@ TEST(Options, BadStoredValuesFallBackToTheirDefaults)
     EXPECT_EQ(gFuels, -1);
 }
 
+// A value can be referred to 0 to 20 % oxygen: a stored reference beyond
+// that is not taken (the program stores none), as if nothing were stored.
+TEST(Options, StoredReferenceOxygenBeyondTwentyIsNotTaken)
+{
+    TestFolder folder;
+    const UnitOptions before = CurrentUnitOptions();
+    platform::settings::write("Options", "refO2forCO", "25");
+    platform::settings::write("Options", "refO2forOthers", "20");
+    const UnitOptions read = LoadOptions();
+    SetUnitOptions(before);
+    EXPECT_EQ(read.refO2[0], 0.0f);
+    EXPECT_EQ(read.refO2[1], 20.0f);
+}
+
 TEST(Conversions, LeadingNumberAndTruthTexts)
 {
     EXPECT_DOUBLE_EQ(leadingNumber("12.5"), 12.5);

@@ -269,15 +269,17 @@ TEST_F(Calculator, AFuelNumberWithoutARowGivesTheMissingFuelRecord)
     CalcSetup s = setup();
     s.units.fuel = 4;
     const CellCalculator calc(s);
-    // All coefficients 0, Parqgross = Parqnet = 1: k x 0 + 1.
-    EXPECT_EQ(cellOf(calc, measureRow(), 129).text, "1.00");
-    EXPECT_EQ(cellOf(calc, measureRow(), 130).text, "0.0");
+    // All coefficients 0, Parqgross = Parqnet = 1, and no value is computed
+    // from them.
+    EXPECT_EQ(cellOf(calc, measureRow(), 129).text, "No measure");
+    EXPECT_EQ(cellOf(calc, measureRow(), 130).text, "No measure");
     EXPECT_EQ(calc.fuel().Parqgross, 1.0f);
+    EXPECT_FALSE(calc.fuel().usable);
 
-    s.units.fuel = -1; // nothing chosen: the first fuel
-    const CellCalculator first(s);
-    EXPECT_EQ(first.units().fuel, 0);
-    EXPECT_EQ(cellOf(first, measureRow(), 129).text, "1.15");
+    s.units.fuel = -1; // nothing chosen: no fuel, never the first one
+    const CellCalculator none(s);
+    EXPECT_EQ(none.units().fuel, -1);
+    EXPECT_EQ(cellOf(none, measureRow(), 129).text, "No measure");
 }
 
 TEST_F(Calculator, AuxiliaryInputsOfTheSecondFamily)
@@ -419,6 +421,44 @@ TEST_F(Calculator, TheAnalysisRowAndItsCodedFields)
         {151, 0, "No measure", "Kw", Leave, false},
         {203, 0, "No measure", nullptr, Leave, false},
     });
+}
+
+// A value of the analysis row that holds one of the analyser's markers
+// shows what it stands for, never the raw number.
+TEST_F(Calculator, TheAnalysisRowNeverShowsTheAnalysersMarkers)
+{
+    CalcSetup s = setup();
+    s.mode = RowMode::Analysis;
+    s.table = tableOf({"Value 1=200,R,-,1,0", "Fuel flow=221,I,-,1,0", "Power=151,I,Kw,1,0"});
+    const CellCalculator calc(s);
+    struct Case {
+        QVariant stored;
+        const char *text;
+    };
+    const Case cases[] = {
+        {codedInt(14), "No measure"}, // -28914
+        {codedFloat(14), "No measure"},
+        {32767, "No measure"},
+        {-32768, "No measure"},
+        {codedInt(5), "Overrange"},
+        {125, "125"},
+        {-28913.5, "-28913.5"},
+        {double(21.5f), "21.5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        const DataRow group = rowOf({{"param:200", c.stored}, {"param:221", c.stored}});
+        EXPECT_EQ(cellOf(calc, group, 200).text, c.text);
+        EXPECT_EQ(cellOf(calc, group, 221).text, c.text);
+        if (QString::fromLatin1(c.text).startsWith(QLatin1String("No"))) {
+            EXPECT_EQ(cellOf(calc, group, 151).text, "No measure");
+        }
+    }
+    // A measure's own raw values are shown as stored.
+    CalcSetup m = setup();
+    m.table = tableOf({"Meas.=250,R,-,1,0"});
+    const CellCalculator measures(m);
+    EXPECT_EQ(cellOf(measures, rowOf({{"param:250", 32767}}), 250).text, "32767");
 }
 
 TEST_F(Calculator, TheUnitMarkerStaysForValuesWithoutAUnit)

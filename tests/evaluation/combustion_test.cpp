@@ -410,6 +410,10 @@ TEST_F(Combustion, NitrogenOxidesFromNoAndNo2)
         {coded(15), coded(15), 3.0f, "Calc. Error"}, // no NO cell either
         {valid(100), valid(5), 3.0f, "105"},
         {valid(100), coded(6), 3.0f, "Calc. Error"}, // an NO2 cell underrange
+        {valid(100), notStored(), 3.0f, "No measure"}, // an empty NO2 field
+        {valid(100), coded(14), 3.0f, "No measure"},
+        {notStored(), valid(5), 3.0f, "No measure"}, // an empty NO field
+        {notStored(), coded(15), 3.0f, "No measure"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(text(NoxPpm(c.no, c.no2, c.share), 0), QString::fromLatin1(c.text)) << c.share;

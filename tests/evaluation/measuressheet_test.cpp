@@ -241,9 +241,9 @@ TEST_F(MeasuresSheetTest, AFuelThatNoLongerExistsStillOpensTheAnalysis)
     const MeasuresSheet sheet = BuildMeasuresSheet(setup);
     ASSERT_FALSE(sheet.failed());
     EXPECT_EQ(sheet.measureCount(), 3);
-    // Gas values need no fuel; CO2 from O2 has no maximum without one.
+    // Gas values need no fuel; CO2 from O2 needs one and is not made up.
     EXPECT_EQ(columnTexts(sheet.measureRows, 4).first(), "150");
-    EXPECT_EQ(columnTexts(sheet.measureRows, 11).first(), "0.0");
+    EXPECT_EQ(columnTexts(sheet.measureRows, 11).first(), "No measure");
 }
 
 TEST_F(MeasuresSheetTest, WithoutTheAnalysisOrItsBoilerRowNothingIsShown)
@@ -330,3 +330,63 @@ TEST(SheetColumns, AuxiliaryInputNamesBeyondTheirTablesAreUnknown)
 }
 
 } // namespace
+
+// The values that need a fuel are computed with the fuel whose number the
+// boiler names, whatever its place in a fuel table with gaps; a number that
+// names no fuel (gone, negative, a text) gives "No measure", never the
+// values of another fuel.
+TEST_F(MeasuresSheetTest, TheBoilersFuelByItsNumberInAFuelTableWithGaps)
+{
+    FuelSpec three = naturalGas();
+    three.co2max = 15.5f;
+    three.parkl = 1.0f;
+    FuelSpec seven = naturalGas();
+    seven.co2max = 20.0f;
+    seven.parkl = 1.2f;
+    struct Case {
+        const char *what;
+        QVariant fuel; // the boiler's "Fuel"
+        qint16 number; // the fuel the sheet is computed with
+        const char *co2, *airIndex;
+    };
+    // O2 3 %: CO2 = CO2max x 17.95 / 20.95; air index = 0.16713 x Parkl + 1.
+    const Case cases[] = {
+        {"no fuel stored: fuel 0", null(), 0, "10.0", "1.15"},
+        {"fuel 3, the second row", 3, 3, "13.3", "1.17"},
+        {"fuel 7, the last row", 7, 7, "17.1", "1.20"},
+        {"fuel 5: no such row", 5, 5, "No measure", "No measure"},
+        {"a negative number", -3, -3, "No measure", "No measure"},
+        {"a text", QStringLiteral("abc"), -1, "No measure", "No measure"},
+        {"a fraction", 2.5, -1, "No measure", "No measure"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SheetSetup setup;
+        // Cells O2, CO, NO, NO2; the second measure has no NO2 value.
+        setup.rows.group = rowOf({{"Group ID", 12}, {"Plant ID", QStringLiteral("P1")},
+                                  {"Boiler ID", QStringLiteral("B1")}, {"Cell code 1", 1},
+                                  {"Cell code 2", 2}, {"Cell code 3", 5}, {"Cell code 4", 6},
+                                  {"Perc NO2 into NOx", 5.0}});
+        for (const QVariant &no2 : {QVariant(5.0), null()})
+            setup.rows.measures << rowOf({{"Group ID", 12},
+                                          {"param:250", int(setup.rows.measures.size()) + 7},
+                                          {"Gas 1", 3.0}, {"Gas 2", 150.0}, {"Gas 3", 100.0},
+                                          {"Gas 4", no2}});
+        setup.rows.boiler = rowOf({{"Plant ID", QStringLiteral("P1")},
+                                   {"Boiler ID", QStringLiteral("B1")},
+                                   {"InstrumentID", 12}, {"Fuel", c.fuel}});
+        setup.rows.fuels = {fuelRow(0, naturalGas()), fuelRow(3, three), fuelRow(7, seven)};
+        setup.measureParams = tableOf({"Meas.=250,R,-,1,0", "NOx=138,C,G,2.05,0",
+                                       "CO2=128,C,%,1,0", "Air index=129,C,-,1,0"});
+        setup.groupParams = tableOf(groupLines());
+        setup.analyserType = BoilerAnalyserType(setup.rows.boiler);
+        setup.units.fuel = BoilerFuelNumber(setup.rows.boiler);
+        const MeasuresSheet sheet = BuildMeasuresSheet(setup);
+        ASSERT_FALSE(sheet.failed());
+        EXPECT_EQ(sheet.units.fuel, c.number);
+        EXPECT_EQ(columnTexts(sheet.measureRows, 2), (QStringList{c.co2, c.co2, ""}));
+        EXPECT_EQ(columnTexts(sheet.measureRows, 3), (QStringList{c.airIndex, c.airIndex, ""}));
+        // NOx needs no fuel: NO + NO2, and without a measure of NO2 none.
+        EXPECT_EQ(columnTexts(sheet.measureRows, 1), (QStringList{"105", "No measure", ""}));
+    }
+}

@@ -116,3 +116,51 @@ TEST_F(Averages, WhichTextsAreNumbers)
 }
 
 } // namespace
+
+namespace {
+
+// A sheet of one value column with the given texts and the spare row.
+MeasuresSheet columnOf(const QStringList &texts)
+{
+    MeasuresSheet sheet;
+    SheetColumn c;
+    c.code = 80;
+    c.dataField = QStringLiteral("param:80");
+    sheet.measureColumns << c;
+    for (const QString &t : texts) {
+        SheetRow row;
+        row.cells = {SheetCell{t}};
+        sheet.measureRows << row;
+    }
+    SheetRow spare;
+    spare.spare = true;
+    spare.cells = {SheetCell()};
+    sheet.measureRows << spare;
+    return sheet;
+}
+
+// The mean is worked out in 32-bit floats, as every other value of the
+// sheet: the values, their sum and the mean, each rounded to a float.
+TEST_F(Averages, TheMeanIsWorkedOutInThirtyTwoBitFloats)
+{
+    struct Case {
+        QStringList texts;
+        const char *mean;
+    };
+    const Case cases[] = {
+        // Worked out in 64 bits and then rounded to a float, these two means
+        // are -0.305000007 and -0.204999998: "-0.31" and "-0.21".
+        {{"-0.59", "-0.02"}, "-0.30"},
+        {{"-0.59", "-0.22", "-0.01", "0.00"}, "-0.20"},
+        {{"3.00", "4.00", "5.50"}, "4.17"},
+        {{"0.10", "0.20"}, "0.15"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.texts.join(' ').toStdString());
+        MeasuresSheet sheet = columnOf(c.texts);
+        ASSERT_TRUE(AverageAllMeasures(sheet));
+        EXPECT_EQ(sheet.measureRows.last().cells.at(0).text, c.mean);
+    }
+}
+
+} // namespace

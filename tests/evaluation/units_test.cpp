@@ -147,6 +147,7 @@ TEST_F(Units, ChoicesOutsideTheirListsFallBackToTheirDefaults)
     o.refO2[0] = 25.0f;
     o.refO2[1] = -3.0f;
     UnitOptions expected;
+    expected.fuel = -1;        // no fuel chosen stays none: no fuel is made up
     expected.refO2[0] = 20.0f; // a reference is limited to 0..20 %
     EXPECT_EQ(NormalizedUnitOptions(o), expected) << "every list choice at its default";
 

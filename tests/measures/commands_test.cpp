@@ -3,11 +3,15 @@
 #include "core/settings.h"
 #include "measures/measureshooks.h"
 #include "platform/inifile.h"
+#include "reports/gridprint.h"
+#include "reports/measurescommands.h"
+#include "reports/selectedprint.h"
 #include "tests/measures/measures_fixture.h"
 #include "tests/support/db_helpers.h"
 #include "ui/datagrid.h"
 #include "ui/frmMDI.h"
 #include "ui/gridlayout.h"
+#include "ui/numberfield.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTest>
 
 namespace {
 
@@ -87,6 +92,35 @@ TEST_F(MeasuresCommands, AveragesOfTheSelectedOrOfAllMeasures)
     dialogs.expectMessage(platform::Answer::Ok, "No measure selected.");
     w.buttonClick("MakeAverage");
     EXPECT_EQ(averagesRow(w).at(3), "3.72");
+}
+
+// Make Average of one row: the row clicked, or, with nothing selected, the
+// row the grid's cursor stands on (after a delete, the next measure).
+TEST_F(MeasuresCommands, MakeAverageOfTheOneHighlightedRow)
+{
+    frmMeasures &w = open();
+    DataGrid *g = w.measuresGrid();
+    const QRect cell = g->visualRect(g->model()->index(1, 3));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_EQ(g->currentIndex().row(), 1);
+    w.button("MakeAverage")->trigger();
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(averagesRow(w).at(3), "4.00");
+    EXPECT_EQ(averagesRow(w).at(7), "190.00");
+
+    // Measure 8 deleted: the cursor is on a neighbour, nothing is selected.
+    dialogs.expectMessage(platform::Answer::Yes, "WARNING");
+    QTest::keyClick(g, Qt::Key_Delete);
+    ASSERT_EQ(gridTexts(g, 1), (QStringList{"7", "9", "Average"}));
+    ASSERT_FALSE(g->selectionModel()->hasSelection());
+    const int cursor = g->currentIndex().row();
+    ASSERT_TRUE(cursor == 0 || cursor == 1);
+    w.button("MakeAverage")->trigger();
+    EXPECT_EQ(dialogs.messages().size(), 1) << "no \"No measure selected\"";
+    EXPECT_EQ(averagesRow(w).at(3), cursor == 0 ? "3.00" : "5.50");
+    // The cursor's row alone is never deleted: the Delete key needs a selection.
+    QTest::keyClick(g, Qt::Key_Delete);
+    EXPECT_EQ(gridTexts(g, 1), (QStringList{"7", "9", "Average"}));
 }
 
 TEST_F(MeasuresCommands, DeletesTheSelectedMeasuresByTheirNumber)
@@ -159,12 +193,14 @@ TEST_F(MeasuresCommands, AHeadingDoubleClickMarksAColumnForTheChart)
         platform::IniFile(settingsIniPath()).value("States", "frmMeasures!GrdMeasures#5ITA", ""),
         "False");
 
-    // At most eight; unmarking is always allowed.
-    for (int column = 3; column < 11; ++column)
+    // At most eight; unmarking is always allowed. The column of NO2, which
+    // analysis 12 never shows, is never marked.
+    for (int column : {3, 4, 5, 6, 7, 8, 9, 10, 11})
         Q_EMIT h->sectionDoubleClicked(column);
+    EXPECT_FALSE(marked(g, 6));
     dialogs.expectMessage(platform::Answer::Ok, "Maximum number is 8");
-    Q_EMIT h->sectionDoubleClicked(11);
-    EXPECT_FALSE(marked(g, 11));
+    Q_EMIT h->sectionDoubleClicked(12);
+    EXPECT_FALSE(marked(g, 12));
     EXPECT_EQ(CountMarkedColumns(g), 8);
     Q_EMIT h->sectionDoubleClicked(10);
     EXPECT_FALSE(marked(g, 10));
@@ -276,6 +312,66 @@ TEST_F(MeasuresCommands, ExportWritesWhatTheGridsShow)
               "\"Draugth [hPa]\";\"[Aux 1] - CO - ppm\";\"[Aux 2] - Unknown - Unknown\";"
               "\"CO2 [%]\";\"E CO [Kg/h]\";");
     EXPECT_TRUE(lines.at(heading + 2).startsWith("1;7;" + fixtureDate(7) + ";3.00;175;"));
+}
+
+// An export and a print-out state the reference oxygen the referred values
+// were computed with: the value entered, not one typed and left.
+TEST_F(MeasuresCommands, ExportAndPrintStateTheReferenceOxygenOfTheValues)
+{
+    frmMeasures &w = open();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    NumberField *field = nullptr;
+    for (NumberField *f : w.findChildren<NumberField *>("TDBNumreferenceo2"))
+        if (f->property("ctlIndex").toInt() == 0)
+            field = f;
+    ASSERT_NE(field, nullptr);
+    field->setFocus(Qt::MouseFocusReason);
+    auto type = [](const char *text) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text));
+    };
+    type("3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    waitFilled(w);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    field->setFocus(Qt::MouseFocusReason);
+    type("10"); // and the user goes on to the grid without Enter
+    w.measuresGrid()->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), w.measuresGrid());
+    // CO at 3 % O2 referred to 3 %: 150.
+    ASSERT_EQ(gridTexts(w.measuresGrid(), 5).first(), "150");
+
+    const QString path = folder.file("measures.csv");
+    dialogs.expectSaveFile(path);
+    w.buttonClick("ExportMeasures");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
+    EXPECT_EQ(lines.at(6), "\"%Ref. O2 for CO\"; 3 ");
+    EXPECT_EQ(lines.at(7), "\"%Ref. O2 for others\"; 0 ");
+    const int heading = int(lines.indexOf(QRegularExpression("^\"N\\.\";.*")));
+    ASSERT_GT(heading, 0);
+    EXPECT_TRUE(lines.at(heading + 2).startsWith("1;7;" + fixtureDate(7) + ";3.00;150;150;"));
+
+    // The selected print-out and the page header of the grid's print-out.
+    selectRows(w, {0});
+    const QStringList printed = SelectedMeasuresLines(
+        w.sheet(), ShownGridColumns(*w.measuresGrid(), false), w.selectedRows(), {});
+    EXPECT_EQ(printed.mid(4, 2),
+              (QStringList{"%Ref. O2 for CO : 3.0", "%Ref. O2 for others : 0.0"}));
+    EXPECT_TRUE(printed.contains("CO [ppm] REF. : 150"));
+    const GridPrintContent page = MeasuresGridContent(
+        w.sheet(), ShownGridColumns(*w.measuresGrid(), true), w.headerText());
+    EXPECT_EQ(page.header, w.headerText()
+                               + "    %Ref. O2 for CO : 3.0    %Ref. O2 for others : 0.0");
+    // Without a referred column shown, nothing is said of it.
+    w.measuresGrid()->setColumnVisible(5, false);
+    EXPECT_EQ(MeasuresGridContent(w.sheet(), ShownGridColumns(*w.measuresGrid(), true),
+                                  w.headerText())
+                  .header,
+              w.headerText());
 }
 
 TEST_F(MeasuresCommands, RefreshReloadsOnlyWithAFuelTable)

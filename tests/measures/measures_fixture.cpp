@@ -32,21 +32,6 @@ Saved &saved()
     return s;
 }
 
-void restoreOptions(const UnitOptions &o)
-{
-    gUnitCO = o.unitCO;
-    gUnitOth = o.unitOth;
-    gFuels = o.fuel;
-    gUnitTemp = o.unitTemp;
-    gUnitPress = o.unitPress;
-    gUnitEmessi = o.unitEmessi;
-    gUMCamino = o.umCamino;
-    gDecimal = o.decimals;
-    gRefO2[0] = o.refO2[0];
-    gRefO2[1] = o.refO2[1];
-    gXTimeScale = o.xTimeScale;
-}
-
 } // namespace
 
 QString dateText(const QDate &date, const char *time)
@@ -117,7 +102,7 @@ void MeasuresTest::TearDown()
     gMeasuresSQL = s.measuresSql;
     gGroupSQL = s.groupSql;
     measuresHooks() = s.hooks;
-    restoreOptions(savedOptions_);
+    SetUnitOptions(savedOptions_);
     gGroupsXShowed = savedFlags_[0];
     gGroupsItaShowed = savedFlags_[1];
     gEmissParShowed = savedFlags_[2];

@@ -3,7 +3,10 @@
 #include "browser/frmanalysissel.h"
 #include "browser/selectorlinks.h"
 #include "core/database.h"
+#include "core/settings.h"
 #include "program/registerwindows.h"
+#include "reports/chartbuilder.h"
+#include "reports/frmgraphioc.h"
 #include "tests/measures/measures_fixture.h"
 #include "tests/support/db_helpers.h"
 #include "transfer/download.h"
@@ -17,6 +20,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QValueAxis>
 
 namespace {
 
@@ -195,6 +200,49 @@ TEST_F(InTheFrame, TheSelectorOpensTheMeasuresWindowOnItsAnalysis)
     EXPECT_TRUE(units->windowFlags() & Qt::WindowStaysOnTopHint);
     frame->menuItem("SetUMs")->trigger();
     EXPECT_EQ(Windows::loaded("frmUMSettings"), units);
+}
+
+// The chart of the measures window in the program: a mark stored for a
+// column that the analysis never shows is not charted (the stored mark
+// stays for the analyses that have the value), and the X-scale choice of
+// the units dialog, taken at once without Apply, reaches the chart.
+TEST_F(InTheFrame, TheChartDrawsTheShownMarksOnTheChosenAxis)
+{
+    // O2 (column 3) and NO2 (column 6: analysis 12 has no NO2 cell).
+    for (const char *key : {"frmMeasures!GrdMeasures#3ITA", "frmMeasures!GrdMeasures#6ITA"})
+        WriteIniString(settingsIniPath(), "States", key, "True");
+    auto *frame = new frmMDI;
+    frame->show();
+    ASSERT_NE(selector(), nullptr);
+    selector()->button("btViewMeasures")->trigger();
+    auto *w = qobject_cast<frmMeasures *>(Windows::loaded("frmMeasures"));
+    ASSERT_NE(w, nullptr);
+    waitFilled(*w);
+    EXPECT_TRUE(w->measuresGrid()->headingItalic(3));
+    EXPECT_FALSE(w->measuresGrid()->headingItalic(6));
+
+    w->buttonClick("ShowGraph");
+    auto *chart = qobject_cast<frmGraphIoC *>(Windows::loaded("frmGraphIoC"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_FALSE(chart->feed().failed());
+    ASSERT_EQ(chart->feed().series.size(), 1);
+    EXPECT_EQ(chart->feed().series.first().column, 3);
+    EXPECT_TRUE(chart->feed().timeScale);
+    w->toggleChartMark(4);
+    EXPECT_EQ(ReadIniString(settingsIniPath(), "States", "frmMeasures!GrdMeasures#6ITA", ""),
+              "True");
+
+    frame->menuItem("SetUMs")->trigger();
+    QWidget *units = Windows::loaded("frmUMSettings");
+    ASSERT_NE(units, nullptr);
+    for (QRadioButton *o : units->findChildren<QRadioButton *>("optXScale"))
+        if (o->property("ctlIndex").toInt() == 1)
+            o->click();
+    w->buttonClick("ShowGraph");
+    EXPECT_FALSE(chart->feed().timeScale);
+    EXPECT_NE(qobject_cast<QValueAxis *>(ChartXAxis(*chart->chart())), nullptr);
+    ASSERT_EQ(chart->feed().series.size(), 2);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
 } // namespace

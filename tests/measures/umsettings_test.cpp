@@ -162,6 +162,29 @@ TEST_F(UnitsDialog, CancelStoresNothingAndAnEmptyFuelTableStoresNoFuel)
     EXPECT_EQ(gFuels, -1);
 }
 
+// The fuel list by fuel number: a table numbered 0, 3, 7 shows the stored
+// fuel 7, and its second entry is stored and told as fuel 3.
+TEST_F(UnitsDialog, TheFuelIsChosenAndStoredByItsNumber)
+{
+    gDB.exec("DELETE FROM tabFuels WHERE \"Fuel number\" = 1");
+    insertRow("tabFuels", fuelRow(3, naturalGas()));
+    insertRow("tabFuels", fuelRow(7, naturalGas()));
+    store("Fuels", "7");
+    QList<UnitOptions> told;
+    QObject owner;
+    notices().optionsChanged.subscribe(&owner, [&told](const UnitOptions &o) { told << o; });
+    frmUMSettings d;
+    auto *fuels = control<QComboBox>(d, "cbofuels");
+    EXPECT_EQ(fuels->currentText(), "Fuel 7");
+    EXPECT_EQ(d.choices().fuel, 7);
+    fuels->setCurrentIndex(1);
+    d.cmdApply_Click();
+    EXPECT_EQ(storedOption("Fuels"), "3");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first().fuel, 3);
+    EXPECT_EQ(gFuels, 3);
+}
+
 TEST_F(UnitsDialog, AnOpenMeasuresWindowShowsTheAppliedUnits)
 {
     frmMeasures &w = open();
@@ -181,13 +204,18 @@ TEST_F(UnitsDialog, ReferenceFieldsKeepToTheirRange)
     NumberField *f = reference(d, 1);
     f->setText("120");
     Q_EMIT f->valueChecked();
-    EXPECT_EQ(f->value(), 100.0);
+    EXPECT_EQ(f->text(), "120") << "nothing is guessed at the value check";
     for (QLabel *l : d.findChildren<QLabel *>()) {
         if (l->buddy() == f) {
             EXPECT_EQ(l->text(), "%Ref. O2 for other&s");
         }
     }
-    EXPECT_EQ(d.choices().refO2[1], 100.0f);
+    // Apply refuses it with a message and stores nothing.
+    dialogs.expectMessage(platform::Answer::Ok, "\"120\" is not a reference oxygen");
+    d.cmdApply_Click();
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(storedOption("refO2forOthers"), "<none>");
+    EXPECT_EQ(storedOption("UnitCO"), "<none>");
 }
 
 TEST_F(UnitsDialog, ChartScaleWaitsForTheRangeEditor)

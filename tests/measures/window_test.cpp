@@ -4,6 +4,7 @@
 #include "core/notices.h"
 #include "core/settings.h"
 #include "evaluation/calculator.h"
+#include "evaluation/measurescsv.h"
 #include "langman/languagemanager.h"
 #include "measures/frmprogress.h"
 #include "platform/settingsstore.h"
@@ -16,9 +17,12 @@
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTest>
 
 namespace {
 
@@ -163,8 +167,9 @@ TEST_F(MeasuresWindow, ABoilerWhoseFuelIsGoneOpensWithTheMessage)
     dialogs.expectMessage(platform::Answer::Ok, "Please load fuel from instruments");
     frmMeasures &w = open();
     EXPECT_EQ(w.findChild<QComboBox *>("cbofuels")->currentIndex(), -1);
-    // A fuel without a row has no CO2 at most: CO2 from O2 is 0.
-    EXPECT_EQ(gridTexts(w.measuresGrid(), 11), (QStringList{"0.0", "0.0", "0.0", ""}));
+    // A fuel without a row has no CO2 at most: CO2 from O2 is not made up.
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 11),
+              (QStringList{"No measure", "No measure", "No measure", ""}));
     EXPECT_EQ(gridTexts(w.measuresGrid(), 4), (QStringList{"150", "Overrange", "No measure", ""}));
     // The user may choose a fuel that is there.
     w.findChild<QComboBox *>("cbofuels")->setCurrentIndex(0);
@@ -229,7 +234,7 @@ TEST_F(MeasuresWindow, AnotherFuelRecomputesWithoutStoringAnything)
     EXPECT_TRUE(w.headerText().endsWith("Fuel : Fuel 1"));
 }
 
-TEST_F(MeasuresWindow, EnterInAReferenceFieldRecomputesAValueCheckOnlyLimitsAndStores)
+TEST_F(MeasuresWindow, EnterInAReferenceFieldRecomputesLeavingItKeepsTheValueInUse)
 {
     frmMeasures &w = open();
     auto *field = w.findChild<NumberField *>("TDBNumreferenceo2");
@@ -242,13 +247,130 @@ TEST_F(MeasuresWindow, EnterInAReferenceFieldRecomputesAValueCheckOnlyLimitsAndS
     EXPECT_FLOAT_EQ(gRefO2[0], 3.0f);
     EXPECT_EQ(storedOption("refO2forCO"), "3.0");
 
-    field->setText("150");
-    Q_EMIT field->valueChecked();
+    // Typed but not entered: leaving the field shows the value in use again
+    // and stores nothing.
+    field->setText("15.0");
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &leave);
     EXPECT_FALSE(w.isFilling());
-    EXPECT_EQ(field->value(), 100.0);
-    EXPECT_EQ(storedOption("refO2forCO"), "100.0");
+    EXPECT_EQ(field->text(), "3.0");
+    EXPECT_EQ(storedOption("refO2forCO"), "3.0");
     EXPECT_FLOAT_EQ(gRefO2[0], 3.0f);
     EXPECT_EQ(gridTexts(w.measuresGrid(), 5).first(), "150");
+}
+
+// A fuel table numbered 0, 3, 7: the window opens with the boiler's fuel 7
+// in its list, its header and its values, and the list entry of fuel 3 (the
+// second one) computes with fuel 3.
+TEST_F(MeasuresWindow, TheFuelListNamesFuelsByNumberInATableWithGaps)
+{
+    gDB.exec("DELETE FROM tabFuels WHERE \"Fuel number\" = 1");
+    FuelSpec three = naturalGas();
+    three.co2max = 15.5f;
+    FuelSpec seven = naturalGas();
+    seven.co2max = 20.0f;
+    insertRow("tabFuels", fuelRow(3, three));
+    insertRow("tabFuels", fuelRow(7, seven));
+    gDB.exec("UPDATE tabGenerators SET \"Fuel\" = 7");
+    frmMeasures &w = open();
+    auto *fuels = w.findChild<QComboBox *>("cbofuels");
+    EXPECT_EQ(fuels->currentText(), "Fuel 7");
+    EXPECT_TRUE(w.headerText().endsWith("Fuel : Fuel 7")) << w.headerText().toStdString();
+    // CO2 from O2 at 3 %: 20 x 17.95 / 20.95 = 17.14.
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 11).first(), "17.1");
+
+    fuels->setCurrentIndex(1);
+    waitFilled(w);
+    // 15.5 x 17.95 / 20.95 = 13.28.
+    EXPECT_EQ(fuels->currentText(), "Fuel 3");
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 11).first(), "13.3");
+    EXPECT_TRUE(w.headerText().endsWith("Fuel : Fuel 3"));
+    EXPECT_EQ(w.sheet().units.fuel, 3);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// The user's locale while a test runs, and the one before it afterwards.
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale &locale) : old_(QLocale()), oldSep_(gDecimalSep)
+    {
+        QLocale::setDefault(locale);
+        gDecimalSep = locale.decimalPoint();
+    }
+    ~LocaleScope()
+    {
+        QLocale::setDefault(old_);
+        gDecimalSep = oldSep_;
+    }
+
+private:
+    QLocale old_;
+    QString oldSep_;
+};
+
+// The reference oxygen typed into the field as the user does (the field has
+// the focus, Enter applies): read in the user's locale, where a text that
+// holds the thousands separator is ambiguous and refused; outside 0 to 20
+// refused too. A refused text is said, and the values, the field and the
+// store keep the value in use.
+TEST_F(MeasuresWindow, AReferenceOxygenIsReadInTheUsersLocaleOrRefused)
+{
+    struct Case {
+        QLocale::Language language;
+        const char *typed;
+        const char *shown;   // the field afterwards
+        const char *referred; // CO referred to it, first measure
+        const char *stored;  // "refO2forCO"
+    };
+    const char *none = "<none>";
+    // CO 150 ppm at 3 % O2 referred to r: 150 x (20.95 - r) / 17.95.
+    const Case cases[] = {
+        {QLocale::English, "3,5", "0.0", "175", none},
+        {QLocale::English, "3.5", "3.5", "146", "3.5"},
+        {QLocale::English, "1,000", "0.0", "175", none},
+        {QLocale::English, "abc", "0.0", "175", none},
+        {QLocale::English, "25", "0.0", "175", none},
+        {QLocale::English, "-1", "0.0", "175", none},
+        {QLocale::Italian, "3,5", "3,5", "146", "3,5"},
+        {QLocale::Italian, "3.5", "0,0", "175", none},
+        {QLocale::Italian, "1,000", "1,0", "167", "1,0"},
+        {QLocale::Italian, "abc", "0,0", "175", none},
+        {QLocale::Italian, "25", "0,0", "175", none},
+        {QLocale::Italian, "-1", "0,0", "175", none},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.language == QLocale::English ? " (en)" : " (it)"));
+        LocaleScope locale(QLocale(c.language, c.language == QLocale::English
+                                                   ? QLocale::UnitedStates
+                                                   : QLocale::Italy));
+        platform::settings::remove("Options", "refO2forCO");
+        UnitOptions o = CurrentUnitOptions();
+        o.refO2[0] = 0.0f;
+        SetUnitOptions(o);
+        window.reset();
+        frmMeasures &w = open();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        NumberField *field = nullptr;
+        for (NumberField *f : w.findChildren<NumberField *>("TDBNumreferenceo2"))
+            if (f->property("ctlIndex").toInt() == 0)
+                field = f;
+        ASSERT_NE(field, nullptr);
+        field->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        const bool refused = QString::fromLatin1(c.stored) == none;
+        if (refused)
+            dialogs.expectMessage(platform::Answer::Ok,
+                                  QStringLiteral("\"%1\" is not a reference oxygen").arg(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        waitFilled(w);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(gridTexts(w.measuresGrid(), 5).first(), QString::fromLatin1(c.referred));
+        EXPECT_EQ(storedOption("refO2forCO"), QString::fromLatin1(c.stored));
+        EXPECT_EQ(w.csvView().refO2[0], refused ? 0.0 : double(w.sheet().units.refO2[0]));
+    }
 }
 
 TEST_F(MeasuresWindow, TheUnitsDialogsChoiceFillsAgainFromTheAnalysisAsRead)
@@ -329,6 +451,93 @@ TEST_F(MeasuresWindow, TheWindowKeepsItsSmallestSize)
     w.resize(300, 200);
     EXPECT_EQ(w.width(), 10665 / 15);
     EXPECT_EQ(w.height(), 7095 / 15);
+}
+
+// The texts the calculator gives instead of a value are in the user's
+// language, in the grids as in the export; the analyser's marker of a value
+// it did not measure is never shown as a number.
+TEST_F(MeasuresWindow, ValuesWithoutAMeasureSpeakTheUsersLanguage)
+{
+    gDB.exec("UPDATE tabGroups SET \"param:200\" = -28914");
+    gDB.exec("UPDATE tabMeasures SET \"Gas 2\" = ? WHERE \"param:250\" = 8",
+             {codedFloat(2)});
+    frmMeasures &w = open();
+    EXPECT_EQ(gridTexts(w.groupsXGrid(), 0), QStringList{"No measure"});
+    struct Case {
+        int language;
+        const char *noMeasure, *calcError, *cellError;
+    };
+    for (const Case &c : {Case{1, "Nessuna misura", "Errore calc.", "Errore cella"},
+                          Case{2, "Pas de mesure", "Erreur calc.", "Erreur cellule"},
+                          Case{0, "No measure", "Calc. Error", "Cell Error"}}) {
+        SCOPED_TRACE(c.language);
+        gLM->setLanguageIndex(c.language);
+        TranslateAllForms();
+        waitFilled(w);
+        EXPECT_EQ(gridTexts(w.measuresGrid(), 4), (QStringList{"150", c.cellError, c.noMeasure, ""}));
+        EXPECT_EQ(gridTexts(w.measuresGrid(), 12).at(2), c.calcError);
+        EXPECT_EQ(gridTexts(w.groupsXGrid(), 0), QStringList{c.noMeasure});
+        const QString csv = MeasuresCsvText(w.sheet(), w.csvView());
+        EXPECT_TRUE(csv.contains(QStringLiteral("%1;").arg(c.noMeasure)));
+        EXPECT_FALSE(csv.contains(QStringLiteral("-28914")));
+    }
+}
+
+// Whether a label shows its whole text in the room it has, measured with
+// its own font: a wrapped label on as many lines as its height holds, each
+// word within its width; another label on its one line.
+bool showsWholeText(const QLabel &label, QString &why)
+{
+    QString text = label.text();
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    const QRect room = label.contentsRect();
+    const QFontMetrics fm = label.fontMetrics();
+    if (!label.wordWrap()) {
+        why = QStringLiteral("%1 px wide in %2").arg(fm.horizontalAdvance(text)).arg(room.width());
+        return fm.horizontalAdvance(text) <= room.width();
+    }
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (fm.horizontalAdvance(word) > room.width()) {
+            why = QStringLiteral("\"%1\" is %2 px wide in %3").arg(word).arg(fm.horizontalAdvance(word)).arg(room.width());
+            return false;
+        }
+    }
+    const QRect needed = fm.boundingRect(QRect(0, 0, room.width(), 100000),
+                                         int(label.alignment()) | Qt::TextWordWrap, text);
+    why = QStringLiteral("%1 px high in %2").arg(needed.height()).arg(room.height());
+    return needed.height() <= room.height();
+}
+
+// At its smallest size, in English, Italian and French, every label of the
+// window shows its whole text.
+TEST_F(MeasuresWindow, EveryLabelIsWholeAtTheSmallestSizeInEveryLanguage)
+{
+    frmMeasures &w = open();
+    for (int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        gLM->setLanguageIndex(language);
+        TranslateAllForms();
+        waitFilled(w);
+        w.resize(w.minimumSize());
+        QApplication::processEvents();
+        EXPECT_EQ(w.size(), w.minimumSize());
+        int shown = 0;
+        for (QLabel *label : w.findChildren<QLabel *>()) {
+            if (!label->isVisible())
+                continue;
+            ++shown;
+            QString why;
+            EXPECT_TRUE(showsWholeText(*label, why))
+                << label->objectName().toStdString() << " \"" << label->text().toStdString()
+                << "\": " << why.toStdString();
+        }
+        EXPECT_EQ(shown, 8) << "the header, five list captions and two field captions";
+    }
+    gLM->setLanguageIndex(0);
+    TranslateAllForms();
+    waitFilled(w);
 }
 
 TEST_F(MeasuresWindow, SpeaksItalianAfterALanguageChange)

@@ -143,6 +143,38 @@ TEST_F(ChartWindow, TheTimeScaleRunsFromTheFirstToTheLastMeasure)
     EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(qint64(o2.first()->at(2).x())), at(2));
 }
 
+// Measures whose numbers are not in time order (the analyser's clock was
+// set back): on the time scale the line joins them in time order and never
+// turns back; a gap in time order still breaks it.
+TEST_F(ChartWindow, TheTimeScaleJoinsTheMeasuresInTimeOrder)
+{
+    const MeasuresSheet sheet = SheetOf(kColumns,
+                                        {{"7", "d", "3.00", "150"},
+                                         {"8", "d", "4.00", "Overrange"},
+                                         {"9", "d", "5.00", "120"},
+                                         {"10", "d", "6.00", "90"}},
+                                        {at(2), at(0), at(3), at(1)});
+    frmGraphIoC *w = show(sheet, {2, 3}, true);
+    ASSERT_NE(w, nullptr);
+    auto minutes = [](const QLineSeries *line) {
+        QList<QPair<int, double>> out;
+        for (const QPointF &p : line->points())
+            out << qMakePair(QDateTime::fromMSecsSinceEpoch(qint64(p.x())).time().minute(), p.y());
+        return out;
+    };
+    const QList<QLineSeries *> o2 = SeriesSegments(*w->chart(), 0);
+    ASSERT_EQ(o2.size(), 1);
+    EXPECT_EQ(minutes(o2.first()), (QList<QPair<int, double>>{{0, 4}, {1, 6}, {2, 3}, {3, 5}}));
+    // CO in time order: Overrange (10:00), 90 (10:01), 150 (10:02), 120 (10:03).
+    const QList<QLineSeries *> co = SeriesSegments(*w->chart(), 1);
+    ASSERT_EQ(co.size(), 1);
+    EXPECT_EQ(minutes(co.first()), (QList<QPair<int, double>>{{1, 90}, {2, 150}, {3, 120}}));
+    // The sequence scale keeps the order of the measures.
+    w = show(sheet, {2}, false);
+    EXPECT_EQ(SeriesSegments(*w->chart(), 0).first()->points(),
+              (QList<QPointF>{{1, 3}, {2, 4}, {3, 5}, {4, 6}}));
+}
+
 TEST_F(ChartWindow, ShowingAgainDrawsTheSameChartInTheSameWindow)
 {
     frmGraphIoC *first = show(fourMeasures(), {2, 3}, false);
@@ -178,6 +210,19 @@ TEST_F(ChartWindow, TheLookComesFromTheDefaultFileOrFallsBack)
     QFile::remove(StandardChartFile());
     show(fourMeasures(), {2}, false);
     EXPECT_TRUE(w->statusText().contains(QStringLiteral("the built-in settings are used")));
+    EXPECT_EQ(SeriesSegments(*w->chart(), 0).size(), 1);
+}
+
+// A default chart settings file with a title of any length: the chart
+// says why it cannot be loaded and draws with the standard look.
+TEST_F(ChartWindow, AChartFileWithAHugeTitleFallsBackWithItsReason)
+{
+    defaultFileTitled(QString(2 * 1024 * 1024, QLatin1Char('x')));
+    frmGraphIoC *w = show(fourMeasures(), {2}, false);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->statusText().contains(QStringLiteral("mine.cfg"))) << w->statusText().toStdString();
+    EXPECT_TRUE(w->statusText().contains(QStringLiteral("the standard settings are used")));
+    EXPECT_LT(w->chart()->title().size(), 1000);
     EXPECT_EQ(SeriesSegments(*w->chart(), 0).size(), 1);
 }
 

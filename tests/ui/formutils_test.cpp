@@ -212,6 +212,49 @@ TEST(NumberFields, TakeTheSeparatorsOfTheUserLocale)
     EXPECT_DOUBLE_EQ(field->value(), 98765.4);
 }
 
+// A typed text is read in the field's separators: the thousands separator
+// only between groups of three digits, nowhere in a field that takes none;
+// a text that is no number reads as none, never as some other number.
+TEST(NumberFields, ReadTypedTextsOnlyAsTheirLocaleWritesNumbers)
+{
+    struct Case {
+        const char *decimal, *thousands;
+        bool grouping;
+        const char *typed;
+        bool number;
+        double value;
+    };
+    const Case cases[] = {
+        {".", ",", true, "3.5", true, 3.5},
+        {".", ",", true, "3,5", false, 0},     // no group of three: not 35
+        {".", ",", true, "1,000", true, 1000},
+        {".", ",", true, "1,234,567.25", true, 1234567.25},
+        {".", ",", true, "12,34,567", false, 0},
+        {".", ",", true, "-1", true, -1},
+        {".", ",", true, "abc", false, 0},
+        {".", ",", true, "3.5.1", false, 0},
+        {".", ",", true, "", false, 0},
+        {".", ",", false, "1,000", false, 0},  // ambiguous where nothing groups
+        {",", ".", true, "3,5", true, 3.5},
+        {",", ".", true, "3.5", false, 0},
+        {",", ".", true, "98.765,4", true, 98765.4},
+        {",", ".", false, "1,000", true, 1},
+        {",", ".", false, "1.000", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " with " + c.decimal + (c.grouping ? " grouped" : ""));
+        NumberField field;
+        field.setSepDecimal(QStringLiteral(" "));
+        field.setSepThousand(QString::fromLatin1(c.thousands));
+        field.setSepDecimal(QString::fromLatin1(c.decimal));
+        field.setGroupingAllowed(c.grouping);
+        field.setText(QString::fromLatin1(c.typed));
+        bool ok = true;
+        EXPECT_DOUBLE_EQ(field.value(&ok), c.value);
+        EXPECT_EQ(ok, c.number);
+    }
+}
+
 struct DotCase {
     const char *in;
     const char *out;

@@ -540,7 +540,10 @@ void shotRuntime(const QString &home)
         analyser.stop();
         return;
     }
-    window->window()->resize(860, 560);
+    // Wide enough for the whole status bar and the legend's statistics.
+    window->window()->resize(1240, 760);
+    QWidget *outer = window->parentWidget() ? window->parentWidget() : window;
+    outer->resize(1180, 660);
     auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("C1Tab"));
     tabs->setCurrentIndex(1);
     save(window, QStringLiteral("runtime-options.png"));
