@@ -5,9 +5,12 @@
 #include "platform/error.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QVersionNumber>
+
+#include <sqlite3.h>
 
 Database gDB(QStringLiteral("gDB"));
 QString gDBVersion;
@@ -33,11 +36,26 @@ namespace {
 
 // The engine's codes of a file locked by another connection: busy, and
 // locked within one connection's own statements.
+bool isBusyCode(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
 bool isBusy(const QSqlError &error)
 {
     bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    return ok && (code == 5 || code == 6);
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && isBusyCode(code);
+}
+
+[[noreturn]] void raiseBusy(const QString &source)
+{
+    throw platform::Error(kErrDatabaseBusy,
+                          T(QStringLiteral("err_DatabaseBusy"),
+                            QStringLiteral("Database busy: another program is using Gas.mdb. "
+                                           "Close it, or wait until it has finished, and try "
+                                           "again")),
+                          source);
 }
 
 } // namespace
@@ -45,12 +63,7 @@ bool isBusy(const QSqlError &error)
 void raiseDatabaseError(const QSqlError &error, const QString &statement, const QString &source)
 {
     if (isBusy(error))
-        throw platform::Error(kErrDatabaseBusy,
-                              T(QStringLiteral("err_DatabaseBusy"),
-                                QStringLiteral("Database busy: another program is using Gas.mdb. "
-                                               "Close it, or wait until it has finished, and try "
-                                               "again")),
-                              source);
+        raiseBusy(source);
     const QString what = error.text();
     throw platform::Error(kErrDatabase,
                           statement.isEmpty() ? what : what + QStringLiteral(": ") + statement,
@@ -204,6 +217,138 @@ void Transaction::commit()
 {
     db_.commit();
     done_ = true;
+}
+
+namespace {
+
+// The engine's connection under a handle's Qt connection.
+sqlite3 *engineHandle(const QSqlDatabase &db)
+{
+    const QVariant v = db.isOpen() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// A null value as the handle takes it: no value, or a null text, bytes,
+// date or time.
+bool isNullValue(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return v.toString().isNull();
+    case QMetaType::QByteArray: return v.toByteArray().isNull();
+    default: return false;
+    }
+}
+
+} // namespace
+
+PreparedStatement::PreparedStatement(const Database &db, QString sql)
+    : sql_(std::move(sql)), connection_(db.connectionName())
+{
+    sqlite3 *h = engineHandle(db.handle());
+    if (!h)
+        throw platform::Error(kErrDatabase, QStringLiteral("The database is not open: ") + sql_,
+                              QStringLiteral("Database"));
+    const int rc = sqlite3_prepare_v2(h, sql_.toUtf8().constData(), -1, &stmt_, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+PreparedStatement::~PreparedStatement()
+{
+    sqlite3_finalize(stmt_);
+}
+
+void PreparedStatement::fail(int code) const
+{
+    if (isBusyCode(code))
+        raiseBusy(QStringLiteral("Database"));
+    sqlite3 *h = stmt_ ? sqlite3_db_handle(stmt_) : engineHandle(QSqlDatabase::database(connection_, false));
+    const QString what = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(code));
+    throw platform::Error(kErrDatabase, what + QStringLiteral(": ") + sql_, QStringLiteral("Database"));
+}
+
+bool PreparedStatement::run(const QVariantList &values)
+{
+    sqlite3_reset(stmt_);
+    for (int i = 0; i < int(values.size()); ++i) {
+        const QVariant &v = values.at(i);
+        const int at = i + 1;
+        int rc = SQLITE_OK;
+        if (isNullValue(v)) {
+            rc = sqlite3_bind_null(stmt_, at);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::Bool:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
+            case QMetaType::UInt:
+            case QMetaType::LongLong: rc = sqlite3_bind_int64(stmt_, at, v.toLongLong()); break;
+            case QMetaType::Double:
+            case QMetaType::Float: rc = sqlite3_bind_double(stmt_, at, v.toDouble()); break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(stmt_, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString text = v.toString();
+                rc = sqlite3_bind_text16(stmt_, at, text.utf16(), int(text.size()) * 2,
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(rc);
+    }
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE) {
+        // The statement keeps its error until it is reset.
+        const int code = sqlite3_reset(stmt_);
+        fail(code != SQLITE_OK ? code : rc);
+    }
+    sqlite3_reset(stmt_);
+    return false;
+}
+
+QVariant PreparedStatement::value(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt_, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, column));
+    case SQLITE_TEXT:
+        return QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(stmt_, column)),
+                       sqlite3_column_bytes16(stmt_, column) / 2);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt_, column)),
+                          sqlite3_column_bytes(stmt_, column));
+    default: return QVariant();
+    }
+}
+
+void PreparedStatement::finish()
+{
+    sqlite3_reset(stmt_);
+}
+
+qint64 PreparedStatement::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(sqlite3_db_handle(stmt_));
+}
+
+int PreparedStatement::changes() const
+{
+    return sqlite3_changes(sqlite3_db_handle(stmt_));
 }
 
 QString sqlName(const QString &name)

@@ -75,6 +75,46 @@ private:
 
 extern Database gDB;
 
+struct sqlite3_stmt;
+
+// One statement prepared once on a connection and run many times, its
+// values bound by position through the database engine's own interface:
+// nothing is parsed or formatted per value, which is what a statement run
+// for every row of a large import needs. A failure raises as Database::exec
+// does (kErrDatabaseBusy while another program holds the file locked).
+// Values are bound as the handle binds them: null values (also a null text)
+// as Null, whole numbers and Booleans as integers, double and single
+// precision numbers as reals, texts as texts. The statement must go before
+// its connection is closed.
+class PreparedStatement {
+public:
+    PreparedStatement(const Database &db, QString sql);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement &) = delete;
+    PreparedStatement &operator=(const PreparedStatement &) = delete;
+
+    // Runs the statement with these values, one for each "?" in order.
+    // Returns whether it gave a row; value() reads that row until the next
+    // run. A statement that writes gives none.
+    bool run(const QVariantList &values);
+    // A column of the row the last run gave.
+    QVariant value(int column) const;
+    // Ends a run that gave a row, so that the statement holds nothing of
+    // the file until its next run.
+    void finish();
+    // The key given to the row the last run inserted, and the number of
+    // rows it changed.
+    qint64 lastInsertId() const;
+    int changes() const;
+
+private:
+    [[noreturn]] void fail(int code) const;
+
+    QString sql_;
+    QString connection_;
+    sqlite3_stmt *stmt_ = nullptr;
+};
+
 // Raises the error of a failed statement: kErrDatabaseBusy and the
 // translated "Database busy" text while another program holds the file
 // locked, else kErrDatabase with the engine's message and the statement.
