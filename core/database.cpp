@@ -373,7 +373,28 @@ QVariant toDbDate(const QDateTime &when)
 {
     if (!when.isValid())
         return QVariant(QMetaType::fromType<QString>());
-    return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const QDate d = when.date();
+    if (d.year() < 1000 || d.year() > 9999)
+        return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    // Digit by digit: an import writes one for every measure.
+    const QTime t = when.time();
+    char text[19];
+    auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(0, d.year(), 4);
+    text[4] = '-';
+    put(5, d.month(), 2);
+    text[7] = '-';
+    put(8, d.day(), 2);
+    text[10] = 'T';
+    put(11, t.hour(), 2);
+    text[13] = ':';
+    put(14, t.minute(), 2);
+    text[16] = ':';
+    put(17, t.second(), 2);
+    return QString::fromLatin1(text, 19);
 }
 
 QDateTime fromDbDate(const QVariant &stored)

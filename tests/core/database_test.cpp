@@ -140,6 +140,26 @@ TEST_F(GasDb, DatesCompareAsFullTimestamps)
     EXPECT_TRUE(fromDbDate(QVariant()).isNull());
 }
 
+TEST(DatabaseDates, StoredAsTheIsoTextOfTheLocalTimeToTheSecond)
+{
+    const QDateTime cases[] = {
+        QDateTime(QDate(2024, 3, 7), QTime(21, 5, 0)),
+        QDateTime(QDate(1998, 12, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(2155, 1, 1), QTime(0, 0, 7)),
+        QDateTime(QDate(1000, 2, 3), QTime(4, 5, 6)),
+        QDateTime(QDate(999, 2, 3), QTime(4, 5, 6)),
+        QDateTime(QDate(12345, 6, 7), QTime(8, 9, 10)),
+    };
+    for (const QDateTime &when : cases) {
+        SCOPED_TRACE(when.toString(Qt::ISODateWithMs).toStdString());
+        EXPECT_EQ(toDbDate(when).toString(), when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+        if (when.date().year() >= 1000 && when.date().year() <= 9999) {
+            EXPECT_EQ(fromDbDate(toDbDate(when)), when.addMSecs(-when.time().msec()));
+        }
+    }
+    EXPECT_TRUE(toDbDate(QDateTime()).isNull());
+}
+
 TEST_F(GasDb, CodedMeasureFloatsComeBackBitForBit)
 {
     addPlant("P");
