@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+#include <utility>
+
 // LastFile.csv: the trace of the last download, one heading line and one
 // line per stored measure (plant code, "," and the measure's line), every
 // line ended by CR LF, numbers with a decimal point whatever the locale. It
@@ -11,7 +13,8 @@
 // written before the failure.
 class LastCsvFile {
 public:
-    LastCsvFile() = default;
+    LastCsvFile() = default; // at defaultPath()
+    explicit LastCsvFile(QString path) : path_(std::move(path)) {}
     ~LastCsvFile() { close(); }
     LastCsvFile(const LastCsvFile &) = delete;
     LastCsvFile &operator=(const LastCsvFile &) = delete;
@@ -22,7 +25,9 @@ public:
     // Deletes the file (ignoring failures) and opens it anew for appending;
     // false when it cannot be opened. A file that could not be deleted gets
     // the new lines after its old content.
-    bool OpenLastCsv(const QString &path = defaultPath());
+    bool OpenLastCsv(const QString &path);
+    // The same at the file's own path.
+    bool OpenLastCsv() { return OpenLastCsv(path_.isEmpty() ? defaultPath() : path_); }
     bool isOpen() const { return file_.isOpen(); }
     // Writes one line and its CR LF. A file that is not open, or a failed
     // write, raises the platform's file error.
@@ -32,6 +37,7 @@ public:
     void close();
 
 private:
+    QString path_;
     QFile file_;
 };
 

@@ -3,9 +3,11 @@
 #include "analyser/records.h"
 #include "core/errors.h"
 #include "platform/error.h"
+#include "transfer/globals.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -88,10 +90,13 @@ TEST_F(ImportTest, SecondFamilyTagTakesAnalysisValuesFromTheTagAndAuxiliaryValue
                           {2, "param:224", "param:225"}};
     const QStringList auxColumns = {"param:244", "param:245", "param:253",
                                     "param:252", "param:224", "param:225"};
+    // What the program-wide selector holds is no input of the import.
+    const quint8 programWide = gTrhAux;
+    gTrhAux = 9;
+    const auto restore = qScopeGuard([programWide] { gTrhAux = programWide; });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.trhAux);
         gDB.exec("DELETE FROM tabPlants");
-        gTrhAux = quint8(c.trhAux);
 
         AnalyserImageBuilder b(12);
         TagSpec tag = fullTag();
@@ -115,6 +120,8 @@ TEST_F(ImportTest, SecondFamilyTagTakesAnalysisValuesFromTheTagAndAuxiliaryValue
         s.aux[0].unitCode = 7;
         s.aux[1].zero = 0.5f;
         s.aux[0].gain = 1.25f;
+        // The selector is the analyser's, as the download read it.
+        s.trhAux = quint8(c.trhAux);
         download(b, s);
 
         const QVariantMap group = dbRow("SELECT * FROM tabGroups");
@@ -495,10 +502,8 @@ TEST_F(ImportTest, AFullAnalyserOfEachFamilyStoresTheRowsAndTheTraceItAlwaysStor
         gDB.exec("DELETE FROM tabPlants");
         gDB.exec("DELETE FROM sqlite_sequence");
         AnalyserSettings s = someSettings();
-        if (c.trhAux >= 0) {
+        if (c.trhAux >= 0)
             s.trhAux = quint8(c.trhAux);
-            gTrhAux = quint8(c.trhAux);
-        }
         s.aux[0].inputType = 2;
         s.aux[1].scaleEnd = 99.5f;
         s.aux[1].gain = 1.25f;
@@ -546,8 +551,8 @@ TEST_F(ImportTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsItWas)
         EXPECT_EQ(e.number(), kErrDatabase);
         EXPECT_TRUE(e.description().contains("disk gone"));
     }
-    EXPECT_TRUE(gLastTask.startsWith("Storing measures 7 in DB.\r\nNUM=7\r\nDATE="))
-        << gLastTask.toStdString();
+    EXPECT_TRUE(lastTask.startsWith("Storing measures 7 in DB.\r\nNUM=7\r\nDATE="))
+        << lastTask.toStdString();
     gDB.exec("DROP TRIGGER failOnSlot7");
     EXPECT_EQ(dumpDatabase(), dump);
 
@@ -566,10 +571,9 @@ TEST_F(ImportTest, TheLastTaskTraceNamesTheValuesOfTheMeasureBeingStored)
     Transaction t(gDB);
     qint32 group;
     ASSERT_TRUE(import.checkmeasuresfortagandstore(d.tags.at(0), group));
-    gLastTask = "Storing measures 1 in DB.";
     QString line;
     import.StoreTagMeasures(d.tags.at(0).measures.at(1), group, line);
-    const QStringList trace = gLastTask.split("\r\n");
+    const QStringList trace = ("Storing measures 1 in DB." + import.trace()).split("\r\n");
     EXPECT_EQ(trace.mid(0, 2), (QStringList{"Storing measures 1 in DB.", "NUM=1"}));
     EXPECT_TRUE(trace[2].startsWith("DATE=")) << trace[2].toStdString();
     EXPECT_EQ(trace.mid(3),
@@ -581,7 +585,6 @@ TEST_F(ImportTest, TheLastTaskTraceNamesTheValuesOfTheMeasureBeingStored)
 
     // The second family's trace.
     gDB.exec("DELETE FROM tabPlants");
-    gTrhAux = 1;
     AnalyserImageBuilder s(12);
     MeasureSpec m = fullMeasure(kMarch7, 0);
     m.seconds = 7;
@@ -591,12 +594,13 @@ TEST_F(ImportTest, TheLastTaskTraceNamesTheValuesOfTheMeasureBeingStored)
     m.aux1 = 44;
     m.aux2 = -1;
     s.addTag(tagFor("P", "B"), {m});
-    const DownloadedAnalyses d12 = decoded(s);
+    AnalyserSettings selector1;
+    selector1.trhAux = 1;
+    const DownloadedAnalyses d12 = decoded(s, selector1);
     TagImport import12(d12, gDB);
     ASSERT_TRUE(import12.checkmeasuresfortagandstore(d12.tags.at(0), group));
-    gLastTask = "Storing measures in DB.";
     import12.StoreTagMeasures(d12.tags.at(0).measures.at(0), group, line);
-    EXPECT_EQ(gLastTask.split("\r\n"),
+    EXPECT_EQ(("Storing measures in DB." + import12.trace()).split("\r\n"),
               (QStringList{"Storing measures in DB.", "GAS1=20.5", "GAS2=3.25", "GAS3=100",
                            "GAS4=0.5", "GAS5=4.5", "GAS6=9", "GAS7=1.5", "GAS8=2.5", "GAS9=3.5",
                            "[param:247]=-3", "DATE=07/03/2024 09:05:07", "235", "12", "44", "-1"}));

@@ -57,7 +57,6 @@ TEST_F(ImportTest, LastFileOfASecondFamilyDownloadFollowsTheAuxiliarySelector)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.trhAux);
-        gTrhAux = quint8(c.trhAux);
         AnalyserImageBuilder b(12);
         MeasureSpec m;
         m.when = QDateTime(QDate(2024, 12, 25), QTime(12, 0));
@@ -72,7 +71,9 @@ TEST_F(ImportTest, LastFileOfASecondFamilyDownloadFollowsTheAuxiliarySelector)
         m.param60 = 5;
         m.param61 = 0;
         b.addTag(tagFor(QString::fromUtf8("Kessel Müller"), "K1"), {m});
-        download(b);
+        AnalyserSettings s;
+        s.trhAux = quint8(c.trhAux);
+        download(b, s);
         EXPECT_EQ(lastFileLines(), (QStringList{kHeading, QString::fromUtf8(c.line)}));
     }
 }
@@ -99,7 +100,7 @@ TEST_F(ImportTest, ATraceFileThatCannotBeOpenedFailsTheDownloadBeforeAnyTag)
     } catch (const platform::Error &e) {
         EXPECT_EQ(e.number(), 52);
     }
-    EXPECT_EQ(gLastTask, "Create Last.csv file and write Heading.");
+    EXPECT_EQ(lastTask, "Create Last.csv file and write Heading.");
     EXPECT_EQ(tableCount("tabPlants"), 0);
 }
 

@@ -44,6 +44,7 @@
 #include "tools/sim/simfuels.h"
 #include "tools/sim/simimages.h"
 #include "transfer/frmadvance.h"
+#include "transfer/transferoperation.h"
 #include "ui/datagrid.h"
 #include "ui/formutils.h"
 #include "ui/frmAbout.h"
@@ -83,6 +84,17 @@ void settle(int ms = 50)
         QApplication::processEvents();
         QThread::msleep(5);
     } while (t.elapsed() < ms);
+}
+
+// Runs the events until every transfer has ended and given the port back.
+void waitForTransfers()
+{
+    QElapsedTimer t;
+    t.start();
+    while (TransferOperation::anyRunning() && t.elapsed() < 60000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
 }
 
 void save(QWidget *w, const QString &name)
@@ -274,6 +286,7 @@ void shotVisitsAndFuels(frmMDI *frame, const QString &home, sim::Analyser &analy
         auto *transfer = new frmadvance;
         transfer->setPortPause([](qint64) {});
         transfer->sendtagselected(frame, QStringLiteral("G. Ferrari"), selected.selectedRows());
+        waitForTransfers();
         transfer->show();
         save(transfer, QStringLiteral("upload-done.png"));
         transfer->close();
@@ -289,6 +302,7 @@ void shotVisitsAndFuels(frmMDI *frame, const QString &home, sim::Analyser &analy
     auto *transfer = new frmadvance;
     transfer->setPortPause([](qint64) {});
     transfer->getfuels(frame);
+    waitForTransfers();
     settle();
     frmfuels fuels;
     fuels.resize(560, 330);
@@ -329,6 +343,7 @@ void shotTransfers(frmMDI *frame, const QString &home, Answers &answers)
         frmadvance transfer;
         transfer.setPortPause([](qint64) {});
         transfer.getresults(frame);
+        waitForTransfers();
         transfer.show();
         save(&transfer, QStringLiteral("download-done.png"));
         transfer.close();
@@ -342,6 +357,7 @@ void shotTransfers(frmMDI *frame, const QString &home, Answers &answers)
         transfer.setPortPause([](qint64) {});
         answers.nextPicture = QStringLiteral("message-port.png");
         transfer.getresults(frame);
+        waitForTransfers();
         transfer.show();
         transfer.cmdDetails_Click();
         save(&transfer, QStringLiteral("download-failed.png"));
