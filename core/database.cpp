@@ -276,39 +276,81 @@ bool PreparedStatement::run(const QVariantList &values)
     sqlite3_reset(stmt_);
     for (int i = 0; i < int(values.size()); ++i) {
         const QVariant &v = values.at(i);
-        const int at = i + 1;
-        int rc = SQLITE_OK;
         if (isNullValue(v)) {
-            rc = sqlite3_bind_null(stmt_, at);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::Bool:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::UChar:
-            case QMetaType::UInt:
-            case QMetaType::LongLong: rc = sqlite3_bind_int64(stmt_, at, v.toLongLong()); break;
-            case QMetaType::Double:
-            case QMetaType::Float: rc = sqlite3_bind_double(stmt_, at, v.toDouble()); break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(stmt_, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QString text = v.toString();
-                rc = sqlite3_bind_text16(stmt_, at, text.utf16(), int(text.size()) * 2,
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            }
+            bindNull(i);
+            continue;
         }
-        if (rc != SQLITE_OK)
-            fail(rc);
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::Bool:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::UInt:
+        case QMetaType::LongLong: bind(i, qint64(v.toLongLong())); break;
+        case QMetaType::Double:
+        case QMetaType::Float: bind(i, v.toDouble()); break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            const int rc = sqlite3_bind_blob(stmt_, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            if (rc != SQLITE_OK)
+                fail(rc);
+            break;
+        }
+        default: bind(i, v.toString()); break;
+        }
     }
+    return run();
+}
+
+void PreparedStatement::bind(int i, qint64 value)
+{
+    sqlite3_reset(stmt_);
+    const int rc = sqlite3_bind_int64(stmt_, i + 1, value);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void PreparedStatement::bind(int i, double value)
+{
+    sqlite3_reset(stmt_);
+    const int rc = sqlite3_bind_double(stmt_, i + 1, value);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void PreparedStatement::bind(int i, const QString &text)
+{
+    if (text.isNull()) {
+        bindNull(i);
+        return;
+    }
+    sqlite3_reset(stmt_);
+    const int rc = sqlite3_bind_text16(stmt_, i + 1, text.utf16(), int(text.size()) * 2,
+                                       SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void PreparedStatement::bindNull(int i)
+{
+    sqlite3_reset(stmt_);
+    const int rc = sqlite3_bind_null(stmt_, i + 1);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void PreparedStatement::clearBindings()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+bool PreparedStatement::run()
+{
+    sqlite3_reset(stmt_);
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;

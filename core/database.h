@@ -97,6 +97,16 @@ public:
     // Returns whether it gave a row; value() reads that row until the next
     // run. A statement that writes gives none.
     bool run(const QVariantList &values);
+
+    // The same a value at a time, without a QVariant for every one: the
+    // value of the i-th "?" (from 0) stays bound from one run to the next,
+    // until it is bound again or cleared (every value Null).
+    void bind(int i, qint64 value);
+    void bind(int i, double value);
+    void bind(int i, const QString &text); // a null text as Null
+    void bindNull(int i);
+    void clearBindings();
+    bool run();
     // A column of the row the last run gave.
     QVariant value(int column) const;
     // Ends a run that gave a row, so that the statement holds nothing of

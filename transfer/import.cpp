@@ -76,11 +76,6 @@ QVariant real(float v)
     return double(v);
 }
 
-QVariant nullValue()
-{
-    return QVariant(QMetaType::fromType<double>());
-}
-
 // One line of the last-task trace: a line break, the label and the value.
 void traceLine(QString &out, const QString &label, const QString &value)
 {
@@ -188,23 +183,28 @@ void TagImport::storeAll(LastCsvFile &csv, const ImportProgress &progress)
                     && stored_.at(i).startingDate == tag->startingDate)
                     stored_.removeAt(i--);
             StoredAnalysis summary{tag->tag.plant, tag->tag.boiler, tag->startingDate, 0};
+            // Every line of the tag begins with its plant code.
+            const QByteArray plant = tag->tag.plant.toUtf8() + ',';
+            QByteArray line;
+            line.reserve(256);
             bool firstStored = false;
             for (const MeasureRecord &m : tag->measures) {
-                QString line;
+                line.truncate(0); // the room stays for the next line
+                line += plant;
                 stepNumber_ = m.slot;
                 if (second) {
                     step_ = Step::StoreSecond;
-                    StoreTagMeasures(m, groupId, line);
+                    storeMeasure(m, groupId, line);
                 } else if (!firstStored) {
                     step_ = Step::StoreFirst;
-                    StoreTagMeasuresFirst(m, groupId, line);
+                    storeFirstMeasure(m, groupId, line);
                     firstStored = true;
                 } else {
                     step_ = Step::StoreLater;
-                    StoreTagMeasures(m, groupId, line);
+                    storeMeasure(m, groupId, line);
                 }
                 step_ = Step::WriteCsv;
-                csv.writeLine(tag->tag.plant + QLatin1Char(',') + line);
+                csv.writeLine(line);
                 ++summary.measures;
                 step_ = Step::NextMeasure;
                 if (progress.afterMeasure)
@@ -330,6 +330,20 @@ qint32 TagImport::insertGroup(const DownloadedTag &downloaded, const QString &pl
 
 void TagImport::StoreTagMeasures(const MeasureRecord &m, qint32 groupId, QString &line)
 {
+    QByteArray bytes;
+    storeMeasure(m, groupId, bytes);
+    line = QString::fromLatin1(bytes);
+}
+
+void TagImport::StoreTagMeasuresFirst(const MeasureRecord &m, qint32 groupId, QString &line)
+{
+    QByteArray bytes;
+    storeFirstMeasure(m, groupId, bytes);
+    line = QString::fromLatin1(bytes);
+}
+
+void TagImport::storeMeasure(const MeasureRecord &m, qint32 groupId, QByteArray &line)
+{
     traced_ = &m;
     if (downloaded_.family == AnalyserFamily::Second)
         storeSecondFamily(m, groupId, line);
@@ -339,14 +353,20 @@ void TagImport::StoreTagMeasures(const MeasureRecord &m, qint32 groupId, QString
 
 namespace {
 
-// A measure row with its key columns and every other column Null.
-QVariantList measureRow(const MeasureRecord &m, qint32 groupId)
+void appendNumber(QByteArray &line, qint32 value)
 {
-    QVariantList row(mCount, nullValue());
-    row[mGroup] = groupId;
-    row[m250] = m.slot;
-    row[m254] = toDbDate(m.when);
-    return row;
+    line += QByteArray::number(value);
+}
+
+// The insert of a measure made ready for its values: its key columns bound,
+// every other column Null.
+PreparedStatement &measureRow(PreparedStatement &insert, const MeasureRecord &m, qint32 groupId)
+{
+    insert.clearBindings();
+    insert.bind(mGroup, qint64(groupId));
+    insert.bind(m250, qint64(m.slot));
+    insert.bind(m254, toDbDate(m.when).toString());
+    return insert;
 }
 
 } // namespace
@@ -387,112 +407,124 @@ QString TagImport::trace() const
     return out;
 }
 
-void TagImport::storeFirstFamily(const MeasureRecord &m, qint32 groupId, QString &line)
+void TagImport::storeFirstFamily(const MeasureRecord &m, qint32 groupId, QByteArray &line)
 {
-    QVariantList row = measureRow(m, groupId);
-    line.reserve(160);
-    line = QString::number(m.slot) + QLatin1Char(',');
-    line += csvDateText(m.when) + QLatin1Char(',');
+    PreparedStatement &row = measureRow(sql_->insertMeasure, m, groupId);
+    appendNumber(line, m.slot);
+    line += ',';
+    appendCsvDateText(line, m.when);
+    line += ',';
 
     auto single = [&](int column, float v) {
-        row[column] = real(v);
-        line += singleText(v) + QLatin1Char(',');
+        row.bind(column, double(v));
+        appendSingleText(line, v);
+        line += ',';
     };
     for (int i = 0; i < 5; ++i)
         single(mGas1 + i, m.gas[i]);
     single(m223, m.param223);
     for (int i = 6; i < 9; ++i)
         single(mGas1 + i, m.gas[i]);
-    row[m222] = int(m.param222);
+    row.bind(m222, qint64(m.param222));
     single(m253, m.param253);
     single(m252, m.param252);
     single(m80, m.param80);
-    row[m60] = int(m.param60);
-    line += doubleText(m.param60 / 10.0) + QLatin1Char(',');
-    row[m61] = int(m.param61);
-    line += doubleText(m.param61 / 10.0);
-    sql_->insertMeasure.run(row);
+    row.bind(m60, qint64(m.param60));
+    appendDoubleText(line, m.param60 / 10.0);
+    line += ',';
+    row.bind(m61, qint64(m.param61));
+    appendDoubleText(line, m.param61 / 10.0);
+    row.run();
 }
 
-void TagImport::storeSecondFamily(const MeasureRecord &m, qint32 groupId, QString &line)
+void TagImport::storeSecondFamily(const MeasureRecord &m, qint32 groupId, QByteArray &line)
 {
-    QVariantList row = measureRow(m, groupId);
-    line.reserve(200);
-    line = QString::number(m.slot) + QLatin1Char(',') + csvDateText(m.when) + QLatin1Char(',');
-    for (int i = 0; i < 9; ++i) {
-        row[mGas1 + i] = real(m.gas[i]);
-        line += singleText(m.gas[i]) + QLatin1Char(',');
-    }
-    const float p247 = m.param247;
-    row[m247] = real(p247);
-    line += singleText(p247) + QLatin1Char(',');
+    PreparedStatement &row = measureRow(sql_->insertMeasure, m, groupId);
+    appendNumber(line, m.slot);
+    line += ',';
+    appendCsvDateText(line, m.when);
+    line += ',';
+    auto single = [&](int column, float v) {
+        row.bind(column, double(v));
+        appendSingleText(line, v);
+        line += ',';
+    };
+    for (int i = 0; i < 9; ++i)
+        single(mGas1 + i, m.gas[i]);
+    single(m247, float(m.param247));
     for (const auto &[column, raw] : {std::pair{int(m248), m.param248}, std::pair{int(m246), m.param246}}) {
         const float v = raw;
-        row[column] = real(v);
-        line += doubleText(double(v) / 10.0) + QLatin1Char(',');
+        row.bind(column, double(v));
+        appendDoubleText(line, double(v) / 10.0);
+        line += ',';
     }
     const float aux1 = m.aux1;
     const float aux2 = m.aux2;
     switch (trhAux_) {
     case 1:
-        row[m244] = real(aux1);
-        row[m245] = real(aux2);
-        line += singleText(aux1) + QLatin1Char(',') + singleText(aux2) + QLatin1Char(',');
+        single(m244, aux1);
+        single(m245, aux2);
         break;
     case 0:
-        row[m253] = real(aux1);
-        row[m252] = real(aux2);
-        line += singleText(aux1) + QLatin1Char(',') + singleText(aux2) + QLatin1Char(',');
+        single(m253, aux1);
+        single(m252, aux2);
         break;
     default:
-        row[m224] = real(aux1);
-        row[m225] = real(aux2);
+        row.bind(m224, double(aux1));
+        row.bind(m225, double(aux2));
         break;
     }
-    row[m80] = real(m.param80);
-    line += singleText(m.param80) + QLatin1Char(',');
+    single(m80, m.param80);
     const float p60 = m.param60;
     const float p61 = m.param61;
-    row[m60] = real(p60);
-    row[m61] = real(p61);
-    line += doubleText(double(p60) / 10.0) + QLatin1Char(',') + doubleText(double(p61) / 10.0);
-    sql_->insertMeasure.run(row);
+    row.bind(m60, double(p60));
+    row.bind(m61, double(p61));
+    appendDoubleText(line, double(p60) / 10.0);
+    line += ',';
+    appendDoubleText(line, double(p61) / 10.0);
+    row.run();
 }
 
-void TagImport::StoreTagMeasuresFirst(const MeasureRecord &m, qint32 groupId, QString &line)
+void TagImport::storeFirstMeasure(const MeasureRecord &m, qint32 groupId, QByteArray &line)
 {
     traced_ = nullptr;
-    QVariantList row = measureRow(m, groupId);
-    line.reserve(160);
-    line = QString::number(m.slot) + QLatin1Char(',') + csvDateText(m.when) + QLatin1Char(',');
-
-    auto single = [&](int column, float v) {
-        row[column] = real(v);
-        line += singleText(v) + QLatin1Char(',');
-    };
-    for (int i = 0; i < 4; ++i)
-        single(mGas1 + i, m.gas[i]);
-    line += singleText(m.param221) + QLatin1Char(',');
-    single(m223, m.param223);
-    for (int i = 6; i < 9; ++i)
-        single(mGas1 + i, m.gas[i]);
-    // Signed bytes: a negative one means "no value".
+    // The analysis first: its values come from this measure.
     auto optional = [](qint16 v) {
         return v < 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(int(v));
     };
-    const QVariant p218 = optional(m.param218to220[0]);
-    const QVariant p219 = optional(m.param218to220[1]);
-    const QVariant p220 = optional(m.param218to220[2]);
-    row[m222] = optional(m.param222);
+    sql_->completeGroup.run({optional(m.param218to220[0]), optional(m.param218to220[1]),
+                             optional(m.param218to220[2]), real(m.param221), groupId});
+    if (sql_->completeGroup.changes() < 1)
+        throw platform::Error(3021, QStringLiteral("No current record."), QStringLiteral("Database"));
+    PreparedStatement &row = measureRow(sql_->insertMeasure, m, groupId);
+    appendNumber(line, m.slot);
+    line += ',';
+    appendCsvDateText(line, m.when);
+    line += ',';
+
+    auto single = [&](int column, float v) {
+        row.bind(column, double(v));
+        appendSingleText(line, v);
+        line += ',';
+    };
+    for (int i = 0; i < 4; ++i)
+        single(mGas1 + i, m.gas[i]);
+    appendSingleText(line, m.param221);
+    line += ',';
+    single(m223, m.param223);
+    for (int i = 6; i < 9; ++i)
+        single(mGas1 + i, m.gas[i]);
+    // Signed bytes: a negative one means "no value" (the column stays Null).
+    if (m.param222 >= 0)
+        row.bind(m222, qint64(m.param222));
     single(m253, m.param253);
     single(m252, m.param252);
     single(m80, m.param80);
-    row[m60] = int(m.param60);
-    row[m61] = int(m.param61);
-    line += doubleText(m.param60 / 10.0) + QLatin1Char(',') + doubleText(m.param61 / 10.0);
+    row.bind(m60, qint64(m.param60));
+    row.bind(m61, qint64(m.param61));
+    appendDoubleText(line, m.param60 / 10.0);
+    line += ',';
+    appendDoubleText(line, m.param61 / 10.0);
 
-    sql_->completeGroup.run({p218, p219, p220, real(m.param221), groupId});
-    if (sql_->completeGroup.changes() < 1)
-        throw platform::Error(3021, QStringLiteral("No current record."), QStringLiteral("Database"));
-    sql_->insertMeasure.run(row);
+    row.run();
 }

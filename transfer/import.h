@@ -97,8 +97,11 @@ private:
     struct Statements;
     enum class Step { None, Heading, CheckTag, StoreSecond, StoreFirst, StoreLater, WriteCsv, NextMeasure };
 
-    void storeFirstFamily(const MeasureRecord &m, qint32 groupId, QString &line);
-    void storeSecondFamily(const MeasureRecord &m, qint32 groupId, QString &line);
+    // The measures with their lines as bytes (every character is ASCII).
+    void storeMeasure(const MeasureRecord &m, qint32 groupId, QByteArray &line);
+    void storeFirstMeasure(const MeasureRecord &m, qint32 groupId, QByteArray &line);
+    void storeFirstFamily(const MeasureRecord &m, qint32 groupId, QByteArray &line);
+    void storeSecondFamily(const MeasureRecord &m, qint32 groupId, QByteArray &line);
     qint32 insertGroup(const DownloadedTag &tag, const QString &plant, const QString &boiler);
 
     const DownloadedAnalyses &downloaded_;

@@ -15,7 +15,7 @@ class LastCsvFile {
 public:
     LastCsvFile() = default; // at defaultPath()
     explicit LastCsvFile(QString path) : path_(std::move(path)) {}
-    ~LastCsvFile() { close(); }
+    ~LastCsvFile();
     LastCsvFile(const LastCsvFile &) = delete;
     LastCsvFile &operator=(const LastCsvFile &) = delete;
 
@@ -29,16 +29,24 @@ public:
     // The same at the file's own path.
     bool OpenLastCsv() { return OpenLastCsv(path_.isEmpty() ? defaultPath() : path_); }
     bool isOpen() const { return file_.isOpen(); }
-    // Writes one line and its CR LF. A file that is not open, or a failed
-    // write, raises the platform's file error.
+    // Writes one line and its CR LF (the line's text as UTF-8 bytes). Lines
+    // are kept and written a block at a time, and flush() and close() write
+    // what is kept, so that the lines stored before a failure are in the
+    // file. A file that is not open raises the platform's file error at
+    // once; a failed write raises it when its block is written.
     void writeLine(const QString &line);
+    void writeLine(const QByteArray &utf8Line);
     void writeHeading() { writeLine(heading()); }
-    // Closing a file that is not open does nothing.
+    // Writes the lines kept.
+    void flush();
+    // Writes what is kept and closes the file; closing a file that is not
+    // open does nothing.
     void close();
 
 private:
     QString path_;
     QFile file_;
+    QByteArray kept_;
 };
 
 // Deletes a file, ignoring every failure; 0 when it was deleted, else the
@@ -57,3 +65,8 @@ QString doubleText(double value);
 // A date and time as "m/d/yy h:m:s AM/PM" without leading zeros
 // (3/7/24 9:5:0 PM).
 QString csvDateText(const QDateTime &when);
+// The same texts appended to a line being made (they are all ASCII), without
+// a text of their own for every value: what an import of many measures uses.
+void appendSingleText(QByteArray &line, float value);
+void appendDoubleText(QByteArray &line, double value);
+void appendCsvDateText(QByteArray &line, const QDateTime &when);

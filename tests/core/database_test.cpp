@@ -305,6 +305,29 @@ TEST_F(GasDb, APreparedStatementStoresEveryValueAsTheHandleDoesAndRunsAgain)
                                             "ORDER BY \"param:250\"");
     EXPECT_EQ(dbRows(measures, {viaHandle}), dbRows(measures, {viaStatement}));
 
+    // Values bound one at a time stay bound from run to run, until cleared.
+    {
+        PreparedStatement insert(gDB, QStringLiteral("INSERT INTO tabMeasures (\"Group ID\", "
+                                                     "\"param:250\", \"Gas 1\", \"param:254\") "
+                                                     "VALUES (?, ?, ?, ?)"));
+        insert.bind(0, viaStatement);
+        insert.bind(1, qint64(100));
+        insert.bind(2, 1.5);
+        insert.bind(3, QString()); // a null text is Null
+        insert.run();
+        insert.bind(1, qint64(101));
+        insert.run();
+        insert.clearBindings();
+        insert.bind(0, viaStatement);
+        insert.bind(1, qint64(102));
+        insert.run();
+    }
+    EXPECT_EQ(dbRows(QStringLiteral("SELECT \"param:250\", quote(\"Gas 1\") AS g, quote(\"param:254\") AS d "
+                                    "FROM tabMeasures WHERE \"param:250\" >= 100 ORDER BY 1")),
+              (QList<QVariantMap>{{{"param:250", 100}, {"g", "1.5"}, {"d", "NULL"}},
+                                  {{"param:250", 101}, {"g", "1.5"}, {"d", "NULL"}},
+                                  {{"param:250", 102}, {"g", "NULL"}, {"d", "NULL"}}}));
+
     // A query gives its row; run again with other values, another row.
     PreparedStatement find(gDB, QStringLiteral("SELECT \"Plant ID\", \"Group ID\" FROM tabGroups "
                                                "WHERE \"Group ID\" = ?"));
