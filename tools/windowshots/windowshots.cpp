@@ -346,6 +346,8 @@ void shotTransfers(frmMDI *frame, const QString &home, Answers &answers)
         waitForTransfers();
         transfer.show();
         save(&transfer, QStringLiteral("download-done.png"));
+        transfer.cmdDetails_Click();
+        save(&transfer, QStringLiteral("download-stored.png"));
         transfer.close();
     }
     shotMainWindow(frame, 1, true, QStringLiteral("main-window-after-download.png"));
