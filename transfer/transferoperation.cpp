@@ -361,11 +361,11 @@ void TransferOperation::upload(const KelvraModel &model)
     // Analyses the analyser holds and Gas.mdb lacks are overwritten only
     // when the user says so; a window closed meanwhile says No.
     task(QStringLiteral("Checking the analyses not yet downloaded"));
-    onWindowThread([held, window = askingWindow_] {
+    onWindowThread([this, held] {
         const QList<HeldAnalysis> pending = AnalysesNotDownloaded(held, gDB);
         if (pending.isEmpty())
             return;
-        if (!window)
+        if (!askingWindow_)
             throw platform::Error(kErrUploadDeclined,
                                   T(QStringLiteral("msg_UploadDeclined"),
                                     QStringLiteral("Sending cancelled: nothing was written to "

@@ -54,14 +54,18 @@ TEST_F(OverTheLink, AbortEndsARunningDownloadWithinASecond)
     analyser.setWireBaud(9600); // the tag sector alone takes some twenty seconds
     const QByteArray before = gasBytes();
     QElapsedTimer sinceAbort;
+    qint64 answered = -1; // until the failure shows
     QTimer::singleShot(800, [&] {
         ASSERT_EQ(button()->text(), QStringLiteral("&Abort"));
+        QObject::connect(window()->operation(), &TransferOperation::finished,
+                         [&] { answered = sinceAbort.elapsed(); });
         button()->click();
         sinceAbort.start();
     });
     download();
 
-    EXPECT_LT(sinceAbort.elapsed(), 1000);
+    EXPECT_GE(answered, 0);
+    EXPECT_LT(answered, 1000);
     EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
     EXPECT_TRUE(window()->detailsText().startsWith(
         QStringLiteral("Error Number : %1\r\nOperation cancelled\r\n").arg(QLerr_cancelledsend)))
