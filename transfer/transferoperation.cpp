@@ -287,10 +287,7 @@ void TransferOperation::work(TransferResult &r)
 
 void TransferOperation::download(const KelvraModel &model, TransferResult &r)
 {
-    ReadObserver observer;
-    observer.task = [this](const QString &text) { task(text); };
-    observer.begin = [this](float total) { progress_->InitProgress(total); };
-    observer.advance = [this](float bytes) { progress_->AddProgress(bytes); };
+    ReadObserver observer = readObserver();
     observer.measuresBegin = [this] { reportPhase(2); };
 
     // Phases 1 and 2 with the analyser in remote mode.
@@ -347,10 +344,7 @@ void TransferOperation::upload(const KelvraModel &model)
         *plan = PlanUpload(boilers, name, type, gDB);
     });
 
-    ReadObserver observer;
-    observer.task = [this](const QString &text) { task(text); };
-    observer.begin = [this](float total) { progress_->InitProgress(total); };
-    observer.advance = [this](float bytes) { progress_->AddProgress(bytes); };
+    const ReadObserver observer = readObserver();
 
     task(QStringLiteral("Setting RemLoc"));
     session_->setRemote(true);
@@ -389,10 +383,7 @@ void TransferOperation::upload(const KelvraModel &model)
 
 void TransferOperation::fuelTable(TransferResult &r)
 {
-    ReadObserver observer;
-    observer.task = [this](const QString &text) { task(text); };
-    observer.begin = [this](float total) { progress_->InitProgress(total); };
-    observer.advance = [this](float bytes) { progress_->AddProgress(bytes); };
+    const ReadObserver observer = readObserver();
 
     task(QStringLiteral("Setting RemLoc"));
     session_->setRemote(true);
@@ -419,6 +410,15 @@ void TransferOperation::clock()
     const QDateTime now = QDateTime::currentDateTime();
     session_->run([&](KelvraGen &protocol, quint8 addr) { protocol.WriteRTCClock(addr, now); });
     progress_->SetProgress(100);
+}
+
+ReadObserver TransferOperation::readObserver()
+{
+    ReadObserver observer;
+    observer.task = [this](const QString &text) { task(text); };
+    observer.begin = [this](float total) { progress_->InitProgress(total); };
+    observer.advance = [this](float bytes) { progress_->AddProgress(bytes); };
+    return observer;
 }
 
 void TransferOperation::task(const QString &text)

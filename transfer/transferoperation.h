@@ -2,6 +2,7 @@
 
 #include "analyser/decoded.h"
 #include "analyser/linkparameters.h"
+#include "analyser/memoryreader.h"
 #include "core/datarow.h"
 #include "transfer/download.h"
 
@@ -136,6 +137,9 @@ private:
     void fuelTable(TransferResult &r);
     void clock();
     void task(const QString &text);
+    // What a reading or a writing of the analyser's memory reports: its
+    // steps and its progress.
+    ReadObserver readObserver();
     void checkAbort() const;
     // Runs a job on the database worker and raises its failure.
     void database(const std::function<void(Database &db)> &job);
