@@ -182,7 +182,7 @@ DownloadedAnalyses decodeDownload(const KelvraModel &model, const AnalyserMemory
 
 namespace {
 
-bool couldBeFuelName(const QString &name)
+bool readableFuelName(const QString &name)
 {
     if (name.trimmed().isEmpty())
         return false;
@@ -199,6 +199,15 @@ bool couldBeCoefficient(float value)
 
 } // namespace
 
+bool FuelRecord::usableCoefficients() const
+{
+    for (float c : {park1, park2, parkl, parco2max, parfgj, parkgross, parknet, parh, parmh2o,
+                    parQgross, parQnet})
+        if (!couldBeCoefficient(c))
+            return false;
+    return true;
+}
+
 FuelTable decodeFuelTable(const QByteArray &configImage)
 {
     FuelTable table;
@@ -213,17 +222,12 @@ FuelTable decodeFuelTable(const QByteArray &configImage)
         FuelRecord f;
         f.number = n;
         f.name = r.text();
-        bool fuel = couldBeFuelName(f.name);
+        f.readableName = readableFuelName(f.name);
         for (float *c : {&f.park1, &f.park2, &f.parkl, &f.parco2max, &f.parfgj, &f.parkgross,
-                         &f.parknet, &f.parh, &f.parmh2o, &f.parQgross, &f.parQnet}) {
+                         &f.parknet, &f.parh, &f.parmh2o, &f.parQgross, &f.parQnet})
             *c = r.single();
-            fuel = fuel && couldBeCoefficient(*c);
-        }
         f.formulaType = r.byte();
-        if (fuel)
-            table.fuels << f;
-        else
-            table.refused << n;
+        table.fuels << f;
     }
     return table;
 }

@@ -169,7 +169,10 @@ struct DownloadedAnalyses {
 // Boilers name their fuel by its number, which is the slot's index.
 struct FuelRecord {
     int number = 0;    // the slot, 0 to 9
-    QString name;      // up to 16 characters
+    QString name;      // up to 16 characters, as read
+    // False when the name is empty, blank or holds characters that are no
+    // text: the fuel gets a readable name of its number where it is stored.
+    bool readableName = true;
     quint8 formulaType = 0;
     float park1 = 0;
     float park2 = 0;
@@ -182,20 +185,24 @@ struct FuelRecord {
     float parmh2o = 0;
     float parQgross = 0;
     float parQnet = 0;
+
+    // Whether every coefficient is a number within kFuelCoefficientLimit. A
+    // fuel with one that is not is kept as the analyser holds it; the
+    // calculations refuse it.
+    bool usableCoefficients() const;
 };
 
 // The largest coefficient, either sign, a fuel can have (the widest field
 // of the program's fuel table takes 99999.999).
 inline constexpr double kFuelCoefficientLimit = 99999.999;
 
-// What the fuel slots of a configuration sector hold: the fuels, in slot
-// order, up to the first slot marked free (formula type 255), which ends the
-// table. A slot before that mark whose name is empty or holds characters
-// that are no text, or whose coefficients are not numbers or lie beyond the
-// limit, cannot be a fuel: it is left out and named in `refused`.
+// What the fuel slots of a configuration sector hold: every slot, in slot
+// order and under its own number, up to the first slot marked free (formula
+// type 255), which ends the table. A slot whose name cannot be read or whose
+// coefficients cannot be used is a fuel all the same, so that the numbers
+// stay those the analyser gives its fuels.
 struct FuelTable {
     QList<FuelRecord> fuels;
-    QList<int> refused; // slot indexes
 };
 
 // The fuel table of a whole configuration sector image. An image shorter

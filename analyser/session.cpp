@@ -76,9 +76,17 @@ AnalyserSession::AnalyserSession(QObject *parent) : QObject(parent)
 AnalyserSession::~AnalyserSession()
 {
     abort();
-    if (!busy_)
-        release();
-    thread_.quit();
+    // Queued behind a started sequence, which has released the link by
+    // then; a session driven step by step is released here.
+    const bool release = !busy_;
+    QMetaObject::invokeMethod(
+        worker_,
+        [this, release] {
+            if (release)
+                closeLink(true);
+            thread_.quit();
+        },
+        Qt::QueuedConnection);
     thread_.wait();
     delete worker_;
 }
@@ -99,8 +107,22 @@ void AnalyserSession::checkAbort() const
         raiseCancelled(address_);
 }
 
+void AnalyserSession::start(std::function<void()> sequence)
+{
+    QMetaObject::invokeMethod(worker_, std::move(sequence), Qt::QueuedConnection);
+}
+
+bool AnalyserSession::onLinkThread() const
+{
+    return QThread::currentThread() == &thread_;
+}
+
 void AnalyserSession::onLinkThread(const std::function<void()> &work)
 {
+    if (onLinkThread()) {
+        work(); // a started sequence: the step runs here and now
+        return;
+    }
     std::exception_ptr error;
     QEventLoop loop;
     busy_ = true;

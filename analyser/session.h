@@ -16,19 +16,27 @@
 class KelvraGen;
 struct KelvraModel;
 
-// One operation with a connected analyser (a download, the clock, and later
-// the live acquisition's identification): the session owns the Quilink
-// control and the protocol object of the operation, and the serial port
-// from open() to release().
+// One operation with a connected analyser (a transfer, the live
+// acquisition's identification): the session owns the Quilink control and
+// the protocol object of the operation, and the serial port from open() to
+// release().
 //
-// The link work runs on a thread of the session's own; the thread that owns
-// the session (the window thread) calls the steps below one after another,
-// and while a step runs it keeps processing its own events (a local event
-// loop), so that windows stay painted and answer the Abort button. Each
-// step returns when the link work is over and raises its failure on the
-// calling thread. What the link work reports (the last task, the progress
-// of a reading) arrives through the session's signals, queued to the
-// session's thread, before the step that sent it returns.
+// The link work runs on a thread of the session's own. There are two ways
+// to drive the steps below:
+//   - A whole sequence on the link thread (start()): the sequence calls the
+//     steps one after another on that thread, each runs at once and raises
+//     its failure there, and the thread that owns the session goes on with
+//     its own events meanwhile. Nothing of the caller's thread waits; this
+//     is how a transfer runs (transfer/transferoperation.h).
+//   - Step by step from the thread that owns the session (the window
+//     thread): while a step runs that thread keeps processing its own
+//     events (a local event loop), so that windows stay painted and answer
+//     the Abort button. Each step returns when the link work is over and
+//     raises its failure on the calling thread. What the link work reports
+//     (the last task, the progress of a reading) arrives through the
+//     session's signals, queued to the session's thread, before the step
+//     that sent it returns. The caller must then make sure that nothing it
+//     runs in those events deletes the session.
 //
 // A typical operation:
 //     AnalyserSession session;
@@ -45,8 +53,8 @@ struct KelvraModel;
 // time: open() on a port another holds raises PortInUse (portclaim.h). The
 // main frame refuses to close while a port is claimed.
 //
-// A session must not be deleted while one of its steps runs (its window
-// refuses to close meanwhile).
+// A session must not be deleted while one of its steps runs; deleting it
+// while a started sequence runs aborts the sequence and waits for its end.
 class AnalyserSession : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +66,13 @@ public:
     // the link thread; the default waits the time and ends early on an
     // abort. Tests give one that does not wait.
     void setPortPause(std::function<void(qint64 ms)> pause);
+
+    // Runs the sequence on the link thread and returns at once. The
+    // sequence calls the steps below, release() last, and catches what they
+    // raise (nothing may leave it). One sequence at a time.
+    void start(std::function<void()> sequence);
+    // Whether the calling thread is the session's link thread.
+    bool onLinkThread() const;
 
     // ---- the steps, in this order ---------------------------------------
     // Claims the port of the link settings, makes the session's control with
@@ -98,9 +113,10 @@ public:
     // after it, but release() (whose one try at local mode still runs).
     void abort();
     bool aborted() const { return abort_.load(); }
-    // Between open() and release().
+    // Between open() and release(). Ask it on the thread that drives the
+    // steps.
     bool isOpen() const { return claim_.holds(); }
-    // A step runs.
+    // A step runs (driven step by step).
     bool isBusy() const { return busy_; }
     // The protocol object of useModel (nullptr before).
     const KelvraGen *protocol() const { return protocol_.get(); }

@@ -1,16 +1,16 @@
-// Benchmark: a full download of analyses through the transfer window, its
-// control and a pseudo-terminal, against the simulated analyser with wire
-// timing at 9600 Bd: a full tag sector (60 tags) with 1,000 measures of a
-// first-family analyser. The time from the call of getresults to its return
-// (the pause after the port opening left out) is set against the wire time
-// of every byte exchanged (10 bits a byte); the goal is at most 1.10 x.
+// Benchmark: a full download of analyses as a transfer operation, through
+// its control and a pseudo-terminal, against the simulated analyser with
+// wire timing at 9600 Bd: a full tag sector (60 tags) with 1,000 measures of
+// a first-family analyser. The time from the start of the operation to its
+// outcome (the pause after the port opening left out) is set against the
+// wire time of every byte exchanged (10 bits a byte); the goal is at most
+// 1.10 x.
 //
 //   bench-download [--infrared]   (default: a plain line)
 #include "analyser/imagebuilder.h"
 #include "bench/transfer_rig.h"
 #include "core/database.h"
 #include "tools/sim/simimages.h"
-#include "transfer/frmadvance.h"
 
 #include <QApplication>
 
@@ -62,10 +62,7 @@ int main(int argc, char **argv)
         return 1;
     const bool done = rig.measure(
         QStringLiteral("download of %1 tags and %2 measures").arg(kTags).arg(kMeasures),
-        QStringLiteral("Receiving...Done"), [](frmadvance &w) {
-            QWidget frame;
-            w.getresults(&frame);
-        });
+        TransferKind::Download);
     const int stored = gDB.value(QStringLiteral("SELECT COUNT(*) FROM tabMeasures")).toInt();
     std::printf("  %d measures stored\n", stored);
     return done && stored == kMeasures ? 0 : 1;

@@ -1,13 +1,14 @@
-// Benchmark: the storage phase of a download (import of every tag with its
-// chain of measures into Gas.mdb, and LastFile.csv) for 10,000 measures, for
-// an analyser of each family. Run on demand; it prints the times.
+// Benchmark: the storage phase of a download (the import of every tag with
+// its chain of measures into Gas.mdb in one transaction, and LastFile.csv),
+// for 10,000 measures and for a full analyser memory of 65,535 measures, for
+// an analyser of each family. The decoding of the records is timed with the
+// import it serves. Run on demand; it prints the times against the goals.
 
 #include "analyser/decoded.h"
 #include "analyser/imagebuilder.h"
 #include "analyser/records.h"
 #include "core/database.h"
-#include "transfer/globals.h"
-#include "transfer/import.h"
+#include "transfer/download.h"
 #include "transfer/lastcsv.h"
 
 #include <QCoreApplication>
@@ -20,13 +21,20 @@
 
 namespace {
 
-constexpr int kMeasures = 10000;
 constexpr int kRuns = 5;
 
-// 60 tags sharing 10,000 measures, every value set.
-AnalyserImageBuilder makeImages(quint8 typeCode)
+struct Size {
+    int measures;
+    double goalSeconds;
+};
+// A full analyser memory: measure indexes run from 0 to 65,534 (65,535
+// ends a chain).
+constexpr Size kSizes[] = {{10000, 0.15}, {65535, 1.0}};
+
+// 60 tags sharing the measures, every value set.
+AnalyserImageBuilder makeImages(quint8 typeCode, int count)
 {
-    AnalyserImageBuilder b(typeCode, MeasureAddress(kMeasures + 1));
+    AnalyserImageBuilder b(typeCode, MeasureAddress(count));
     const int tags = 60;
     int made = 0;
     for (int t = 0; t < tags; ++t) {
@@ -35,10 +43,11 @@ AnalyserImageBuilder makeImages(quint8 typeCode)
         tag.boiler = QStringLiteral("Boiler %1").arg(t % 3);
         tag.shortName = QStringLiteral("Name %1").arg(t);
         tag.operatorName = QStringLiteral("Operator");
-        const int count = kMeasures / tags + (t < kMeasures % tags ? 1 : 0);
+        const int n = count / tags + (t < count % tags ? 1 : 0);
         QList<MeasureSpec> measures;
-        for (int i = 0; i < count; ++i, ++made) {
+        for (int i = 0; i < n; ++i, ++made) {
             MeasureSpec m;
+            m.slot = made;
             m.when = QDateTime(QDate(2024, 1 + t % 12, 1 + t % 28), QTime(8, 0)).addSecs(60 * i);
             m.seconds = i % 60;
             for (int g = 0; g < 9; ++g)
@@ -62,7 +71,8 @@ AnalyserImageBuilder makeImages(quint8 typeCode)
     return b;
 }
 
-double importOnce(const QString &pristine, const QString &work, const AnalyserImageBuilder &b)
+double importOnce(const QString &pristine, const QString &work, const AnalyserImageBuilder &b,
+                  int count)
 {
     QFile::remove(work);
     QFile::copy(pristine, work);
@@ -72,22 +82,18 @@ double importOnce(const QString &pristine, const QString &work, const AnalyserIm
     memory.tagImage = b.tagImage();
     memory.measureImage = b.measuresAsRead();
     memory.measureBytesRead = memory.measureImage.size();
+    memory.settings.trhAux = 1;
     QElapsedTimer timer;
     timer.start();
     {
-        // The decoding of the records is timed with the import it serves.
         const DownloadedAnalyses downloaded = decodeDownload(*findKelvraModel(b.typeCode()), memory);
-        TagImport import(downloaded, gDB);
-        LastCsvFile csv;
-        Transaction t(gDB);
-        import.storeAll(csv);
-        t.commit();
+        StoreDownload(downloaded, gDB, LastCsvFile::defaultPath());
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
     const int stored = gDB.value(QStringLiteral("SELECT COUNT(*) FROM tabMeasures")).toInt();
     gDB.close();
-    if (stored != kMeasures) {
-        std::fprintf(stderr, "stored %d measures, expected %d\n", stored, kMeasures);
+    if (stored != count) {
+        std::fprintf(stderr, "stored %d measures, expected %d\n", stored, count);
         std::exit(1);
     }
     return seconds;
@@ -103,17 +109,23 @@ int main(int argc, char **argv)
     const QString pristine = QStringLiteral(CINDRAL_FRESH_DATABASE);
     const QString work = dir.filePath(QStringLiteral("Gas.mdb"));
 
-    for (quint8 type : {quint8(11), quint8(12)}) {
-        gTrhAux = 1;
-        const AnalyserImageBuilder b = makeImages(type);
-        double runs[kRuns];
-        for (double &r : runs)
-            r = importOnce(pristine, work, b);
-        std::sort(std::begin(runs), std::end(runs));
-        std::printf("import of %d measures, %s family (type %d): best %.3f s, median %.3f s, "
-                    "worst %.3f s (goal < 0.5 s)\n",
-                    kMeasures, analyserFamily(type) == AnalyserFamily::First ? "first" : "second",
-                    type, runs[0], runs[kRuns / 2], runs[kRuns - 1]);
+    bool met = true;
+    for (const Size &size : kSizes) {
+        for (quint8 type : {quint8(11), quint8(12)}) {
+            const AnalyserImageBuilder b = makeImages(type, size.measures);
+            double runs[kRuns];
+            for (double &r : runs)
+                r = importOnce(pristine, work, b, size.measures);
+            std::sort(std::begin(runs), std::end(runs));
+            const double median = runs[kRuns / 2];
+            met = met && median < size.goalSeconds;
+            std::printf("import of %d measures, %s family (type %d): best %.3f s, median %.3f s, "
+                        "worst %.3f s (goal < %.2f s)%s\n",
+                        size.measures,
+                        analyserFamily(type) == AnalyserFamily::First ? "first" : "second", type,
+                        runs[0], median, runs[kRuns - 1], size.goalSeconds,
+                        median < size.goalSeconds ? "" : "  ABOVE THE GOAL");
+        }
     }
-    return 0;
+    return met ? 0 : 1;
 }

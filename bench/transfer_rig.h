@@ -2,18 +2,18 @@
 
 // What the transfer benchmarks share: the simulated analyser with wire
 // timing on COM 5 of a program folder of their own, the link settings of a
-// plain or an infrared line, Gas.mdb open, and the measure of one operation
-// of a new transfer window against the wire time of what it exchanged.
+// plain or an infrared line, Gas.mdb open, and the measure of one transfer
+// operation (without a window) against the wire time of what it exchanged.
 #include "bench/bench_home.h"
 #include "bench/wire_bytes.h"
 #include "core/database.h"
 #include "core/linksettings.h"
 #include "tools/sim/analysersim.h"
-#include "transfer/frmadvance.h"
+#include "transfer/transferoperation.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QPointer>
+#include <QThread>
 
 #include <cstdio>
 #include <cstring>
@@ -60,33 +60,45 @@ public:
         return true;
     }
 
-    // Runs one operation of a new transfer window (the pause after the port
-    // opening left out) and reports its time against the wire time of every
-    // byte it exchanged (10 bits a byte; goal: at most 1.10 x); true when its
-    // status ended as `done`.
-    bool measure(const QString &what, const QString &done,
-                 const std::function<void(frmadvance &)> &operation)
+    // Runs one transfer operation (the pause after the port opening left
+    // out) from its start to its outcome, and reports that time against the
+    // wire time of every byte it exchanged (10 bits a byte; goal: at most
+    // 1.10 x); true when it succeeded. It returns once the operation has
+    // given the port back.
+    bool measure(const QString &what, TransferKind kind,
+                 const std::function<void(TransferOperation &)> &setUp = {})
     {
-        QPointer<frmadvance> window = new frmadvance;
-        window->setPortPause([](qint64) {});
-        analyser.clearRequests();
+        auto *operation = new TransferOperation(kind);
+        operation->setPortPause([](qint64) {});
+        if (setUp)
+            setUp(*operation);
+        bool ended = false;
+        QString status;
+        double seconds = 0;
         QElapsedTimer timer;
+        QObject::connect(operation, &TransferOperation::finished, [&](const TransferResult &r) {
+            seconds = timer.nsecsElapsed() / 1e9;
+            status = r.succeeded ? QStringLiteral("done") : QStringLiteral("failed: ") + r.details;
+            ended = true;
+        });
+        analyser.clearRequests();
         timer.start();
-        operation(*window);
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        const QString status = window->findChild<QLabel *>(QStringLiteral("lblinfo"))->text();
+        operation->start();
+        while (!ended || TransferOperation::anyRunning()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(1);
+        }
         const QList<sim::Request> requests = analyser.requests();
         qint64 bytes = 0;
         const double wire = wireSeconds(requests, baud_, &bytes);
         std::printf("%s at %d Bd: %lld requests, %lld bytes\n"
                     "  took %.2f s; wire time %.2f s -> %.3f x (goal <= 1.10 x)%s\n"
                     "  the simulator's turnaround: %.0f us a request\n"
-                    "  status \"%s\"\n",
+                    "  %s\n",
                     qPrintable(what), baud_, qlonglong(requests.size()), qlonglong(bytes), seconds,
                     wire, seconds / wire, seconds / wire <= 1.10 ? "" : "  ABOVE 1.10",
                     analyser.meanTurnaroundUs(), qPrintable(status));
-        delete window.data();
-        return status == done;
+        return status == QLatin1String("done");
     }
 
     BenchHome home;

@@ -1,6 +1,6 @@
 // Benchmark: the upload of 40 boilers selected for the next visits and the
-// download of a full fuel table (ten fuels), each through the transfer
-// window, its control and a pseudo-terminal, against the simulated analyser
+// download of a full fuel table (ten fuels), each a transfer operation
+// through its control and a pseudo-terminal, against the simulated analyser
 // with wire timing at 9600 Bd. The time of each operation (the pause after
 // the port opening left out) is set against the wire time of every byte it
 // exchanged (10 bits a byte); the goal is at most 1.10 x.
@@ -10,7 +10,6 @@
 #include "core/database.h"
 #include "core/datarow.h"
 #include "tools/sim/simfuels.h"
-#include "transfer/frmadvance.h"
 
 #include <QApplication>
 
@@ -64,17 +63,11 @@ int main(int argc, char **argv)
     addBoilers();
     const QVector<DataRow> selection = SelectRows(QStringLiteral("SELECT * FROM QuerySelecttoDownload"));
 
-    const bool uploaded = rig.measure(QStringLiteral("upload of 40 boilers"),
-                                      QStringLiteral("Sending...Done"), [&](frmadvance &w) {
-                                          QWidget caller;
-                                          w.sendtagselected(&caller, QStringLiteral("Bench"),
-                                                            selection);
+    const bool uploaded = rig.measure(QStringLiteral("upload of 40 boilers"), TransferKind::Upload,
+                                      [&](TransferOperation &upload) {
+                                          upload.setUpload(QStringLiteral("Bench"), selection);
                                       });
-    const bool downloaded = rig.measure(QStringLiteral("download of 10 fuels"),
-                                        QStringLiteral("Receiving...Done"), [](frmadvance &w) {
-                                            QWidget caller;
-                                            w.getfuels(&caller);
-                                        });
+    const bool downloaded = rig.measure(QStringLiteral("download of 10 fuels"), TransferKind::FuelTable);
     const int stored = gDB.value(QStringLiteral("SELECT COUNT(*) FROM tabFuels")).toInt();
     std::printf("  %d fuels stored\n", stored);
     return uploaded && downloaded && stored == kFuels ? 0 : 1;

@@ -16,12 +16,12 @@ struct BrowserTransfers {
     // The upload of the boilers selected for the next visits ("Send" of the
     // selected-boilers window): the caller stays disabled until the transfer
     // window closes; the boilers are the window's rows of
-    // QuerySelecttoDownload, in order. Returns when the upload has ended.
+    // QuerySelecttoDownload, in order. Returns once the upload has started.
     std::function<void(QWidget *caller, const QString &operatorName,
                        const QVector<DataRow> &boilers)>
         sendtagselected;
     // The download of the analyser's fuel table ("Get from instrument" of the
-    // fuels window). Returns when it has ended; after a success the fuel
+    // fuels window). Returns once it has started; after a success the fuel
     // table is new (notice fuelsChanged).
     std::function<void(QWidget *caller)> getfuels;
 };

@@ -5,9 +5,12 @@
 #include "platform/error.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QVersionNumber>
+
+#include <sqlite3.h>
 
 Database gDB(QStringLiteral("gDB"));
 QString gDBVersion;
@@ -33,11 +36,26 @@ namespace {
 
 // The engine's codes of a file locked by another connection: busy, and
 // locked within one connection's own statements.
+bool isBusyCode(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
 bool isBusy(const QSqlError &error)
 {
     bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    return ok && (code == 5 || code == 6);
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && isBusyCode(code);
+}
+
+[[noreturn]] void raiseBusy(const QString &source)
+{
+    throw platform::Error(kErrDatabaseBusy,
+                          T(QStringLiteral("err_DatabaseBusy"),
+                            QStringLiteral("Database busy: another program is using Gas.mdb. "
+                                           "Close it, or wait until it has finished, and try "
+                                           "again")),
+                          source);
 }
 
 } // namespace
@@ -45,12 +63,7 @@ bool isBusy(const QSqlError &error)
 void raiseDatabaseError(const QSqlError &error, const QString &statement, const QString &source)
 {
     if (isBusy(error))
-        throw platform::Error(kErrDatabaseBusy,
-                              T(QStringLiteral("err_DatabaseBusy"),
-                                QStringLiteral("Database busy: another program is using Gas.mdb. "
-                                               "Close it, or wait until it has finished, and try "
-                                               "again")),
-                              source);
+        raiseBusy(source);
     const QString what = error.text();
     throw platform::Error(kErrDatabase,
                           statement.isEmpty() ? what : what + QStringLiteral(": ") + statement,
@@ -206,6 +219,180 @@ void Transaction::commit()
     done_ = true;
 }
 
+namespace {
+
+// The engine's connection under a handle's Qt connection.
+sqlite3 *engineHandle(const QSqlDatabase &db)
+{
+    const QVariant v = db.isOpen() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// A null value as the handle takes it: no value, or a null text, bytes,
+// date or time.
+bool isNullValue(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return v.toString().isNull();
+    case QMetaType::QByteArray: return v.toByteArray().isNull();
+    default: return false;
+    }
+}
+
+} // namespace
+
+PreparedStatement::PreparedStatement(const Database &db, QString sql)
+    : sql_(std::move(sql)), connection_(db.connectionName())
+{
+    sqlite3 *h = engineHandle(db.handle());
+    if (!h)
+        throw platform::Error(kErrDatabase, QStringLiteral("The database is not open: ") + sql_,
+                              QStringLiteral("Database"));
+    const int rc = sqlite3_prepare_v2(h, sql_.toUtf8().constData(), -1, &stmt_, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+PreparedStatement::~PreparedStatement()
+{
+    sqlite3_finalize(stmt_);
+}
+
+void PreparedStatement::fail(int code) const
+{
+    if (isBusyCode(code))
+        raiseBusy(QStringLiteral("Database"));
+    sqlite3 *h = stmt_ ? sqlite3_db_handle(stmt_) : engineHandle(QSqlDatabase::database(connection_, false));
+    const QString what = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(code));
+    throw platform::Error(kErrDatabase, what + QStringLiteral(": ") + sql_, QStringLiteral("Database"));
+}
+
+bool PreparedStatement::run(const QVariantList &values)
+{
+    sqlite3_reset(stmt_);
+    for (int i = 0; i < int(values.size()); ++i) {
+        const QVariant &v = values.at(i);
+        if (isNullValue(v)) {
+            bindNull(i);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::Bool:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::UInt:
+        case QMetaType::LongLong: bind(i, qint64(v.toLongLong())); break;
+        case QMetaType::Double:
+        case QMetaType::Float: bind(i, v.toDouble()); break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            const int rc = sqlite3_bind_blob(stmt_, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            if (rc != SQLITE_OK)
+                fail(rc);
+            break;
+        }
+        default: bind(i, v.toString()); break;
+        }
+    }
+    return run();
+}
+
+void PreparedStatement::bind(int i, qint64 value)
+{
+    sqlite3_reset(stmt_);
+    const int rc = sqlite3_bind_int64(stmt_, i + 1, value);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void PreparedStatement::bind(int i, double value)
+{
+    sqlite3_reset(stmt_);
+    const int rc = sqlite3_bind_double(stmt_, i + 1, value);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void PreparedStatement::bind(int i, const QString &text)
+{
+    if (text.isNull()) {
+        bindNull(i);
+        return;
+    }
+    sqlite3_reset(stmt_);
+    const int rc = sqlite3_bind_text16(stmt_, i + 1, text.utf16(), int(text.size()) * 2,
+                                       SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void PreparedStatement::bindNull(int i)
+{
+    sqlite3_reset(stmt_);
+    const int rc = sqlite3_bind_null(stmt_, i + 1);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void PreparedStatement::clearBindings()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+bool PreparedStatement::run()
+{
+    sqlite3_reset(stmt_);
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE) {
+        // The statement keeps its error until it is reset.
+        const int code = sqlite3_reset(stmt_);
+        fail(code != SQLITE_OK ? code : rc);
+    }
+    sqlite3_reset(stmt_);
+    return false;
+}
+
+QVariant PreparedStatement::value(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt_, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, column));
+    case SQLITE_TEXT:
+        return QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(stmt_, column)),
+                       sqlite3_column_bytes16(stmt_, column) / 2);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt_, column)),
+                          sqlite3_column_bytes(stmt_, column));
+    default: return QVariant();
+    }
+}
+
+void PreparedStatement::finish()
+{
+    sqlite3_reset(stmt_);
+}
+
+qint64 PreparedStatement::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(sqlite3_db_handle(stmt_));
+}
+
+int PreparedStatement::changes() const
+{
+    return sqlite3_changes(sqlite3_db_handle(stmt_));
+}
+
 QString sqlName(const QString &name)
 {
     QString quoted = name;
@@ -228,7 +415,28 @@ QVariant toDbDate(const QDateTime &when)
 {
     if (!when.isValid())
         return QVariant(QMetaType::fromType<QString>());
-    return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const QDate d = when.date();
+    if (d.year() < 1000 || d.year() > 9999)
+        return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    // Digit by digit: an import writes one for every measure.
+    const QTime t = when.time();
+    char text[19];
+    auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(0, d.year(), 4);
+    text[4] = '-';
+    put(5, d.month(), 2);
+    text[7] = '-';
+    put(8, d.day(), 2);
+    text[10] = 'T';
+    put(11, t.hour(), 2);
+    text[13] = ':';
+    put(14, t.minute(), 2);
+    text[16] = ':';
+    put(17, t.second(), 2);
+    return QString::fromLatin1(text, 19);
 }
 
 QDateTime fromDbDate(const QVariant &stored)

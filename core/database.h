@@ -75,6 +75,56 @@ private:
 
 extern Database gDB;
 
+struct sqlite3_stmt;
+
+// One statement prepared once on a connection and run many times, its
+// values bound by position through the database engine's own interface:
+// nothing is parsed or formatted per value, which is what a statement run
+// for every row of a large import needs. A failure raises as Database::exec
+// does (kErrDatabaseBusy while another program holds the file locked).
+// Values are bound as the handle binds them: null values (also a null text)
+// as Null, whole numbers and Booleans as integers, double and single
+// precision numbers as reals, texts as texts. The statement must go before
+// its connection is closed.
+class PreparedStatement {
+public:
+    PreparedStatement(const Database &db, QString sql);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement &) = delete;
+    PreparedStatement &operator=(const PreparedStatement &) = delete;
+
+    // Runs the statement with these values, one for each "?" in order.
+    // Returns whether it gave a row; value() reads that row until the next
+    // run. A statement that writes gives none.
+    bool run(const QVariantList &values);
+
+    // The same a value at a time, without a QVariant for every one: the
+    // value of the i-th "?" (from 0) stays bound from one run to the next,
+    // until it is bound again or cleared (every value Null).
+    void bind(int i, qint64 value);
+    void bind(int i, double value);
+    void bind(int i, const QString &text); // a null text as Null
+    void bindNull(int i);
+    void clearBindings();
+    bool run();
+    // A column of the row the last run gave.
+    QVariant value(int column) const;
+    // Ends a run that gave a row, so that the statement holds nothing of
+    // the file until its next run.
+    void finish();
+    // The key given to the row the last run inserted, and the number of
+    // rows it changed.
+    qint64 lastInsertId() const;
+    int changes() const;
+
+private:
+    [[noreturn]] void fail(int code) const;
+
+    QString sql_;
+    QString connection_;
+    sqlite3_stmt *stmt_ = nullptr;
+};
+
 // Raises the error of a failed statement: kErrDatabaseBusy and the
 // translated "Database busy" text while another program holds the file
 // locked, else kErrDatabase with the engine's message and the statement.

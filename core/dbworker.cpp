@@ -74,7 +74,32 @@ void DatabaseWorker::post(Job job, QObject *context, Done done)
         Qt::QueuedConnection);
 }
 
+platform::Error DatabaseWorker::run(const Job &job)
+{
+    Q_ASSERT(QThread::currentThread() != &thread_);
+    {
+        QMutexLocker lock(&mutex_);
+        ++pending_;
+    }
+    platform::Error result(0, QString());
+    QMetaObject::invokeMethod(
+        receiver_,
+        [this, &job, &result] {
+            result = execute(job);
+            finishOne();
+        },
+        Qt::BlockingQueuedConnection);
+    return result;
+}
+
 void DatabaseWorker::runJob(quint64 ticket, const Job &job)
+{
+    const platform::Error result = execute(job);
+    Q_EMIT jobFinished(ticket, result.number(), result.description(), result.source());
+    finishOne();
+}
+
+platform::Error DatabaseWorker::execute(const Job &job)
 {
     platform::Error result(0, QString());
     try {
@@ -101,8 +126,7 @@ void DatabaseWorker::runJob(quint64 ticket, const Job &job)
             result = platform::Error(kErrDatabase, QStringLiteral("A transaction was left open"),
                                      QStringLiteral("Database worker"));
     }
-    Q_EMIT jobFinished(ticket, result.number(), result.description(), result.source());
-    finishOne();
+    return result;
 }
 
 void DatabaseWorker::finishOne()

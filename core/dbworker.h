@@ -45,6 +45,12 @@ public:
     // nothing runs when context is null or has been deleted by then.
     void post(Job job, QObject *context = nullptr, Done done = {});
 
+    // Runs the job after those posted before and returns its result; the
+    // calling thread waits meanwhile. For a thread that is itself off the
+    // window thread (a transfer's link thread), never for a window thread,
+    // and never from the worker's own jobs.
+    platform::Error run(const Job &job);
+
     // Blocks until every job posted so far has run (shutdown, tests). Its
     // `done` calls are then queued to their contexts.
     void waitForIdle();
@@ -58,6 +64,7 @@ Q_SIGNALS:
 
 private:
     void runJob(quint64 ticket, const Job &job);
+    platform::Error execute(const Job &job);
     void finishOne();
 
     QString path_;

@@ -1,27 +1,33 @@
 #include "transfer/download.h"
 
-#include "analyser/records.h"
+#include "core/database.h"
+#include "transfer/lastcsv.h"
 
-#include "core/translate.h"
-#include "platform/dialogs.h"
-#include "transfer/import.h"
-#include "transfer/transferprogress.h"
+#include <utility>
 
-QStringList StoreDownload(const DownloadedAnalyses &downloaded, Database &db, LastCsvFile &csv,
-                          TransferProgress &progress)
+StoredDownload StoreDownload(const DownloadedAnalyses &downloaded, Database &db,
+                             const QString &csvPath, const ImportProgress &progress,
+                             QString *lastTask)
 {
-    progress.setStatus(T(QStringLiteral("getop3"), QStringLiteral("Receiving (Phase 3)...In progress")));
-    progress.letEventsRun();
-    progress.InitProgress(float(kTagSlots));
-
+    LastCsvFile csv(csvPath);
     TagImport import(downloaded, db);
-    ImportProgress hooks;
-    hooks.tagDone = [&progress] { progress.AddProgress(1); };
-    hooks.letEventsRun = [&progress] { progress.letEventsRun(); };
-    hooks.refused = [](const QString &message) {
-        platform::showMessage(message, platform::Icon::Exclamation, platform::Buttons::Ok);
-    };
-    import.storeAll(csv, hooks);
-    progress.SetProgress(100);
-    return import.refusals();
+    // The step outside the import's own.
+    QString step = QStringLiteral("Begin transaction");
+    try {
+        Transaction transaction(db);
+        step.clear();
+        import.storeAll(csv, progress);
+        step = QStringLiteral("Commit");
+        transaction.commit();
+    } catch (...) {
+        if (lastTask)
+            *lastTask = step.isEmpty() ? import.lastTask() : step;
+        throw;
+    }
+    StoredDownload stored;
+    stored.analyses = import.stored();
+    for (const StoredAnalysis &a : stored.analyses)
+        stored.measures += a.measures;
+    stored.refusals = import.refusals();
+    return stored;
 }

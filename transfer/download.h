@@ -1,19 +1,30 @@
 #pragma once
 
 #include "analyser/decoded.h"
+#include "transfer/import.h"
 
+#include <QList>
+#include <QString>
 #include <QStringList>
 
 class Database;
-class LastCsvFile;
-class TransferProgress;
 
-// Phase 3 of a download, on the window thread: what the analyser gave,
-// decoded, is stored in Gas.mdb and LastFile.csv inside the caller's
-// transaction, with the transfer window's status, progress bar and event
-// pump. A tag whose boiler is bound to the other family of analysers is
-// refused with an exclamation box. gLastTask names each step; nothing is
-// caught. Returns the tags refused for a broken chain of measures, one line
-// each, for the window's details.
-QStringList StoreDownload(const DownloadedAnalyses &downloaded, Database &db, LastCsvFile &csv,
-                          TransferProgress &progress);
+// What the storage phase of a download stored.
+struct StoredDownload {
+    QList<StoredAnalysis> analyses; // in the order of their tags
+    int measures = 0;
+    // Tags not imported for a broken chain of measures, one plain line each.
+    QStringList refusals;
+};
+
+// Phase 3 of a download: what the analyser gave, decoded, is stored in
+// Gas.mdb through `db` and in LastFile.csv at csvPath, in one transaction of
+// its own that is committed only once every tag is in. It runs on the thread
+// that owns `db` (a database worker's, core/dbworker.h) and reports through
+// `progress`. What fails is raised, the database is then as it was, and
+// *lastTask names the step that failed (the import's trace of the values
+// included; "Commit" for the commit). LastFile.csv keeps the lines written
+// before a failure.
+StoredDownload StoreDownload(const DownloadedAnalyses &downloaded, Database &db,
+                             const QString &csvPath, const ImportProgress &progress = {},
+                             QString *lastTask = nullptr);

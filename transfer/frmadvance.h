@@ -1,34 +1,33 @@
 #pragma once
 
 #include "core/datarow.h"
-#include "platform/error.h"
+#include "transfer/transferoperation.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 
-class AnalyserSession;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class TransferProgress;
 
 // The transfer window: the small top-level window in which a transfer
-// between the program and an analyser runs. Every transfer shares one
-// frame: the calling window is disabled with an hourglass, the window shows
-// a status line, an Abort/Close button and a progress bar, and drives an
-// analyser session (analyser/session.h) with the link settings: the port
-// opened, the analyser identified and its protocol object made, the work,
-// the port released. The link work runs on the session's thread: the
-// window stays painted meanwhile and Abort ends the running request within
-// a second. The outcome is shown in the status line and, after a failure,
-// in the details box. The window stays open until the user closes it; only
-// then is the caller enabled again. The window cannot be closed while a
-// transfer runs (the close box aborts it).
+// between the program and an analyser shows itself. Each of its operations
+// disables the calling window with an hourglass, shows the window with a
+// status line, an Abort/Close button and a progress bar, and starts a
+// transfer operation (transfer/transferoperation.h), which does the work
+// off the window thread: the window only shows what the operation tells,
+// the outcome in the status line and, after a failure, in the details box;
+// after a download the details name what it stored. The window stays open
+// until the user closes it (Close, Enter or Escape once the transfer has
+// ended); only then is the caller enabled again.
+//
+// The window can be closed at any moment: while the transfer runs, closing
+// it aborts the transfer as Abort does, and the operation ends and gives
+// the port back on its own; nothing reaches the window once it is gone.
 //
 // Other windows start the transfers through transfer/transfers.h.
 class frmadvance : public QWidget {
@@ -39,34 +38,37 @@ public:
 
     Q_INVOKABLE void translate();
 
-    // The download of the analyses stored in the analyser, in one database
-    // transaction, committed only when the whole download succeeded. Returns
-    // when the download has ended (the window's events run meanwhile).
+    // Each starts its transfer and returns at once; nothing while a
+    // transfer of the window runs.
+    //
+    // The download of the analyses stored in the analyser, committed only
+    // when the whole download succeeded.
     void getresults(QWidget *caller);
     // The upload of the boilers selected for the next visits with the
     // operator's name: the selection checked, the analyser's tag sector
     // replaced by one tag per boiler (see transfer/upload.h).
     void sendtagselected(QWidget *caller, const QString &operatorName,
                          const QVector<DataRow> &boilers);
-    // The download of the analyser's fuel table into tabFuels, in one
-    // database transaction; after a success the window closes itself.
+    // The download of the analyser's fuel table into tabFuels; after a
+    // success the window closes itself.
     void getfuels(QWidget *caller);
     // Writes the computer's date and time into the analyser's clock.
     void setclock(QWidget *caller);
-    void setclock_core();
 
     void SetdetailsText(const QString &text);
 
-    // The pause after every try of the port opening (1000 ms); it runs on
-    // the session's link thread. Tests give one that does not wait.
+    // The pause after every try of the port opening (1000 ms), given to the
+    // operations the window starts. Tests give one that does not wait.
     void setPortPause(std::function<void(qint64 ms)> pause);
 
-    AnalyserSession &session() const { return *session_; }
-    // Whether a transfer runs.
+    // The operation the window started last, until it has given the port
+    // back (then null).
+    TransferOperation *operation() const { return operation_; }
+    // Whether a transfer runs (until its outcome is shown).
     bool isRunning() const;
     // "-" while an operation runs, empty after a success, "E" after a failure.
     QString stateText() const;
-    // The details of the last failure, lines separated by CR LF.
+    // The details box's text, lines separated by CR LF.
     QString detailsText() const { return details_; }
     // The window's height in twips (the details pane is shown above 2400).
     int heightTwips() const { return heightTwips_; }
@@ -80,15 +82,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    struct Operation;
-    void runOperation(QWidget *caller, const Operation &op);
+    void start(QWidget *caller, TransferOperation *operation);
+    void showOutcome(TransferKind kind, const TransferResult &result);
     // Places the window at the middle of the caller's window, within the
     // screen.
     void centreOver(QWidget *caller);
-    void failureDisplay(const QString &failText, const QString &details);
-    QString failureDetails(qint32 number, const QString &description, const QString &source,
-                           bool blankLines) const;
-    void showRefusals(const QStringList &refusals);
     void AnimateDetails(bool grow);
     void setHeightTwips(int twips);
     void setState(const QString &state);
@@ -102,9 +100,8 @@ private:
     QPlainTextEdit *txtDetails_;
     QWidget *top_;
     QWidget *fraDetails_;
-    std::unique_ptr<TransferProgress> progress_;
-    // Destroyed before the window's parts it reports to.
-    std::unique_ptr<AnalyserSession> session_;
+    QPointer<TransferOperation> operation_;
+    std::function<void(qint64)> portPause_;
     QPointer<QWidget> caller_;
     QString details_;
     int heightTwips_ = 0;

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/translate.h"
+#include "langman/placeholders.h"
 
 #include <QSet>
 #include <QStringList>
@@ -36,7 +37,7 @@ QString numberList(QList<int> numbers)
 
 } // namespace
 
-QList<int> StoreFuelTable(const FuelTable &table, Database &db)
+QList<int> StoreFuelTable(const FuelTable &table, Database &db, const QString &unnamed)
 {
     const QSet<int> before = fuelNumbers(db);
     db.exec(QStringLiteral("DELETE FROM tabFuels"));
@@ -46,7 +47,9 @@ QList<int> StoreFuelTable(const FuelTable &table, Database &db)
                                "\"Parkgross\", \"Parknet\", \"Parh\", \"Parmh2o\", \"ParQgross\", "
                                "\"ParQnet\", \"Formula type\") "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {f.number, f.name, double(f.park1), double(f.park2), double(f.parkl),
+                {f.number,
+                 f.readableName ? f.name : FillPlaceholders(unnamed, {f.number}),
+                 double(f.park1), double(f.park2), double(f.parkl),
                  double(f.parco2max), double(f.parfgj), double(f.parkgross), double(f.parknet),
                  double(f.parh), double(f.parmh2o), double(f.parQgross), double(f.parQnet),
                  int(f.formulaType)});
@@ -60,14 +63,33 @@ QList<int> StoreFuelTable(const FuelTable &table, Database &db)
     return vanished;
 }
 
+QString UnnamedFuelText()
+{
+    return T(QStringLiteral("msg_FuelUnnamed"), QStringLiteral("Fuel %1%"));
+}
+
 QString FuelDownloadNotes(const FuelTable &table, const QList<int> &vanished)
 {
+    QList<int> unnamed;
+    QList<int> unusable;
+    for (const FuelRecord &f : table.fuels) {
+        if (!f.readableName)
+            unnamed << f.number;
+        if (!f.usableCoefficients())
+            unusable << f.number;
+    }
     QStringList notes;
-    if (!table.refused.isEmpty())
-        notes << T(QStringLiteral("msg_FuelSlotsRefused"),
-                   QStringLiteral("The instrument's fuels number %1% hold no valid fuel and were "
-                                  "not loaded."),
-                   {numberList(table.refused)});
+    if (!unnamed.isEmpty())
+        notes << T(QStringLiteral("msg_FuelNamesUnreadable"),
+                   QStringLiteral("The instrument's fuels number %1% have no readable name: they "
+                                  "were stored under a name made of their number."),
+                   {numberList(unnamed)});
+    if (!unusable.isEmpty())
+        notes << T(QStringLiteral("msg_FuelCoefficientsUnusable"),
+                   QStringLiteral("The instrument's fuels number %1% have coefficients that are "
+                                  "no numbers or out of range: they were stored as the instrument "
+                                  "holds them."),
+                   {numberList(unusable)});
     if (!vanished.isEmpty())
         notes << T(QStringLiteral("msg_FuelsVanished"),
                    QStringLiteral("Boilers use the fuels number %1%, which the instrument does "

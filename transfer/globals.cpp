@@ -3,4 +3,3 @@
 std::shared_ptr<KelvraGen> gInstrument;
 QString gLastTask;
 quint8 gTrhAux = 0;
-LastCsvFile gCsvFile;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "analyser/kelvragen.h"
-#include "transfer/lastcsv.h"
 
 #include <QString>
 
@@ -15,15 +14,14 @@
 // transfer go through the session's own object (analyser/session.h).
 extern std::shared_ptr<KelvraGen> gInstrument;
 
-// The running transfer step, shown after "Last Task : " when a transfer
-// fails; the download sets it before each step and the import appends the
-// values it stores.
+// The step a transfer was at when it ended, shown after "Last Task : " in
+// the details of a failure (then cleared); written by the transfer
+// operation on the window thread when its outcome comes.
 extern QString gLastTask;
 
 // Second family: the configuration byte that says where the two auxiliary
 // values of a measure go (1: param:244/245, 0: param:253/252, other:
-// param:224/225). The first family leaves it as it was.
+// param:224/225), as the last download read it (the first family leaves it
+// as it was). For the program's readers: the import takes the byte from the
+// analyser settings it stores, not from here.
 extern quint8 gTrhAux;
-
-// The open LastFile.csv of the running download.
-extern LastCsvFile gCsvFile;

@@ -1,59 +1,28 @@
 #include "transfer/import.h"
 
+#include "analyser/records.h"
+
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/translate.h"
 #include "platform/error.h"
-#include "transfer/globals.h"
 #include "transfer/lastcsv.h"
 
 #include <QLocale>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
-// One statement prepared once and run many times with its values bound by
-// position. A failure raises the database error as the database handle does.
-class Bound {
-public:
-    Bound(const QSqlDatabase &db, QString sql) : q_(db), sql_(std::move(sql))
-    {
-        q_.setForwardOnly(true);
-        if (!q_.prepare(sql_))
-            fail();
-    }
-
-    QSqlQuery &run(const QVariantList &values)
-    {
-        for (qsizetype i = 0; i < values.size(); ++i)
-            q_.bindValue(int(i), values.at(i));
-        if (!q_.exec())
-            fail();
-        return q_;
-    }
-
-    // The first row's values, or an empty list when there is none.
-    QVariantList first(const QVariantList &values, int columns)
-    {
-        run(values);
-        QVariantList row;
-        if (q_.next())
-            for (int i = 0; i < columns; ++i)
-                row << q_.value(i);
-        q_.finish();
-        return row;
-    }
-
-private:
-    [[noreturn]] void fail() const
-    {
-        raiseDatabaseError(q_.lastError(), sql_);
-    }
-
-    QSqlQuery q_;
-    QString sql_;
-};
+// The first row a query gives for the values (its first `columns` values),
+// or an empty list when there is none.
+QVariantList firstRow(PreparedStatement &query, const QVariantList &values, int columns)
+{
+    QVariantList row;
+    if (query.run(values))
+        for (int i = 0; i < columns; ++i)
+            row << query.value(i);
+    query.finish();
+    return row;
+}
 
 // Columns of a measure row, in the order of the insert statement.
 enum MeasureColumn {
@@ -107,14 +76,10 @@ QVariant real(float v)
     return double(v);
 }
 
-QVariant nullValue()
+// One line of the last-task trace: a line break, the label and the value.
+void traceLine(QString &out, const QString &label, const QString &value)
 {
-    return QVariant(QMetaType::fromType<double>());
-}
-
-void trace(const QString &label, const QString &value)
-{
-    gLastTask += QStringLiteral("\r\n") + label + value;
+    out += QStringLiteral("\r\n") + label + value;
 }
 
 // "GAS1=" to "GAS9=".
@@ -136,7 +101,7 @@ QString defaultDateText(const QDateTime &when)
 } // namespace
 
 struct TagImport::Statements {
-    explicit Statements(const QSqlDatabase &db, AnalyserFamily family)
+    explicit Statements(const Database &db, AnalyserFamily family)
         : findPlant(db, QStringLiteral("SELECT \"Plant ID\" FROM tabPlants WHERE \"Plant ID\" = ? LIMIT 1")),
           insertPlant(db, insertSql(QStringLiteral("tabPlants"),
                                     {QStringLiteral("Plant ID"), QStringLiteral("Short Name"),
@@ -167,15 +132,24 @@ struct TagImport::Statements {
     {
     }
 
-    Bound findPlant, insertPlant, updatePlant;
-    Bound findBoiler, insertBoiler, updateBoiler;
-    Bound findGroup, deleteGroup, insertGroup, completeGroup;
-    Bound insertMeasure;
+    PreparedStatement findPlant, insertPlant, updatePlant;
+    PreparedStatement findBoiler, insertBoiler, updateBoiler;
+    PreparedStatement findGroup, deleteGroup, insertGroup, completeGroup;
+    PreparedStatement insertMeasure;
 };
 
+QString FamilyRefusalText(const QString &plant)
+{
+    return T(QStringLiteral("invalidIDDb1"), QStringLiteral("Error during importation of Tag"))
+           + QStringLiteral(" -") + plant + QStringLiteral("- .  ")
+           + T(QStringLiteral("invalidIDDb2"),
+               QStringLiteral("Tag already exist and it is used by an incompatible instrument."))
+           + QStringLiteral(".");
+}
+
 TagImport::TagImport(const DownloadedAnalyses &downloaded, Database &db)
-    : downloaded_(downloaded),
-      sql_(std::make_unique<Statements>(db.handle(), downloaded.family))
+    : downloaded_(downloaded), trhAux_(downloaded.settings.trhAux.value_or(0)),
+      sql_(std::make_unique<Statements>(db, downloaded.family))
 {
 }
 
@@ -184,44 +158,81 @@ TagImport::~TagImport() = default;
 void TagImport::storeAll(LastCsvFile &csv, const ImportProgress &progress)
 {
     refusals_.clear();
+    stored_.clear();
+    traced_ = nullptr;
+    step_ = Step::Heading;
     csv.OpenLastCsv();
-    gLastTask = QStringLiteral("Create Last.csv file and write Heading.");
     csv.writeHeading();
 
     const bool second = downloaded_.family == AnalyserFamily::Second;
     qsizetype next = 0; // the downloaded tags are in slot order
     for (qint16 n = 0; n < kTagSlots; ++n) {
-        gLastTask = QStringLiteral("Execute checkmeasuresfortagandstore for Tag %1").arg(n);
+        step_ = Step::CheckTag;
+        stepNumber_ = n;
+        traced_ = nullptr;
         const DownloadedTag *tag = nullptr;
         if (next < downloaded_.tags.size() && downloaded_.tags.at(next).tag.slot == n)
             tag = &downloaded_.tags.at(next++);
         qint32 groupId = 0;
         if (tag && checkmeasuresfortagandstore(*tag, groupId, progress)) {
+            // A later tag of the same boiler and starting date replaces this
+            // analysis, as it replaces one stored before.
+            for (qsizetype i = 0; i < stored_.size(); ++i)
+                if (stored_.at(i).plant.compare(tag->tag.plant, Qt::CaseInsensitive) == 0
+                    && stored_.at(i).boiler.compare(tag->tag.boiler, Qt::CaseInsensitive) == 0
+                    && stored_.at(i).startingDate == tag->startingDate)
+                    stored_.removeAt(i--);
+            StoredAnalysis summary{tag->tag.plant, tag->tag.boiler, tag->startingDate, 0};
+            // Every line of the tag begins with its plant code.
+            const QByteArray plant = tag->tag.plant.toUtf8() + ',';
+            QByteArray line;
+            line.reserve(256);
             bool firstStored = false;
             for (const MeasureRecord &m : tag->measures) {
-                QString line;
+                line.truncate(0); // the room stays for the next line
+                line += plant;
+                stepNumber_ = m.slot;
                 if (second) {
-                    gLastTask = QStringLiteral("Storing measures in DB.");
-                    StoreTagMeasures(m, groupId, line);
+                    step_ = Step::StoreSecond;
+                    storeMeasure(m, groupId, line);
                 } else if (!firstStored) {
-                    gLastTask = QStringLiteral("Storing measures in DB for the first time.");
-                    StoreTagMeasuresFirst(m, groupId, line);
+                    step_ = Step::StoreFirst;
+                    storeFirstMeasure(m, groupId, line);
                     firstStored = true;
                 } else {
-                    gLastTask = QStringLiteral("Storing measures %1 in DB.").arg(m.slot);
-                    StoreTagMeasures(m, groupId, line);
+                    step_ = Step::StoreLater;
+                    storeMeasure(m, groupId, line);
                 }
-                gLastTask = QStringLiteral("Write to Lastcsv.");
-                csv.writeLine(tag->tag.plant + QLatin1Char(',') + line);
-                gLastTask = QStringLiteral("Get Nummeas");
-                if (progress.letEventsRun)
-                    progress.letEventsRun();
+                step_ = Step::WriteCsv;
+                csv.writeLine(line);
+                ++summary.measures;
+                step_ = Step::NextMeasure;
+                if (progress.afterMeasure)
+                    progress.afterMeasure();
             }
+            stored_ << summary;
         }
         if (progress.tagDone)
             progress.tagDone();
     }
     csv.close();
+}
+
+QString TagImport::lastTask() const
+{
+    switch (step_) {
+    case Step::None: return QString();
+    case Step::Heading: return QStringLiteral("Create Last.csv file and write Heading.");
+    case Step::CheckTag:
+        return QStringLiteral("Execute checkmeasuresfortagandstore for Tag %1").arg(stepNumber_);
+    case Step::StoreSecond: return QStringLiteral("Storing measures in DB.") + trace();
+    case Step::StoreFirst: return QStringLiteral("Storing measures in DB for the first time.");
+    case Step::StoreLater:
+        return QStringLiteral("Storing measures %1 in DB.").arg(stepNumber_) + trace();
+    case Step::WriteCsv: return QStringLiteral("Write to Lastcsv.");
+    case Step::NextMeasure: return QStringLiteral("Get Nummeas");
+    }
+    return QString();
 }
 
 bool TagImport::checkmeasuresfortagandstore(const DownloadedTag &downloaded, qint32 &groupId,
@@ -250,25 +261,18 @@ bool TagImport::checkmeasuresfortagandstore(const DownloadedTag &downloaded, qin
     // them use it.
     QString plantKey = plant;
     QString boilerKey = boiler;
-    const QVariantList storedPlant = sql_->findPlant.first({plant}, 1);
+    const QVariantList storedPlant = firstRow(sql_->findPlant, {plant}, 1);
     if (storedPlant.isEmpty()) {
         sql_->insertPlant.run(QVariantList{plant} + plantFields);
         sql_->insertBoiler.run(QVariantList{plant, boiler} + boilerFields);
     } else {
         plantKey = storedPlant.at(0).toString();
-        const QVariantList storedBoiler = sql_->findBoiler.first({plantKey, boiler}, 2);
+        const QVariantList storedBoiler = firstRow(sql_->findBoiler, {plantKey, boiler}, 2);
         if (!storedBoiler.isEmpty()) {
             const int boundTo = storedBoiler.at(1).toInt(); // Null: not bound
             if (boundTo != 0 && analyserFamily(quint8(boundTo)) != downloaded_.family) {
                 if (progress.refused)
-                    progress.refused(
-                        T(QStringLiteral("invalidIDDb1"),
-                          QStringLiteral("Error during importation of Tag"))
-                        + QStringLiteral(" -") + plant + QStringLiteral("- .  ")
-                        + T(QStringLiteral("invalidIDDb2"),
-                            QStringLiteral("Tag already exist and it is used by an incompatible "
-                                           "instrument."))
-                        + QStringLiteral("."));
+                    progress.refused(plant);
                 return false;
             }
             boilerKey = storedBoiler.at(0).toString();
@@ -283,7 +287,7 @@ bool TagImport::checkmeasuresfortagandstore(const DownloadedTag &downloaded, qin
     // The analysis of the same boiler and starting date is replaced; its
     // measures go with it.
     const QVariant start = toDbDate(downloaded.startingDate);
-    const QVariantList old = sql_->findGroup.first({plantKey, boilerKey, start}, 1);
+    const QVariantList old = firstRow(sql_->findGroup, {plantKey, boilerKey, start}, 1);
     if (!old.isEmpty())
         sql_->deleteGroup.run({old.at(0)});
 
@@ -320,11 +324,27 @@ qint32 TagImport::insertGroup(const DownloadedTag &downloaded, const QString &pl
         v << int(t.param218) << int(t.param219) << int(t.param220) << real(t.param221);
     }
     v << real(s.no2Share);
-    return qint32(sql_->insertGroup.run(v).lastInsertId().toLongLong());
+    sql_->insertGroup.run(v);
+    return qint32(sql_->insertGroup.lastInsertId());
 }
 
 void TagImport::StoreTagMeasures(const MeasureRecord &m, qint32 groupId, QString &line)
 {
+    QByteArray bytes;
+    storeMeasure(m, groupId, bytes);
+    line = QString::fromLatin1(bytes);
+}
+
+void TagImport::StoreTagMeasuresFirst(const MeasureRecord &m, qint32 groupId, QString &line)
+{
+    QByteArray bytes;
+    storeFirstMeasure(m, groupId, bytes);
+    line = QString::fromLatin1(bytes);
+}
+
+void TagImport::storeMeasure(const MeasureRecord &m, qint32 groupId, QByteArray &line)
+{
+    traced_ = &m;
     if (downloaded_.family == AnalyserFamily::Second)
         storeSecondFamily(m, groupId, line);
     else
@@ -333,139 +353,178 @@ void TagImport::StoreTagMeasures(const MeasureRecord &m, qint32 groupId, QString
 
 namespace {
 
-// A measure row with its key columns and every other column Null.
-QVariantList measureRow(const MeasureRecord &m, qint32 groupId)
+void appendNumber(QByteArray &line, qint32 value)
 {
-    QVariantList row(mCount, nullValue());
-    row[mGroup] = groupId;
-    row[m250] = m.slot;
-    row[m254] = toDbDate(m.when);
-    return row;
+    line += QByteArray::number(value);
+}
+
+// The insert of a measure made ready for its values: its key columns bound,
+// every other column Null.
+PreparedStatement &measureRow(PreparedStatement &insert, const MeasureRecord &m, qint32 groupId)
+{
+    insert.clearBindings();
+    insert.bind(mGroup, qint64(groupId));
+    insert.bind(m250, qint64(m.slot));
+    insert.bind(m254, toDbDate(m.when).toString());
+    return insert;
 }
 
 } // namespace
 
-void TagImport::storeFirstFamily(const MeasureRecord &m, qint32 groupId, QString &line)
+QString TagImport::trace() const
 {
-    QVariantList row = measureRow(m, groupId);
-    trace(QStringLiteral("NUM="), QString::number(m.slot));
-    line = QString::number(m.slot) + QLatin1Char(',');
-    trace(QStringLiteral("DATE="), defaultDateText(m.when));
-    line += csvDateText(m.when) + QLatin1Char(',');
-
-    auto single = [&](int column, float v, const QString &label) {
-        row[column] = real(v);
-        const QString text = singleText(v);
-        trace(label, text);
-        line += text + QLatin1Char(',');
-    };
-    for (int i = 0; i < 5; ++i)
-        single(mGas1 + i, m.gas[i], gasLabel(i));
-    single(m223, m.param223, QStringLiteral("[param:223]"));
-    for (int i = 6; i < 9; ++i)
-        single(mGas1 + i, m.gas[i], gasLabel(i));
-    row[m222] = int(m.param222);
-    trace(QStringLiteral("rsMeasures![param:222]="), QString::number(m.param222));
-    single(m253, m.param253, QStringLiteral("rsMeasures![param:253]="));
-    single(m252, m.param252, QStringLiteral("rsMeasures![param:252]="));
-    single(m80, m.param80, QStringLiteral("rsMeasures![param:80]="));
-    row[m60] = int(m.param60);
-    trace(QStringLiteral("rsMeasures![param:60]="), QString::number(m.param60));
-    line += doubleText(m.param60 / 10.0) + QLatin1Char(',');
-    row[m61] = int(m.param61);
-    trace(QStringLiteral("rsMeasures![param:61]="), QString::number(m.param61));
-    line += doubleText(m.param61 / 10.0);
-    sql_->insertMeasure.run(row);
-}
-
-void TagImport::storeSecondFamily(const MeasureRecord &m, qint32 groupId, QString &line)
-{
-    QVariantList row = measureRow(m, groupId);
-    line = QString::number(m.slot) + QLatin1Char(',') + csvDateText(m.when) + QLatin1Char(',');
-    for (int i = 0; i < 9; ++i) {
-        row[mGas1 + i] = real(m.gas[i]);
-        const QString text = singleText(m.gas[i]);
-        trace(gasLabel(i), text);
-        line += text + QLatin1Char(',');
+    QString out;
+    if (!traced_)
+        return out;
+    const MeasureRecord &m = *traced_;
+    if (downloaded_.family == AnalyserFamily::First) {
+        traceLine(out, QStringLiteral("NUM="), QString::number(m.slot));
+        traceLine(out, QStringLiteral("DATE="), defaultDateText(m.when));
+        for (int i = 0; i < 5; ++i)
+            traceLine(out, gasLabel(i), singleText(m.gas[i]));
+        traceLine(out, QStringLiteral("[param:223]"), singleText(m.param223));
+        for (int i = 6; i < 9; ++i)
+            traceLine(out, gasLabel(i), singleText(m.gas[i]));
+        traceLine(out, QStringLiteral("rsMeasures![param:222]="), QString::number(m.param222));
+        traceLine(out, QStringLiteral("rsMeasures![param:253]="), singleText(m.param253));
+        traceLine(out, QStringLiteral("rsMeasures![param:252]="), singleText(m.param252));
+        traceLine(out, QStringLiteral("rsMeasures![param:80]="), singleText(m.param80));
+        traceLine(out, QStringLiteral("rsMeasures![param:60]="), QString::number(m.param60));
+        traceLine(out, QStringLiteral("rsMeasures![param:61]="), QString::number(m.param61));
+        return out;
     }
-    const float p247 = m.param247;
-    row[m247] = real(p247);
-    const QString p247Text = singleText(p247);
-    trace(QStringLiteral("[param:247]="), p247Text);
+    for (int i = 0; i < 9; ++i)
+        traceLine(out, gasLabel(i), singleText(m.gas[i]));
+    traceLine(out, QStringLiteral("[param:247]="), singleText(float(m.param247)));
     if (m.hasSeconds)
-        trace(QStringLiteral("DATE="), m.when.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
-    line += p247Text + QLatin1Char(',');
-    for (const auto &[column, raw] : {std::pair{int(m248), m.param248}, std::pair{int(m246), m.param246}}) {
-        const float v = raw;
-        row[column] = real(v);
-        trace(QString(), singleText(v));
-        line += doubleText(double(v) / 10.0) + QLatin1Char(',');
+        traceLine(out, QStringLiteral("DATE="), m.when.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    traceLine(out, QString(), singleText(float(m.param248)));
+    traceLine(out, QString(), singleText(float(m.param246)));
+    if (trhAux_ == 1) {
+        traceLine(out, QString(), singleText(float(m.aux1)));
+        traceLine(out, QString(), singleText(float(m.aux2)));
     }
-    const float aux1 = m.aux1;
-    const float aux2 = m.aux2;
-    switch (gTrhAux) {
-    case 1: {
-        row[m244] = real(aux1);
-        row[m245] = real(aux2);
-        const QString text1 = singleText(aux1);
-        const QString text2 = singleText(aux2);
-        trace(QString(), text1);
-        trace(QString(), text2);
-        line += text1 + QLatin1Char(',') + text2 + QLatin1Char(',');
-        break;
-    }
-    case 0:
-        row[m253] = real(aux1);
-        row[m252] = real(aux2);
-        line += singleText(aux1) + QLatin1Char(',') + singleText(aux2) + QLatin1Char(',');
-        break;
-    default:
-        row[m224] = real(aux1);
-        row[m225] = real(aux2);
-        break;
-    }
-    row[m80] = real(m.param80);
-    line += singleText(m.param80) + QLatin1Char(',');
-    const float p60 = m.param60;
-    const float p61 = m.param61;
-    row[m60] = real(p60);
-    row[m61] = real(p61);
-    line += doubleText(double(p60) / 10.0) + QLatin1Char(',') + doubleText(double(p61) / 10.0);
-    sql_->insertMeasure.run(row);
+    return out;
 }
 
-void TagImport::StoreTagMeasuresFirst(const MeasureRecord &m, qint32 groupId, QString &line)
+void TagImport::storeFirstFamily(const MeasureRecord &m, qint32 groupId, QByteArray &line)
 {
-    QVariantList row = measureRow(m, groupId);
-    line = QString::number(m.slot) + QLatin1Char(',') + csvDateText(m.when) + QLatin1Char(',');
+    PreparedStatement &row = measureRow(sql_->insertMeasure, m, groupId);
+    appendNumber(line, m.slot);
+    line += ',';
+    appendCsvDateText(line, m.when);
+    line += ',';
 
     auto single = [&](int column, float v) {
-        row[column] = real(v);
-        line += singleText(v) + QLatin1Char(',');
+        row.bind(column, double(v));
+        appendSingleText(line, v);
+        line += ',';
     };
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         single(mGas1 + i, m.gas[i]);
-    line += singleText(m.param221) + QLatin1Char(',');
     single(m223, m.param223);
     for (int i = 6; i < 9; ++i)
         single(mGas1 + i, m.gas[i]);
-    // Signed bytes: a negative one means "no value".
-    auto optional = [](qint16 v) {
-        return v < 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(int(v));
-    };
-    const QVariant p218 = optional(m.param218to220[0]);
-    const QVariant p219 = optional(m.param218to220[1]);
-    const QVariant p220 = optional(m.param218to220[2]);
-    row[m222] = optional(m.param222);
+    row.bind(m222, qint64(m.param222));
     single(m253, m.param253);
     single(m252, m.param252);
     single(m80, m.param80);
-    row[m60] = int(m.param60);
-    row[m61] = int(m.param61);
-    line += doubleText(m.param60 / 10.0) + QLatin1Char(',') + doubleText(m.param61 / 10.0);
+    row.bind(m60, qint64(m.param60));
+    appendDoubleText(line, m.param60 / 10.0);
+    line += ',';
+    row.bind(m61, qint64(m.param61));
+    appendDoubleText(line, m.param61 / 10.0);
+    row.run();
+}
 
-    QSqlQuery &q = sql_->completeGroup.run({p218, p219, p220, real(m.param221), groupId});
-    if (q.numRowsAffected() < 1)
+void TagImport::storeSecondFamily(const MeasureRecord &m, qint32 groupId, QByteArray &line)
+{
+    PreparedStatement &row = measureRow(sql_->insertMeasure, m, groupId);
+    appendNumber(line, m.slot);
+    line += ',';
+    appendCsvDateText(line, m.when);
+    line += ',';
+    auto single = [&](int column, float v) {
+        row.bind(column, double(v));
+        appendSingleText(line, v);
+        line += ',';
+    };
+    for (int i = 0; i < 9; ++i)
+        single(mGas1 + i, m.gas[i]);
+    single(m247, float(m.param247));
+    for (const auto &[column, raw] : {std::pair{int(m248), m.param248}, std::pair{int(m246), m.param246}}) {
+        const float v = raw;
+        row.bind(column, double(v));
+        appendDoubleText(line, double(v) / 10.0);
+        line += ',';
+    }
+    const float aux1 = m.aux1;
+    const float aux2 = m.aux2;
+    switch (trhAux_) {
+    case 1:
+        single(m244, aux1);
+        single(m245, aux2);
+        break;
+    case 0:
+        single(m253, aux1);
+        single(m252, aux2);
+        break;
+    default:
+        row.bind(m224, double(aux1));
+        row.bind(m225, double(aux2));
+        break;
+    }
+    single(m80, m.param80);
+    const float p60 = m.param60;
+    const float p61 = m.param61;
+    row.bind(m60, double(p60));
+    row.bind(m61, double(p61));
+    appendDoubleText(line, double(p60) / 10.0);
+    line += ',';
+    appendDoubleText(line, double(p61) / 10.0);
+    row.run();
+}
+
+void TagImport::storeFirstMeasure(const MeasureRecord &m, qint32 groupId, QByteArray &line)
+{
+    traced_ = nullptr;
+    // The analysis first: its values come from this measure.
+    auto optional = [](qint16 v) {
+        return v < 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(int(v));
+    };
+    sql_->completeGroup.run({optional(m.param218to220[0]), optional(m.param218to220[1]),
+                             optional(m.param218to220[2]), real(m.param221), groupId});
+    if (sql_->completeGroup.changes() < 1)
         throw platform::Error(3021, QStringLiteral("No current record."), QStringLiteral("Database"));
-    sql_->insertMeasure.run(row);
+    PreparedStatement &row = measureRow(sql_->insertMeasure, m, groupId);
+    appendNumber(line, m.slot);
+    line += ',';
+    appendCsvDateText(line, m.when);
+    line += ',';
+
+    auto single = [&](int column, float v) {
+        row.bind(column, double(v));
+        appendSingleText(line, v);
+        line += ',';
+    };
+    for (int i = 0; i < 4; ++i)
+        single(mGas1 + i, m.gas[i]);
+    appendSingleText(line, m.param221);
+    line += ',';
+    single(m223, m.param223);
+    for (int i = 6; i < 9; ++i)
+        single(mGas1 + i, m.gas[i]);
+    // Signed bytes: a negative one means "no value" (the column stays Null).
+    if (m.param222 >= 0)
+        row.bind(m222, qint64(m.param222));
+    single(m253, m.param253);
+    single(m252, m.param252);
+    single(m80, m.param80);
+    row.bind(m60, qint64(m.param60));
+    row.bind(m61, qint64(m.param61));
+    appendDoubleText(line, m.param60 / 10.0);
+    line += ',';
+    appendDoubleText(line, m.param61 / 10.0);
+
+    row.run();
 }

@@ -2,6 +2,7 @@
 
 #include "analyser/decoded.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,26 +13,45 @@
 class Database;
 class LastCsvFile;
 
-// Where the storage phase reports to whoever runs it.
+// Where the storage phase reports to whoever runs it. Every member may be
+// left empty; they run on the thread that runs the import.
 struct ImportProgress {
     std::function<void()> tagDone;      // after every tag slot, imported or not
-    std::function<void()> letEventsRun; // after every stored measure
+    // After every stored measure; it may raise to end the import (an abort).
+    std::function<void()> afterMeasure;
     // A tag refused because its boiler is bound to an analyser of the other
-    // family: the translated message for the user (the import shows none).
-    std::function<void(const QString &message)> refused;
+    // family, by its plant code (FamilyRefusalText words it for the user;
+    // the import shows nothing).
+    std::function<void(const QString &plant)> refused;
+};
+
+// The message that tells the user of a tag refused for a boiler bound to an
+// analyser of the other family (translated: call it on the window thread).
+QString FamilyRefusalText(const QString &plant);
+
+// An analysis the import stored: its plant, boiler and starting date, and
+// how many measures it holds.
+struct StoredAnalysis {
+    QString plant;
+    QString boiler;
+    QDateTime startingDate;
+    int measures = 0;
 };
 
 // The import of downloaded analyses into Gas.mdb: for every tag the plant,
 // boiler and analysis rows, and for every measure of its chain one row of
 // tabMeasures and one line of LastFile.csv. It takes the records as the
-// analyser library decoded them (analyser/decoded.h) and reads no byte of
-// the analyser's memory itself.
+// analyser library decoded them (analyser/decoded.h), with the analyser's
+// settings among them (the auxiliary selector of a second-family analyser
+// included), and reads no byte of the analyser's memory and no program-wide
+// state itself.
 //
-// Everything is written through the database handle inside the caller's
-// transaction and nothing is caught here: a failure leaves the caller to
-// roll the whole download back. Analyser texts reach the database only as
-// bound values. Keys found in another letter case keep their stored
-// spelling, and new rows under them use it.
+// Everything is written through the given connection inside the caller's
+// transaction, each kind of row by one statement prepared once, and nothing
+// is caught here: a failure leaves the caller to roll the whole download
+// back, and lastTask() then names the step that failed. Analyser texts reach
+// the database only as bound values. Keys found in another letter case keep
+// their stored spelling, and new rows under them use it.
 class TagImport {
 public:
     TagImport(const DownloadedAnalyses &downloaded, Database &db);
@@ -41,7 +61,7 @@ public:
 
     // The storage phase of a download: opens the trace file, writes its
     // heading, imports tag slots 0 to 59 with their measures and closes the
-    // file. gLastTask names each step.
+    // file.
     void storeAll(LastCsvFile &csv, const ImportProgress &progress = {});
 
     // One tag: true when its plant, boiler and analysis rows are written and
@@ -53,22 +73,43 @@ public:
                                      const ImportProgress &progress = {});
 
     // One measure row; `line` receives the measure's line of LastFile.csv.
+    // The measure must stay while trace() may be asked for.
     void StoreTagMeasures(const MeasureRecord &m, qint32 groupId, QString &line);
     // First family, first measure of a tag: also completes the analysis row.
     void StoreTagMeasuresFirst(const MeasureRecord &m, qint32 groupId, QString &line);
 
+    // The step the storage phase was at, in the words of the transfer
+    // window's last-task line ("Storing measures 7 in DB."), followed, while
+    // a measure was being stored by StoreTagMeasures, by the values of that
+    // measure (trace()). Made when asked: after a failure.
+    QString lastTask() const;
+    // The values the last StoreTagMeasures stored, one line each, every line
+    // after a CR LF ("\r\nNUM=7\r\nDATE=..."); empty when none.
+    QString trace() const;
+
     // Tags refused for a broken chain of measures, one plain line each, for
     // the transfer window's details.
     const QStringList &refusals() const { return refusals_; }
+    // The analyses stored, in the order of their tags.
+    const QList<StoredAnalysis> &stored() const { return stored_; }
 
 private:
     struct Statements;
+    enum class Step { None, Heading, CheckTag, StoreSecond, StoreFirst, StoreLater, WriteCsv, NextMeasure };
 
-    void storeFirstFamily(const MeasureRecord &m, qint32 groupId, QString &line);
-    void storeSecondFamily(const MeasureRecord &m, qint32 groupId, QString &line);
+    // The measures with their lines as bytes (every character is ASCII).
+    void storeMeasure(const MeasureRecord &m, qint32 groupId, QByteArray &line);
+    void storeFirstMeasure(const MeasureRecord &m, qint32 groupId, QByteArray &line);
+    void storeFirstFamily(const MeasureRecord &m, qint32 groupId, QByteArray &line);
+    void storeSecondFamily(const MeasureRecord &m, qint32 groupId, QByteArray &line);
     qint32 insertGroup(const DownloadedTag &tag, const QString &plant, const QString &boiler);
 
     const DownloadedAnalyses &downloaded_;
+    quint8 trhAux_ = 0;
     std::unique_ptr<Statements> sql_;
     QStringList refusals_;
+    QList<StoredAnalysis> stored_;
+    Step step_ = Step::None;
+    qint32 stepNumber_ = 0;               // the tag slot or the measure of the step
+    const MeasureRecord *traced_ = nullptr; // the measure of the last StoreTagMeasures
 };

@@ -3,7 +3,9 @@
 #include "platform/error.h"
 #include "platform/programfolder.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -24,22 +26,54 @@ const QString &LastCsvFile::heading()
     return text;
 }
 
+namespace {
+
+// Lines kept before they are written: a block of this many bytes.
+constexpr qsizetype kBlockBytes = 64 * 1024;
+
+} // namespace
+
 bool LastCsvFile::OpenLastCsv(const QString &path)
 {
     close();
     KillFileQuiet(path);
     file_.setFileName(path);
-    // Unbuffered, so that a failed write is seen at the line that failed and
-    // the lines before it are in the file whatever happens next.
+    // Unbuffered: the lines are kept here, so that a block that cannot be
+    // written is seen when it is written.
     return file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+}
+
+LastCsvFile::~LastCsvFile()
+{
+    try {
+        close();
+    } catch (const platform::Error &) {
+        // What could not be written is lost with the file's owner.
+    }
 }
 
 void LastCsvFile::writeLine(const QString &line)
 {
+    writeLine(line.toUtf8());
+}
+
+void LastCsvFile::writeLine(const QByteArray &utf8Line)
+{
     if (!file_.isOpen())
         throw platform::Error(52, QStringLiteral("Bad file name or number"), kSource);
-    const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
-    if (file_.write(bytes) != bytes.size())
+    kept_ += utf8Line;
+    kept_ += "\r\n";
+    if (kept_.size() >= kBlockBytes)
+        flush();
+}
+
+void LastCsvFile::flush()
+{
+    if (kept_.isEmpty() || !file_.isOpen())
+        return;
+    const bool whole = file_.write(kept_) == kept_.size();
+    kept_.truncate(0); // the room stays for the next block
+    if (!whole)
         throw platform::Error(57,
                               QStringLiteral("Device I/O error writing '%1': %2")
                                   .arg(file_.fileName(), file_.errorString()),
@@ -48,8 +82,14 @@ void LastCsvFile::writeLine(const QString &line)
 
 void LastCsvFile::close()
 {
-    if (file_.isOpen())
-        file_.close();
+    if (!file_.isOpen())
+        return;
+    // The file is closed also when its last block cannot be written.
+    struct Closing {
+        QFile &file;
+        ~Closing() { file.close(); }
+    } closing{file_};
+    flush();
 }
 
 int KillFileQuiet(const QString &path)
@@ -70,46 +110,146 @@ QString CsvDecimalPoint(const QString &text)
 
 namespace {
 
-// The shortest general form with at most `digits` significant digits, the
-// exponent written "E+07" as the platform's conversion writes it.
-QString generalText(double value, int digits)
+// The shortest general form of the value rounded to `digits` significant
+// digits ("%G"), the exponent written "E+07" as the platform's conversion
+// writes it.
+void appendRounded(QByteArray &line, double value, int digits)
 {
-    if (value == 0)
-        return QStringLiteral("0"); // also for -0
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value,
                                  std::chars_format::general, digits);
-    QString text = QString::fromLatin1(buffer, r.ptr - buffer);
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    if (e >= 0)
-        text[e] = QLatin1Char('E');
-    return text;
+    for (char *c = buffer; c < r.ptr; ++c)
+        if (*c == 'e')
+            *c = 'E';
+    line.append(buffer, r.ptr - buffer);
+}
+
+// The same for a double with 15 digits, from the shortest text that reads
+// back as the value (quicker to find). When that text has at most 15
+// significant digits they are the rounded value's digits too: a normal
+// double lies nearer to it than half a unit in its 17th digit, far less
+// than half a unit in the 15th. Otherwise the value is rounded.
+void appendGeneral(QByteArray &line, double value, int digits)
+{
+    if (value == 0) {
+        line += '0'; // also for -0
+        return;
+    }
+    if (std::fpclassify(value) != FP_NORMAL) {
+        appendRounded(line, double(value), digits);
+        return;
+    }
+    char shortest[48];
+    const auto r = std::to_chars(shortest, shortest + sizeof shortest, value,
+                                 std::chars_format::scientific);
+    // "-1.2345e+07": the sign, the digits, the exponent.
+    const char *p = shortest;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char mantissa[24];
+    int count = 0;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            mantissa[count++] = *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), r.ptr, exponent);
+    if (count > digits) {
+        appendRounded(line, double(value), digits);
+        return;
+    }
+    if (negative)
+        line += '-';
+    if (exponent < -4 || exponent >= digits) {
+        line += mantissa[0];
+        if (count > 1) {
+            line += '.';
+            line.append(mantissa + 1, count - 1);
+        }
+        line += exponent < 0 ? "E-" : "E+";
+        const int e = exponent < 0 ? -exponent : exponent;
+        if (e < 10)
+            line += '0';
+        line += QByteArray::number(e);
+    } else if (exponent >= 0) {
+        const int whole = exponent + 1;
+        line.append(mantissa, std::min(count, whole));
+        for (int i = count; i < whole; ++i)
+            line += '0';
+        if (count > whole) {
+            line += '.';
+            line.append(mantissa + whole, count - whole);
+        }
+    } else {
+        line += "0.";
+        for (int i = 1; i < -exponent; ++i)
+            line += '0';
+        line.append(mantissa, count);
+    }
+}
+
+void appendNumber(QByteArray &line, int value)
+{
+    char buffer[16];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    line.append(buffer, r.ptr - buffer);
 }
 
 } // namespace
 
-QString singleText(float value)
+void appendSingleText(QByteArray &line, float value)
 {
-    return generalText(double(value), 7);
+    // Seven digits are too few to tell every single from its neighbours:
+    // the shortest text of a single need not be its rounded one.
+    if (value == 0)
+        line += '0'; // also for -0
+    else
+        appendRounded(line, double(value), 7);
 }
 
-QString doubleText(double value)
+void appendDoubleText(QByteArray &line, double value)
 {
-    return generalText(value, 15);
+    appendGeneral(line, value, 15);
 }
 
-QString csvDateText(const QDateTime &when)
+void appendCsvDateText(QByteArray &line, const QDateTime &when)
 {
     const QDate d = when.date();
     const QTime t = when.time();
     const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
     const int yy = d.year() % 100;
-    QString text;
-    text.reserve(24);
-    text += QString::number(d.month()) + QLatin1Char('/') + QString::number(d.day())
-            + QLatin1Char('/') + QLatin1Char(char('0' + yy / 10)) + QLatin1Char(char('0' + yy % 10))
-            + QLatin1Char(' ') + QString::number(hour12) + QLatin1Char(':')
-            + QString::number(t.minute()) + QLatin1Char(':') + QString::number(t.second())
-            + (t.hour() < 12 ? QLatin1String(" AM") : QLatin1String(" PM"));
-    return text;
+    appendNumber(line, d.month());
+    line += '/';
+    appendNumber(line, d.day());
+    line += '/';
+    line += char('0' + yy / 10);
+    line += char('0' + yy % 10);
+    line += ' ';
+    appendNumber(line, hour12);
+    line += ':';
+    appendNumber(line, t.minute());
+    line += ':';
+    appendNumber(line, t.second());
+    line += t.hour() < 12 ? " AM" : " PM";
+}
+
+QString singleText(float value)
+{
+    QByteArray text;
+    appendSingleText(text, value);
+    return QString::fromLatin1(text);
+}
+
+QString doubleText(double value)
+{
+    QByteArray text;
+    appendDoubleText(text, value);
+    return QString::fromLatin1(text);
+}
+
+QString csvDateText(const QDateTime &when)
+{
+    QByteArray text;
+    appendCsvDateText(text, when);
+    return QString::fromLatin1(text);
 }

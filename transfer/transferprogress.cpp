@@ -28,15 +28,3 @@ void TransferProgress::show(float percent)
     if (showBar)
         showBar(value_);
 }
-
-void TransferProgress::setStatus(const QString &text)
-{
-    if (showStatus)
-        showStatus(text);
-}
-
-void TransferProgress::letEventsRun()
-{
-    if (runEvents)
-        runEvents();
-}

@@ -1,17 +1,13 @@
 #pragma once
 
-#include <QString>
-
 #include <functional>
 
-// The progress bar, status line and event pump of the transfer window as
-// the transfer work sees them. The window fills the hooks; work run without
-// a window leaves them empty.
+// The progress of a transfer as its work counts it: stretches of bytes or
+// tags, shown as a whole percent. The transfer operation reports the value
+// to whoever watches (the transfer window's bar).
 class TransferProgress {
 public:
     std::function<void(int percent)> showBar;
-    std::function<void(const QString &text)> showStatus;
-    std::function<void()> runEvents;
 
     // The bar to 0, the total to `total` and the part done to 0.
     void InitProgress(float total);
@@ -20,9 +16,6 @@ public:
     void AddProgress(float n);
     // The bar to the percent, at most 100.
     void SetProgress(float percent);
-
-    void setStatus(const QString &text);
-    void letEventsRun();
 
     int value() const { return value_; }
 

@@ -9,9 +9,10 @@ class QWidget;
 
 // The transfers other windows start, each with the window that calls it
 // (the main frame), which stays disabled until the transfer window closes.
-// Each opens the transfer window through its registered maker and returns
-// when the transfer has ended; the transfer window's events, and the
-// caller's painting, run meanwhile.
+// Each opens the transfer window through its registered maker, starts the
+// transfer there and returns at once: the transfer runs off the window
+// thread, and what it stores is announced by the typed notices of
+// core/notices.h once it is committed.
 
 // The download of the analyses stored in the analyser (the browser's
 // "Download" button).

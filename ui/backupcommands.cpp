@@ -1,6 +1,8 @@
 #include "ui/backupcommands.h"
+#include "analyser/portclaim.h"
 #include "core/backup.h"
 #include "core/database.h"
+#include "core/errors.h"
 #include "core/language.h"
 #include "core/translate.h"
 #include "core/utils.h"
@@ -61,8 +63,20 @@ void RunBackupCommand()
                               platform::Icon::Critical);
 }
 
+bool RefusedWhileTransferRuns()
+{
+    if (!PortClaim::anyClaimed())
+        return false;
+    ShowInfoMsg(T(QStringLiteral("msg_WaitForTransfer"),
+                  QStringLiteral("A transfer with the analyser is running. Try again when it has "
+                                 "ended")));
+    return true;
+}
+
 void RunRestoreCommand(QWidget *frame)
 {
+    if (RefusedWhileTransferRuns())
+        return;
     const platform::Answer offer = platform::showMessage(
         T(QStringLiteral("msg_DBRestoreStart"),
           QStringLiteral("Make a backup copy of the database in use before restoring. Do you "

@@ -4,10 +4,13 @@
 #include "core/errors.h"
 #include "core/notices.h"
 #include "core/translate.h"
+#include "ui/backupcommands.h"
 #include "ui/busycursor.h"
 
 void RunClearAllCommand(ClearAllCommand command)
 {
+    if (RefusedWhileTransferRuns())
+        return;
     const QString question =
         command == ClearAllCommand::About
             ? QStringLiteral("! WARNING ! This action will delete all records and theirs related "

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -74,7 +76,10 @@ TEST(FuelTable, SlotsUpToTheFreeMarkAreTheFuelsNumberedBySlot)
             slotBytes << sim::fuelSlot(fuel(QStringLiteral("Fuel %1").arg(n)));
         const FuelTable t = decodeFuelTable(sector(slotBytes, c.dataAfterEnd));
         EXPECT_EQ(numbers(t), c.expected) << c.what;
-        EXPECT_TRUE(t.refused.isEmpty()) << c.what;
+        for (const FuelRecord &f : t.fuels) {
+            EXPECT_TRUE(f.readableName) << c.what;
+            EXPECT_TRUE(f.usableCoefficients()) << c.what;
+        }
     }
 }
 
@@ -101,7 +106,7 @@ TEST(FuelTable, ANameOf18BytesWithoutAZeroByteKeeps16Characters)
     EXPECT_EQ(t.fuels[0].name, QStringLiteral("ABCDEFGHIJKLMNOP"));
 }
 
-TEST(FuelTable, SlotsThatCannotBeAFuelAreLeftOutAndTheRestGoesIn)
+TEST(FuelTable, EverySlotUpToTheFreeMarkIsAFuelUnderItsNumberAndItsFlawsAreTold)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -118,8 +123,22 @@ TEST(FuelTable, SlotsThatCannotBeAFuelAreLeftOutAndTheRestGoesIn)
         sim::fuelSlot(fuel(QStringLiteral("Edge"), -99999.0f)),
     };
     const FuelTable t = decodeFuelTable(sector(slotBytes));
-    EXPECT_EQ(numbers(t), (QList<int>{0, 7}));
-    EXPECT_EQ(t.refused, (QList<int>{1, 2, 3, 4, 5, 6}));
+    // No gap: the numbers are the analyser's.
+    EXPECT_EQ(numbers(t), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    const struct {
+        bool readableName;
+        bool usableCoefficients;
+    } expected[] = {{true, true},  {false, true}, {false, true}, {false, true},
+                    {true, false}, {true, false}, {true, false}, {true, true}};
+    ASSERT_EQ(t.fuels.size(), qsizetype(std::size(expected)));
+    for (int n = 0; n < int(std::size(expected)); ++n) {
+        EXPECT_EQ(t.fuels[n].readableName, expected[n].readableName) << n;
+        EXPECT_EQ(t.fuels[n].usableCoefficients(), expected[n].usableCoefficients) << n;
+    }
+    // The coefficients as the analyser holds them.
+    EXPECT_TRUE(std::isnan(t.fuels[4].park1));
+    EXPECT_EQ(t.fuels[5].park1, inf);
+    EXPECT_EQ(t.fuels[6].park1, 1e6f);
 }
 
 TEST(FuelTable, AnImageShorterThanTheSlotsIsAnIndexError)

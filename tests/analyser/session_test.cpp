@@ -7,11 +7,16 @@
 #include "tests/support/test_folder.h"
 #include "tools/sim/analysersim.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -109,6 +114,73 @@ TEST_F(Session, StepsRunOnTheLinkThreadAndReportInOrder)
     EXPECT_EQ(tasks, (QStringList{"step 0", "step 1", "step 2"}));
     s.release();
     EXPECT_FALSE(PortClaim::anyClaimed());
+}
+
+// Waits for the condition with the caller's events running.
+bool runEventsUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+TEST_F(Session, ASequenceStartedOnTheLinkThreadRunsEveryStepThereAndTheCallerGoesOn)
+{
+    AnalyserSession s;
+    std::atomic<bool> ended{false};
+    QThread *stepsThread = nullptr;
+    quint8 id = 0;
+    QByteArray read;
+    s.start([&] {
+        s.open(link);
+        id = s.identify();
+        s.useModel(*findKelvraModel(id));
+        s.setRemote(true);
+        s.run([&](KelvraGen &protocol, quint8 addr) {
+            stepsThread = QThread::currentThread();
+            protocol.ReadfromRelativeDevice(addr, KelvraGen::Tags, 0, 4, read);
+        });
+        s.release(); // the analyser back in local mode, the port given back
+        ended = true;
+    });
+    // start() returned at once; the caller runs its events until the end.
+    ASSERT_TRUE(runEventsUntil([&] { return ended.load(); }));
+    EXPECT_EQ(id, 10);
+    EXPECT_NE(stepsThread, QThread::currentThread());
+    EXPECT_EQ(read, QByteArray(4, char(0xFF)));
+    EXPECT_EQ(modes(), (QList<quint8>{1, 0}));
+    EXPECT_FALSE(PortClaim::anyClaimed());
+}
+
+TEST_F(Session, DeletingTheSessionUnderARunningSequenceAbortsItAndGivesThePortBack)
+{
+    auto s = std::make_unique<AnalyserSession>();
+    ASSERT_TRUE(s->open(link));
+    s->useModel(*findKelvraModel(s->identify()));
+    s->setRemote(true);
+    analyser.injectFault(sim::Fault::Silence); // the read waits a second for its reply
+    std::atomic<qint32> error{0};
+    std::atomic<bool> waiting{false};
+    s->start([&, session = s.get()] {
+        try {
+            waiting = true;
+            session->run([](KelvraGen &protocol, quint8 addr) {
+                QByteArray data;
+                protocol.ReadfromRelativeDevice(addr, KelvraGen::Tags, 0, 32, data);
+            });
+        } catch (const platform::Error &e) {
+            error = e.number();
+        }
+    });
+    ASSERT_TRUE(runEventsUntil([&] { return waiting.load(); }));
+    s.reset(); // returns once the sequence has ended and the link is closed
+    EXPECT_EQ(error.load(), QLerr_cancelledsend);
+    EXPECT_FALSE(PortClaim::anyClaimed());
+    EXPECT_FALSE(analyser.isRemote());
 }
 
 TEST_F(Session, AnAnalyserLeftInRemoteModeIsSwitchedBackOnceByTheRelease)

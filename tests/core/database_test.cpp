@@ -140,6 +140,26 @@ TEST_F(GasDb, DatesCompareAsFullTimestamps)
     EXPECT_TRUE(fromDbDate(QVariant()).isNull());
 }
 
+TEST(DatabaseDates, StoredAsTheIsoTextOfTheLocalTimeToTheSecond)
+{
+    const QDateTime cases[] = {
+        QDateTime(QDate(2024, 3, 7), QTime(21, 5, 0)),
+        QDateTime(QDate(1998, 12, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(2155, 1, 1), QTime(0, 0, 7)),
+        QDateTime(QDate(1000, 2, 3), QTime(4, 5, 6)),
+        QDateTime(QDate(999, 2, 3), QTime(4, 5, 6)),
+        QDateTime(QDate(12345, 6, 7), QTime(8, 9, 10)),
+    };
+    for (const QDateTime &when : cases) {
+        SCOPED_TRACE(when.toString(Qt::ISODateWithMs).toStdString());
+        EXPECT_EQ(toDbDate(when).toString(), when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+        if (when.date().year() >= 1000 && when.date().year() <= 9999) {
+            EXPECT_EQ(fromDbDate(toDbDate(when)), when.addMSecs(-when.time().msec()));
+        }
+    }
+    EXPECT_TRUE(toDbDate(QDateTime()).isNull());
+}
+
 TEST_F(GasDb, CodedMeasureFloatsComeBackBitForBit)
 {
     addPlant("P");
@@ -237,6 +257,129 @@ TEST_F(GasDb, ALockHeldByAnotherProgramIsReportedAsBusy)
         EXPECT_TRUE(e.description().contains("no such table")) << e.description().toStdString();
         EXPECT_TRUE(e.description().endsWith("SELECT * FROM tabNothing"));
     }
+}
+
+TEST_F(GasDb, APreparedStatementStoresEveryValueAsTheHandleDoesAndRunsAgain)
+{
+    // Each value through the handle and through a prepared statement: the
+    // rows must be alike, value and kind.
+    const QVariantList values[] = {
+        {1, QStringLiteral("O'Brien \"é\""), 2.25, QVariant(QMetaType::fromType<double>())},
+        {2, QString(), -7.5, QVariant(qint64(1) << 40)},
+        {3, QStringLiteral(""), double(float(0.1f)), true},
+        {4, QStringLiteral("x'); DROP TABLE tabGroups;--"), 1e300, QVariant()},
+    };
+    addPlant("P");
+    addBoiler("P", "B");
+    const qint64 viaHandle = addGroup("P", "B", QDateTime(QDate(2024, 1, 1), QTime(8, 0)));
+    const qint64 viaStatement = addGroup("P", "B", QDateTime(QDate(2024, 1, 2), QTime(8, 0)));
+    {
+        PreparedStatement insert(gDB, QStringLiteral("INSERT INTO tabGroups (\"Plant ID\", "
+                                                     "\"Boiler ID\", \"Operator\", \"param:200\", "
+                                                     "\"param:205\") VALUES ('P', 'B', ?, ?, ?)"));
+        PreparedStatement measure(gDB, QStringLiteral("INSERT INTO tabMeasures (\"Group ID\", "
+                                                      "\"param:250\", \"param:254\") VALUES (?, ?, ?)"));
+        for (const QVariantList &v : values) {
+            gDB.exec("INSERT INTO tabGroups (\"Plant ID\", \"Boiler ID\", \"Operator\", "
+                     "\"param:200\", \"param:205\") VALUES ('P', 'B', ?, ?, ?)",
+                     {v[1], v[2], v[3]});
+            EXPECT_FALSE(insert.run({v[1], v[2], v[3]}));
+            EXPECT_EQ(insert.changes(), 1);
+            EXPECT_EQ(insert.lastInsertId(), gDB.value("SELECT MAX(\"Group ID\") FROM tabGroups").toLongLong());
+            gDB.exec("INSERT INTO tabMeasures (\"Group ID\", \"param:250\", \"param:254\") VALUES (?, ?, ?)",
+                     {viaHandle, v[0], v[1]});
+            measure.run({viaStatement, v[0], v[1]});
+        }
+    }
+    const QString typed = QStringLiteral("SELECT typeof(\"Operator\"), quote(\"Operator\"), "
+                                         "typeof(\"param:200\"), quote(\"param:200\"), "
+                                         "typeof(\"param:205\"), quote(\"param:205\") "
+                                         "FROM tabGroups WHERE \"Operator\" IS NOT NULL OR \"param:200\" "
+                                         "IS NOT NULL ORDER BY \"Group ID\"");
+    const QList<QVariantMap> rows = dbRows(typed);
+    ASSERT_EQ(rows.size(), 2 * qsizetype(std::size(values)));
+    for (qsizetype i = 0; i < rows.size(); i += 2)
+        EXPECT_EQ(rows[i], rows[i + 1]) << "values " << i / 2;
+    const QString measures = QStringLiteral("SELECT \"param:250\", typeof(\"param:254\"), "
+                                            "quote(\"param:254\") FROM tabMeasures WHERE \"Group ID\" = ? "
+                                            "ORDER BY \"param:250\"");
+    EXPECT_EQ(dbRows(measures, {viaHandle}), dbRows(measures, {viaStatement}));
+
+    // Values bound one at a time stay bound from run to run, until cleared.
+    {
+        PreparedStatement insert(gDB, QStringLiteral("INSERT INTO tabMeasures (\"Group ID\", "
+                                                     "\"param:250\", \"Gas 1\", \"param:254\") "
+                                                     "VALUES (?, ?, ?, ?)"));
+        insert.bind(0, viaStatement);
+        insert.bind(1, qint64(100));
+        insert.bind(2, 1.5);
+        insert.bind(3, QString()); // a null text is Null
+        insert.run();
+        insert.bind(1, qint64(101));
+        insert.run();
+        insert.clearBindings();
+        insert.bind(0, viaStatement);
+        insert.bind(1, qint64(102));
+        insert.run();
+    }
+    EXPECT_EQ(dbRows(QStringLiteral("SELECT \"param:250\", quote(\"Gas 1\") AS g, quote(\"param:254\") AS d "
+                                    "FROM tabMeasures WHERE \"param:250\" >= 100 ORDER BY 1")),
+              (QList<QVariantMap>{{{"param:250", 100}, {"g", "1.5"}, {"d", "NULL"}},
+                                  {{"param:250", 101}, {"g", "1.5"}, {"d", "NULL"}},
+                                  {{"param:250", 102}, {"g", "NULL"}, {"d", "NULL"}}}));
+
+    // A query gives its row; run again with other values, another row.
+    PreparedStatement find(gDB, QStringLiteral("SELECT \"Plant ID\", \"Group ID\" FROM tabGroups "
+                                               "WHERE \"Group ID\" = ?"));
+    ASSERT_TRUE(find.run({viaStatement}));
+    EXPECT_EQ(find.value(0), QVariant(QStringLiteral("P")));
+    EXPECT_EQ(find.value(1).toLongLong(), viaStatement);
+    EXPECT_FALSE(find.run({-1}));
+    find.finish();
+}
+
+TEST_F(GasDb, APreparedStatementReportsABusyFileAndOtherFailuresAsTheHandleDoes)
+{
+    try {
+        PreparedStatement bad(gDB, QStringLiteral("SELECT * FROM tabNothing"));
+        ADD_FAILURE() << "no error";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.number(), kErrDatabase);
+        EXPECT_TRUE(e.description().contains("no such table")) << e.description().toStdString();
+        EXPECT_TRUE(e.description().endsWith("SELECT * FROM tabNothing"));
+    }
+    PreparedStatement orphan(gDB, QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\") "
+                                                 "VALUES (?, ?)"));
+    try {
+        orphan.run({QStringLiteral("no plant"), QStringLiteral("B")});
+        ADD_FAILURE() << "no error";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.number(), kErrDatabase);
+        EXPECT_TRUE(e.description().contains("FOREIGN KEY")) << e.description().toStdString();
+    }
+
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(gDB.path());
+    ASSERT_TRUE(other.open());
+    gDB.exec("PRAGMA busy_timeout = 50");
+    {
+        PreparedStatement insert(gDB, QStringLiteral("INSERT INTO tabOperators (Name) VALUES (?)"));
+        ASSERT_TRUE(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+        try {
+            insert.run({QStringLiteral("Ann")});
+            ADD_FAILURE() << "no error";
+        } catch (const platform::Error &e) {
+            EXPECT_EQ(e.number(), kErrDatabaseBusy);
+            EXPECT_TRUE(e.description().startsWith("Database busy: another program is using Gas.mdb"));
+        }
+        EXPECT_TRUE(QSqlQuery(other).exec("ROLLBACK"));
+        // Usable again once the lock is gone.
+        insert.run({QStringLiteral("Bob")});
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+    EXPECT_EQ(tableCount("tabOperators"), 1);
 }
 
 TEST(DatabaseOpen, NeverCreatesAFileAndRefusesOtherFiles)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -151,6 +152,33 @@ TEST_F(Worker, ADeletedContextHearsNothingAndTheJobStillRuns)
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(called);
     EXPECT_EQ(tableCount("tabOperators"), 1);
+}
+
+TEST_F(Worker, AThreadOfItsOwnRunsAJobAfterThosePostedAndGetsItsResult)
+{
+    QSemaphore finish;
+    DatabaseWorker worker;
+    worker.post([&](Database &db) {
+        finish.acquire();
+        addOperator(db, "Ann");
+    });
+    QList<qint32> results;
+    QStringList seen;
+    std::thread link([&] {
+        results << worker.run([&](Database &db) {
+            seen << db.value("SELECT Name FROM tabOperators").toString();
+            addOperator(db, "Bob");
+        }).number();
+        results << worker.run([](Database &db) {
+            db.exec("INSERT INTO no_such_table VALUES (1)");
+        }).number();
+    });
+    finish.release(); // the posted job ends first
+    link.join();
+    EXPECT_EQ(seen, QStringList{"Ann"});
+    EXPECT_EQ(results, (QList<qint32>{0, kErrDatabase}));
+    EXPECT_EQ(tableCount("tabOperators"), 2);
+    EXPECT_EQ(worker.pending(), 0);
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include "tests/support/db_helpers.h"
 #include "transfer/download.h"
 #include "transfer/lastcsv.h"
-#include "transfer/transferprogress.h"
 #include "ui/datagrid.h"
 #include "ui/framecommands.h"
 #include "ui/frmMDI.h"
@@ -38,11 +37,8 @@ void download(const AnalyserImageBuilder &images)
     memory.settings.cellCodes.fill(255);
     memory.settings.cellCodes[0] = 1;
     memory.settings.cellCodes[1] = 2;
-    LastCsvFile csv;
-    TransferProgress progress;
-    Transaction t(gDB);
-    StoreDownload(decodeDownload(*findKelvraModel(images.typeCode()), memory), gDB, csv, progress);
-    t.commit();
+    StoreDownload(decodeDownload(*findKelvraModel(images.typeCode()), memory), gDB,
+                  LastCsvFile::defaultPath());
 }
 
 // A first-family analyser (type 10): one boiler with three measures a

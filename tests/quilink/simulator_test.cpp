@@ -227,6 +227,19 @@ TEST_F(OverPty, CutLinkTimesOutUntilItIsBack)
     EXPECT_EQ(analyser.requestCount(), 2);
 }
 
+TEST_F(OverPty, AHungUpLineFailsEveryRequestAfterIt)
+{
+    analyser.hangUpAfter(5); // the reply breaks off inside its header; the line is gone
+    const Result first = read(1, 0, 8);
+    EXPECT_NE(first.code, 0);
+    EXPECT_TRUE(analyser.hungUp());
+    // The flow connected again: the request goes out on a line that is no more.
+    q.SetFlowConnected(0);
+    const Result second = read(1, 0, 8);
+    EXPECT_NE(second.code, 0);
+    EXPECT_EQ(analyser.requestCount(), 1);
+}
+
 TEST_F(OverPty, TimedWireCarriesTheSameBytes)
 {
     analyser.setWireBaud(115200);

@@ -13,7 +13,6 @@
 #include "tests/support/analyser_contents.h"
 #include "transfer/download.h"
 #include "transfer/lastcsv.h"
-#include "transfer/transferprogress.h"
 
 #include <QChart>
 #include <QFile>
@@ -72,11 +71,7 @@ protected:
         memory.measureImage = b.measuresAsRead();
         memory.measureBytesRead = memory.measureImage.size();
         const DownloadedAnalyses analyses = decodeDownload(*findKelvraModel(10), memory);
-        LastCsvFile csv;
-        TransferProgress progress;
-        Transaction t(gDB);
-        StoreDownload(analyses, gDB, csv, progress);
-        t.commit();
+        StoreDownload(analyses, gDB, LastCsvFile::defaultPath());
     }
 
     MeasuresSheet sheet()

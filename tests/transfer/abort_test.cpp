@@ -54,14 +54,18 @@ TEST_F(OverTheLink, AbortEndsARunningDownloadWithinASecond)
     analyser.setWireBaud(9600); // the tag sector alone takes some twenty seconds
     const QByteArray before = gasBytes();
     QElapsedTimer sinceAbort;
+    qint64 answered = -1; // until the failure shows
     QTimer::singleShot(800, [&] {
         ASSERT_EQ(button()->text(), QStringLiteral("&Abort"));
+        QObject::connect(window()->operation(), &TransferOperation::finished,
+                         [&] { answered = sinceAbort.elapsed(); });
         button()->click();
         sinceAbort.start();
     });
     download();
 
-    EXPECT_LT(sinceAbort.elapsed(), 1000);
+    EXPECT_GE(answered, 0);
+    EXPECT_LT(answered, 1000);
     EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
     EXPECT_TRUE(window()->detailsText().startsWith(
         QStringLiteral("Error Number : %1\r\nOperation cancelled\r\n").arg(QLerr_cancelledsend)))
@@ -91,6 +95,7 @@ TEST_F(OverTheLink, TheMainFrameRefusesToCloseWhileADownloadRuns)
         button()->click(); // then the user aborts
     });
     DownloadAnalyses(main);
+    finish();
 
     EXPECT_FALSE(closed);
     ASSERT_TRUE(alive);
@@ -105,3 +110,86 @@ TEST_F(OverTheLink, TheMainFrameRefusesToCloseWhileADownloadRuns)
     dialogs.expectMessage(platform::Answer::Yes, QStringLiteral("Exit from program"));
     EXPECT_TRUE(main->close());
 }
+
+namespace {
+
+enum class Locked { Download, FuelTable, Upload };
+
+} // namespace
+
+// Another program holds the write lock on Gas.mdb while a transfer comes to
+// store what it got.
+class LockedDatabase : public OverTheLink, public ::testing::WithParamInterface<Locked> {
+protected:
+    void SetUp() override
+    {
+        OverTheLink::SetUp();
+        gDB.exec(QStringLiteral("INSERT INTO tabFuels (\"Fuel number\", \"Fuel name\") VALUES (0, 'Old')"));
+        gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\") VALUES ('P')"));
+        gDB.exec(QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", "
+                                "\"Select for download\") VALUES ('P', 'B', 0, 1)"));
+        AnalyserImageBuilder b(11);
+        b.addTag(tagFor(QStringLiteral("Q"), QStringLiteral("B")), {measureAt(kMarch7)});
+        store(b);
+        other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
+        other.setDatabaseName(folder.file(QStringLiteral("Gas.mdb")));
+        ASSERT_TRUE(other.open());
+    }
+    void TearDown() override
+    {
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other program"));
+        OverTheLink::TearDown();
+    }
+    QSqlDatabase other;
+};
+
+TEST_P(LockedDatabase, OneBusyMessageInTheDetailsNothingStoredAndTheWindowsGoOn)
+{
+    if (GetParam() == Locked::Upload)
+        analyser.fillMemory(sim::Tags, 0xFF); // nothing held that was not downloaded
+    const QByteArray gasBefore = gasBytes();
+    const QByteArray tagsBefore = analyser.memory(sim::Tags);
+    QSqlQuery lock(other);
+    ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+    Ticks ticks;
+    QElapsedTimer took;
+    took.start();
+    switch (GetParam()) {
+    case Locked::Download: DownloadAnalyses(&frame); break;
+    case Locked::FuelTable: DownloadFuelTable(&frame); break;
+    case Locked::Upload:
+        UploadSelectedBoilers(&frame, QStringLiteral("Anna"),
+                              SelectRows(QStringLiteral("SELECT * FROM QuerySelecttoDownload")));
+        break;
+    }
+    finish();
+
+    // The window thread ran its timers all along the database's wait.
+    EXPECT_GE(ticks.count, int(took.elapsed() / 20 / 2));
+    ASSERT_NE(window(), nullptr);
+    EXPECT_TRUE(status().endsWith(QStringLiteral("...Failed"))) << status().toStdString();
+    const QString busy = QStringLiteral("Database busy: another program is using Gas.mdb");
+    EXPECT_TRUE(window()->detailsText().startsWith(QStringLiteral("Error Number : 3001\r\n")))
+        << window()->detailsText().toStdString();
+    EXPECT_EQ(window()->detailsText().count(busy), 1) << window()->detailsText().toStdString();
+    EXPECT_TRUE(dialogs.messages().isEmpty()); // no box, none naming a procedure
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+    EXPECT_EQ(gasBytes(), gasBefore);
+    EXPECT_EQ(analyser.memory(sim::Tags), tagsBefore); // nothing sent for boilers left unbound
+    EXPECT_FALSE(analyser.isRemote());
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfers, LockedDatabase,
+                         ::testing::Values(Locked::Download, Locked::FuelTable, Locked::Upload),
+                         [](const auto &info) {
+                             switch (info.param) {
+                             case Locked::Download: return std::string("Download");
+                             case Locked::FuelTable: return std::string("FuelTable");
+                             case Locked::Upload: break;
+                             }
+                             return std::string("Upload");
+                         });

@@ -5,6 +5,7 @@
 
 #include "tools/sim/simfuels.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -40,7 +41,11 @@ protected:
                      {QStringLiteral("B%1").arg(n), n});
     }
 
-    void getfuels() { DownloadFuelTable(&frame); }
+    void getfuels()
+    {
+        DownloadFuelTable(&frame);
+        finish();
+    }
 
     QStringList fuelNames() const
     {
@@ -100,18 +105,28 @@ TEST_F(FuelDownload, ALinkCutInTheMiddleKeepsTheOldFuels)
     EXPECT_FALSE(frame.isEnabled());
 }
 
-TEST_F(FuelDownload, SlotsThatHoldNoFuelAreNotLoadedAndTheUserIsTold)
+TEST_F(FuelDownload, EverySlotIsStoredUnderItsNumberAndTheUserIsToldOfItsFlaws)
 {
     sim::Fuel broken = fuel(QStringLiteral("Broken"), std::numeric_limits<float>::quiet_NaN());
+    broken.park2 = std::numeric_limits<float>::infinity();
     ASSERT_TRUE(sim::loadFuels(analyser, {fuel(QStringLiteral("A"), 1), broken,
                                           fuel(QStringLiteral("C"), 3), fuel(QStringLiteral("D"), 4),
-                                          fuel(QStringLiteral("E"), 5)}));
-    dialogs.expectMessage(platform::Answer::Ok, QStringLiteral("fuels number 1 hold no valid fuel"));
+                                          fuel(QStringLiteral("E"), 5), fuel(QStringLiteral("  "), 6)}));
+    dialogs.expectMessage(platform::Answer::Ok, QStringLiteral("fuels number 5 have no readable name"));
 
     getfuels();
 
-    // The numbers stay those of the slots: boilers name their fuel by it.
-    EXPECT_EQ(fuelNames(), (QStringList{"0:A", "2:C", "3:D", "4:E"}));
+    // The numbers stay those of the slots, without a gap: boilers name
+    // their fuel by it, and the measures window picks the fuel by it.
+    EXPECT_EQ(fuelNames(), (QStringList{"0:A", "1:Broken", "2:C", "3:D", "4:E", "5:Fuel 5"}));
+    // Coefficients as the analyser holds them: a value that is no number at
+    // all has no stored form but Null.
+    const QVariantMap stored = dbRow(QStringLiteral("SELECT * FROM tabFuels WHERE \"Fuel number\" = 1"));
+    EXPECT_TRUE(stored.value(QStringLiteral("ParQnet")).isNull());
+    EXPECT_TRUE(std::isinf(stored.value(QStringLiteral("Park2")).toDouble()));
+    EXPECT_FLOAT_EQ(stored.value(QStringLiteral("Park1")).toFloat(), 0.66f);
     ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_TRUE(dialogs.messages().first().text.contains(QStringLiteral("Boilers use the fuels number 1,")));
+    const QString told = dialogs.messages().first().text;
+    EXPECT_TRUE(told.contains(QStringLiteral("fuels number 1 have coefficients"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("Boilers use"))) << told.toStdString(); // nothing went
 }

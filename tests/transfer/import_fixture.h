@@ -6,11 +6,10 @@
 #include "tests/support/db_helpers.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"
+#include "platform/dialogs.h"
 #include "transfer/download.h"
-#include "transfer/globals.h"
 #include "transfer/import.h"
 #include "transfer/lastcsv.h"
-#include "transfer/transferprogress.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -27,8 +26,7 @@ protected:
     void SetUp() override
     {
         gDB.open(folder.copyFromApp(QStringLiteral("Gas.mdb")));
-        gTrhAux = 0;
-        gLastTask.clear();
+        lastTask.clear();
     }
     void TearDown() override { gDB.close(); }
 
@@ -54,9 +52,10 @@ protected:
         return decodeDownload(*findKelvraModel(b.typeCode()), memoryOf(b, settings));
     }
 
-    // Stores every tag of the images as the transfer window does, in one
-    // transaction committed when the import succeeds; returns the refusal
-    // notes.
+    // Stores every tag of the images as a download does, in one transaction
+    // committed when the import succeeds (a tag of a boiler bound to the
+    // other family told in a box, as the transfer tells it); returns the
+    // refusal notes. After a failure lastTask names the step.
     QStringList download(const AnalyserImageBuilder &b, const AnalyserSettings &settings = {})
     {
         return store(decoded(b, settings));
@@ -71,12 +70,13 @@ protected:
     }
     QStringList store(const DownloadedAnalyses &analyses)
     {
-        LastCsvFile csv;
-        TransferProgress progress;
-        Transaction t(gDB);
-        const QStringList refusals = StoreDownload(analyses, gDB, csv, progress);
-        t.commit();
-        return refusals;
+        ImportProgress hooks;
+        hooks.refused = [](const QString &plant) {
+            platform::showMessage(FamilyRefusalText(plant), platform::Icon::Exclamation,
+                                  platform::Buttons::Ok);
+        };
+        lastTask.clear();
+        return StoreDownload(analyses, gDB, LastCsvFile::defaultPath(), hooks, &lastTask).refusals;
     }
 
     // The lines of LastFile.csv, each checked to end with CR LF.
@@ -122,4 +122,5 @@ protected:
 
     TestFolder folder;
     ScriptedDialogs dialogs;
+    QString lastTask;
 };

@@ -3,8 +3,11 @@
 #include "analyser/records.h"
 #include "core/errors.h"
 #include "platform/error.h"
+#include "transfer/globals.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -87,10 +90,13 @@ TEST_F(ImportTest, SecondFamilyTagTakesAnalysisValuesFromTheTagAndAuxiliaryValue
                           {2, "param:224", "param:225"}};
     const QStringList auxColumns = {"param:244", "param:245", "param:253",
                                     "param:252", "param:224", "param:225"};
+    // What the program-wide selector holds is no input of the import.
+    const quint8 programWide = gTrhAux;
+    gTrhAux = 9;
+    const auto restore = qScopeGuard([programWide] { gTrhAux = programWide; });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.trhAux);
         gDB.exec("DELETE FROM tabPlants");
-        gTrhAux = quint8(c.trhAux);
 
         AnalyserImageBuilder b(12);
         TagSpec tag = fullTag();
@@ -114,6 +120,8 @@ TEST_F(ImportTest, SecondFamilyTagTakesAnalysisValuesFromTheTagAndAuxiliaryValue
         s.aux[0].unitCode = 7;
         s.aux[1].zero = 0.5f;
         s.aux[0].gain = 1.25f;
+        // The selector is the analyser's, as the download read it.
+        s.trhAux = quint8(c.trhAux);
         download(b, s);
 
         const QVariantMap group = dbRow("SELECT * FROM tabGroups");
@@ -423,6 +431,102 @@ QStringList dumpDatabase()
     return out;
 }
 
+// A full analyser of the type: every measure slot in use, spread over the
+// sixty tags, with every kind of value (error codes, negative bytes, the
+// seconds byte over its whole range), plants met again under other
+// boilers, and a later tag that replaces the analysis of an earlier one.
+AnalyserImageBuilder fullAnalyser(quint8 type)
+{
+    AnalyserImageBuilder b(type);
+    const int slotCount = int((measureSectorSizeOf(type) - 384) / 64);
+    const int tags = 60;
+    auto startOf = [](int t) {
+        return QDateTime(QDate(2020 + t % 7, 1 + t % 12, 1 + t % 28), QTime(8 + t % 9, t % 60));
+    };
+    int slot = 0;
+    for (int t = 0; t < tags; ++t) {
+        const int like = t == tags - 1 ? 14 : t; // the last tag replaces tag 14's analysis
+        TagSpec tag = fullTag();
+        tag.plant = QStringLiteral("Plant '%1'").arg(like % 45);
+        tag.boiler = QStringLiteral("B%1").arg(like % 4);
+        tag.shortName = QStringLiteral("Name %1").arg(t);
+        tag.operatorName = t % 5 ? QStringLiteral("Op %1").arg(t % 5) : QString();
+        tag.fuel = quint8(t % 10);
+        tag.refO2CO = qint16(t * 3 - 50);
+        // Signed bytes in a first-family measure, bytes in a second-family tag.
+        const bool second = isSecondFamily(type);
+        tag.param218 = second ? t % 3 : t % 3 - 1;
+        tag.param219 = 127 - t;
+        tag.param220 = second ? 2 * t : -t;
+        tag.param221 = float(t) / 8;
+        const int count = slotCount / tags + (t < slotCount % tags ? 1 : 0);
+        QList<MeasureSpec> measures;
+        for (int i = 0; i < count; ++i, ++slot) {
+            MeasureSpec m = fullMeasure(startOf(like).addSecs(60 * i), slot % 256 - 128, slot);
+            m.seconds = slot % 256;
+            for (int g = 0; g < 9; ++g)
+                m.gas[g] = slot % 10 == g ? analyserError(g + 1) : float(slot) / 7.0f - float(g) * 3.5f;
+            m.param223 = float(slot % 1000) / 3;
+            m.param253 = -float(slot) / 11;
+            m.param252 = slot % 13 == 0 ? analyserError(7) : 21.25f;
+            m.param80 = float(slot) * 1.5e-3f;
+            m.param60 = qint16(slot * 7 - 20000);
+            m.param61 = qint16(-slot);
+            m.param247 = qint16(slot % 256 - 128);
+            m.param248 = qint16(slot * 3);
+            m.param246 = qint16(-slot * 2);
+            m.aux1 = qint16(slot);
+            m.aux2 = qint16(slot % 500 - 250);
+            measures << m;
+        }
+        b.addTag(tag, measures);
+    }
+    return b;
+}
+
+TEST_F(ImportTest, AFullAnalyserOfEachFamilyStoresTheRowsAndTheTraceItAlwaysStored)
+{
+    // What the import stored of these analysers, every table and LastFile.csv,
+    // before it was made faster: a digest of the rows and lines.
+    const struct {
+        quint8 type;
+        int trhAux;
+        const char *digest;
+    } cases[] = {
+        {15, -1, "6ca24c4bb0c9ecdce90be151fc4079ada9b65ea835c15753f518b4a08e69201d"},
+        {13, 1, "040456f57ca4248752af05845cce5fc0e8b1f92633f9f1028a197cff947a3249"},
+        {12, 2, "2c0e3e5998af3161f5b54112d1547cd7a0eae7a911a8e5353f8c3387072f2597"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        gDB.exec("DELETE FROM tabPlants");
+        gDB.exec("DELETE FROM sqlite_sequence");
+        AnalyserSettings s = someSettings();
+        if (c.trhAux >= 0)
+            s.trhAux = quint8(c.trhAux);
+        s.aux[0].inputType = 2;
+        s.aux[1].scaleEnd = 99.5f;
+        s.aux[1].gain = 1.25f;
+        const AnalyserImageBuilder b = fullAnalyser(c.type);
+        try {
+            EXPECT_TRUE(download(b, s).isEmpty());
+        } catch (const platform::Error &e) {
+            FAIL() << e.number() << " " << e.description().toStdString();
+        }
+        // Every slot, but those of the analysis the last tag replaced.
+        const int slotCount = int((measureSectorSizeOf(c.type) - 384) / 64);
+        EXPECT_EQ(tableCount("tabMeasures"), slotCount - (slotCount / 60 + (14 < slotCount % 60 ? 1 : 0)));
+
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        for (const QString &row : dumpDatabase())
+            digest.addData((row + QLatin1Char('\n')).toUtf8());
+        QFile csv(LastCsvFile::defaultPath());
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        digest.addData(csv.readAll());
+        EXPECT_EQ(digest.result().toHex().toStdString(), c.digest);
+    }
+}
+
 TEST_F(ImportTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsItWas)
 {
     // A first download leaves an analysis that the failing one would replace.
@@ -447,8 +551,8 @@ TEST_F(ImportTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsItWas)
         EXPECT_EQ(e.number(), kErrDatabase);
         EXPECT_TRUE(e.description().contains("disk gone"));
     }
-    EXPECT_TRUE(gLastTask.startsWith("Storing measures 7 in DB.\r\nNUM=7\r\nDATE="))
-        << gLastTask.toStdString();
+    EXPECT_TRUE(lastTask.startsWith("Storing measures 7 in DB.\r\nNUM=7\r\nDATE="))
+        << lastTask.toStdString();
     gDB.exec("DROP TRIGGER failOnSlot7");
     EXPECT_EQ(dumpDatabase(), dump);
 
@@ -467,10 +571,9 @@ TEST_F(ImportTest, TheLastTaskTraceNamesTheValuesOfTheMeasureBeingStored)
     Transaction t(gDB);
     qint32 group;
     ASSERT_TRUE(import.checkmeasuresfortagandstore(d.tags.at(0), group));
-    gLastTask = "Storing measures 1 in DB.";
     QString line;
     import.StoreTagMeasures(d.tags.at(0).measures.at(1), group, line);
-    const QStringList trace = gLastTask.split("\r\n");
+    const QStringList trace = ("Storing measures 1 in DB." + import.trace()).split("\r\n");
     EXPECT_EQ(trace.mid(0, 2), (QStringList{"Storing measures 1 in DB.", "NUM=1"}));
     EXPECT_TRUE(trace[2].startsWith("DATE=")) << trace[2].toStdString();
     EXPECT_EQ(trace.mid(3),
@@ -482,7 +585,6 @@ TEST_F(ImportTest, TheLastTaskTraceNamesTheValuesOfTheMeasureBeingStored)
 
     // The second family's trace.
     gDB.exec("DELETE FROM tabPlants");
-    gTrhAux = 1;
     AnalyserImageBuilder s(12);
     MeasureSpec m = fullMeasure(kMarch7, 0);
     m.seconds = 7;
@@ -492,12 +594,13 @@ TEST_F(ImportTest, TheLastTaskTraceNamesTheValuesOfTheMeasureBeingStored)
     m.aux1 = 44;
     m.aux2 = -1;
     s.addTag(tagFor("P", "B"), {m});
-    const DownloadedAnalyses d12 = decoded(s);
+    AnalyserSettings selector1;
+    selector1.trhAux = 1;
+    const DownloadedAnalyses d12 = decoded(s, selector1);
     TagImport import12(d12, gDB);
     ASSERT_TRUE(import12.checkmeasuresfortagandstore(d12.tags.at(0), group));
-    gLastTask = "Storing measures in DB.";
     import12.StoreTagMeasures(d12.tags.at(0).measures.at(0), group, line);
-    EXPECT_EQ(gLastTask.split("\r\n"),
+    EXPECT_EQ(("Storing measures in DB." + import12.trace()).split("\r\n"),
               (QStringList{"Storing measures in DB.", "GAS1=20.5", "GAS2=3.25", "GAS3=100",
                            "GAS4=0.5", "GAS5=4.5", "GAS6=9", "GAS7=1.5", "GAS8=2.5", "GAS9=3.5",
                            "[param:247]=-3", "DATE=07/03/2024 09:05:07", "235", "12", "44", "-1"}));

@@ -6,6 +6,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
 namespace {
 
 const QString kHeading = QStringLiteral(
@@ -57,7 +63,6 @@ TEST_F(ImportTest, LastFileOfASecondFamilyDownloadFollowsTheAuxiliarySelector)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.trhAux);
-        gTrhAux = quint8(c.trhAux);
         AnalyserImageBuilder b(12);
         MeasureSpec m;
         m.when = QDateTime(QDate(2024, 12, 25), QTime(12, 0));
@@ -72,7 +77,9 @@ TEST_F(ImportTest, LastFileOfASecondFamilyDownloadFollowsTheAuxiliarySelector)
         m.param60 = 5;
         m.param61 = 0;
         b.addTag(tagFor(QString::fromUtf8("Kessel Müller"), "K1"), {m});
-        download(b);
+        AnalyserSettings s;
+        s.trhAux = quint8(c.trhAux);
+        download(b, s);
         EXPECT_EQ(lastFileLines(), (QStringList{kHeading, QString::fromUtf8(c.line)}));
     }
 }
@@ -99,7 +106,7 @@ TEST_F(ImportTest, ATraceFileThatCannotBeOpenedFailsTheDownloadBeforeAnyTag)
     } catch (const platform::Error &e) {
         EXPECT_EQ(e.number(), 52);
     }
-    EXPECT_EQ(gLastTask, "Create Last.csv file and write Heading.");
+    EXPECT_EQ(lastTask, "Create Last.csv file and write Heading.");
     EXPECT_EQ(tableCount("tabPlants"), 0);
 }
 
@@ -121,6 +128,58 @@ TEST(LastCsvTexts, NumbersUseAPointAndTheGeneralForm)
     EXPECT_EQ(CsvDecimalPoint("23.5"), "23.5");
 }
 
+// The general form as the platform's conversion makes it, rounded to so
+// many significant digits ("%G" with an upper-case exponent).
+std::string roundedGeneral(double value, int digits)
+{
+    if (value == 0)
+        return "0";
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+    std::string text(buffer, r.ptr);
+    for (char &c : text)
+        if (c == 'e')
+            c = 'E';
+    return text;
+}
+
+TEST(LastCsvTexts, EveryNumberReadsAsTheRoundedGeneralFormWhateverItsBits)
+{
+    std::mt19937 random(20240307);
+    QList<float> singles = {1e7f, 9999999.0f, 9999999.5f, 1e-4f, 9.9999997e-5f, 1e-5f, 123456.75f,
+                            0.30000001f, -1e-38f, 1e-39f, 1.4e-45f, 3.4028235e38f, 1234567.5f,
+                            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(), analyserError(5), -0.0f};
+    for (int i = 0; i < 1000000; ++i) {
+        const quint32 bits = random();
+        float f;
+        std::memcpy(&f, &bits, 4);
+        singles << f;
+    }
+    for (int i = -100000; i <= 100000; ++i)
+        singles << float(i) / 100.0f;
+    for (float f : singles) {
+        QByteArray line("x");
+        appendSingleText(line, f);
+        ASSERT_EQ(line.mid(1).toStdString(), roundedGeneral(double(f), 7)) << std::hexfloat << f;
+    }
+
+    QList<double> doubles;
+    for (int i = -32768; i <= 32767; ++i)
+        doubles << i / 10.0;
+    for (int i = 0; i < 200000; ++i) {
+        const quint64 bits = (quint64(random()) << 32) | random();
+        double d;
+        std::memcpy(&d, &bits, 8);
+        doubles << d;
+    }
+    for (double d : doubles) {
+        QByteArray line;
+        appendDoubleText(line, d);
+        ASSERT_EQ(line.toStdString(), roundedGeneral(d, 15)) << std::hexfloat << d;
+    }
+}
+
 TEST(LastCsvTexts, DatesAsMonthDayYearWithATwelveHourClock)
 {
     const struct {
@@ -140,7 +199,7 @@ TEST(LastCsvFileTest, WritingToAFileThatIsNotOpenRaisesAFileError)
 {
     LastCsvFile csv;
     try {
-        csv.writeLine("x");
+        csv.writeLine(QStringLiteral("x"));
         FAIL();
     } catch (const platform::Error &e) {
         EXPECT_EQ(e.number(), 52);

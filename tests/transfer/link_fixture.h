@@ -15,10 +15,13 @@
 #include "tools/sim/simimages.h"
 #include "transfer/frmadvance.h"
 #include "transfer/globals.h"
+#include "transfer/transferoperation.h"
 #include "transfer/transfers.h"
 #include "ui/windows.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -100,6 +103,8 @@ protected:
 
     void TearDown() override
     {
+        TransferOperation::abortAll();
+        finish();
         Windows::unloadAllExcept(nullptr);
         QApplication::processEvents();
         Windows::unregisterAll();
@@ -123,8 +128,18 @@ protected:
     void store(const AnalyserImageBuilder &images) { sim::loadImages(analyser, images); }
 
     // The browser's download button: the transfer window's operation with
-    // the main frame as the caller.
-    void download() { DownloadAnalyses(&frame); }
+    // the main frame as the caller, until it has ended.
+    void download()
+    {
+        DownloadAnalyses(&frame);
+        finish();
+    }
+    // Waits until every transfer has ended and given the port back.
+    static void finish()
+    {
+        ASSERT_TRUE(runEventsUntil([] { return !TransferOperation::anyRunning(); }, 30000))
+            << "a transfer did not end";
+    }
 
     frmadvance *window() const
     {
@@ -153,6 +168,22 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+
+    // Runs the window thread's events, deferred deletions included, until
+    // the condition holds; false when it did not within the time.
+    static bool runEventsUntil(const std::function<bool()> &done, qint64 ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QThread::msleep(2);
+        }
+        return true;
+    }
 
     // Requests of one command the analyser received, in order.
     QList<sim::Request> requestsOf(quint16 command) const

@@ -192,7 +192,6 @@ TEST_F(ImportTest, FirstFamilyRecordsAtTheirOffsets)
 
 TEST_F(ImportTest, SecondFamilyRecordsAtTheirOffsets)
 {
-    gTrhAux = 0; // the auxiliary values are param:253 and param:252
     Image tags = tagSector(0, 3);
     tags.u8(1024 + 208, 218);
     tags.u8(1024 + 209, 219);
@@ -216,7 +215,9 @@ TEST_F(ImportTest, SecondFamilyRecordsAtTheirOffsets)
     measures.u16(m + 58, 5);
     measures.u16(m + 60, 0);
 
-    ASSERT_TRUE(downloadImages(12, tags.bytes, measures.bytes).isEmpty());
+    AnalyserSettings selector0; // the auxiliary values are param:253 and param:252
+    selector0.trhAux = 0;
+    ASSERT_TRUE(downloadImages(12, tags.bytes, measures.bytes, selector0).isEmpty());
 
     QVariantMap group = kTagColumns;
     group.insert({{"Starting date", "2024-12-25T12:00:00"}, {"param:218", 218},

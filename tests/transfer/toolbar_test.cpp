@@ -60,6 +60,7 @@ TEST_F(FromTheToolbar, TheDownloadButtonRunsTheDownloadWithTheFrameAsCaller)
     ASSERT_TRUE(downloadButton->isEnabled());
 
     downloadButton->trigger();
+    finish();
 
     ASSERT_NE(window(), nullptr);
     EXPECT_EQ(status(), QStringLiteral("Receiving...Done")) << window()->detailsText().toStdString();

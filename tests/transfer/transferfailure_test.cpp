@@ -3,7 +3,7 @@
 // LastFile.csv.
 #include "tests/transfer/link_fixture.h"
 
-#include "analyser/session.h"
+#include "analyser/portclaim.h"
 #include "quilink/qlkerrors.h"
 #include "platform/serialport.h"
 #include "quilink/quilink.h"
@@ -61,7 +61,7 @@ TEST_F(OverTheLink, LinkCutInTheMeasureSectorLeavesGasMdbAsItWas)
     EXPECT_EQ(lastFile(), traceBefore); // the storage phase was not reached
     EXPECT_TRUE(calls == (QStringList{"frmAnalysisSel.resync", "frmMeasures.resync"}))
         << calls.join(QLatin1Char(' ')).toStdString(); // from the first download only
-    EXPECT_FALSE(window()->session().isOpen());
+    EXPECT_EQ(window()->operation(), nullptr); // gone with the port it held
     EXPECT_FALSE(PortClaim::anyClaimed());
 }
 
@@ -126,10 +126,15 @@ TEST_F(OverTheLink, APortThatNeverOpensIsTriedTenTimes)
 
     EXPECT_EQ(pauses, QList<qint64>(10, 1000));
     ASSERT_EQ(dialogs.messages().size(), 1);
-    // The message names the port it tried and the device that stands for it.
-    EXPECT_EQ(dialogs.messages()[0].text,
-              QStringLiteral("Error Opening commport\r\nPort COM5, device %1")
-                  .arg(folder.file(QStringLiteral("no-such-device"))));
+    // The message names the port it tried and the device that stands for
+    // it, and tells what to do about it.
+    EXPECT_EQ(dialogs.messages()[0].text.toStdString(),
+              QStringLiteral("Error Opening commport\r\nPort COM5, device %1\r\nCheck that the "
+                             "analyser's adapter is plugged in; ? > Find USB serial adapter tells "
+                             "the port it is on. The user must belong to the group of the serial "
+                             "port (dialout).")
+                  .arg(folder.file(QStringLiteral("no-such-device")))
+                  .toStdString());
     EXPECT_EQ(dialogs.messages()[0].icon, platform::Icon::None);
     EXPECT_EQ(dialogs.messages()[0].title, QString());
     EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
@@ -177,6 +182,7 @@ TEST_F(OverTheLink, TheClockIsSetToTheComputersDateAndTime)
     analyser.setClock(QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
     const QDateTime before = QDateTime::currentDateTime();
     SetAnalyserClock(&frame);
+    finish();
     const QDateTime after = QDateTime::currentDateTime();
 
     EXPECT_EQ(status(), QStringLiteral("Setting clock...Done")) << window()->detailsText().toStdString();
@@ -193,6 +199,7 @@ TEST_F(OverTheLink, AClockPortThatDoesNotOpenFailsAtOnceWithTheControlsError)
 {
     mapPort(folder.file(QStringLiteral("no-such-device")));
     SetAnalyserClock(&frame);
+    finish();
 
     EXPECT_EQ(status(), QStringLiteral("Setting clock...Failed"));
     EXPECT_TRUE(pauses.isEmpty());

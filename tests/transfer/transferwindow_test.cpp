@@ -7,6 +7,9 @@
 #include "quilink/qlkerrors.h"
 
 #include <QCursor>
+#include <QLocale>
+#include <QPointer>
+#include <QTest>
 #include <QScreen>
 
 #include <cstring>
@@ -39,7 +42,7 @@ TEST_F(OverTheLink, AnEmptyAnalyserDownloadsNothingAndTheFrameWaitsForTheClose)
     EXPECT_EQ(window()->stateText(), QString());
     EXPECT_EQ(button()->text(), QStringLiteral("&Close"));
     EXPECT_EQ(bar(), 100);
-    EXPECT_EQ(window()->detailsText(), QString());
+    EXPECT_EQ(window()->detailsText(), QStringLiteral("Analyses stored: 0, measures stored: 0"));
     EXPECT_EQ(pauses, QList<qint64>{1000}); // after the opening that succeeded
     for (const char *table : {"tabPlants", "tabGenerators", "tabGroups", "tabMeasures"})
         EXPECT_EQ(tableCount(table), 0) << table;
@@ -72,6 +75,63 @@ TEST_F(OverTheLink, AnEmptyAnalyserDownloadsNothingAndTheFrameWaitsForTheClose)
     EXPECT_EQ(frame.cursor().shape(), Qt::ArrowCursor);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Windows::loaded(QStringLiteral("frmadvance")), nullptr);
+}
+
+TEST_F(OverTheLink, AfterADownloadTheDetailsNameWhatWasStoredAndEnterOrEscapeCloseTheWindow)
+{
+    AnalyserImageBuilder b(11);
+    b.addTag(tagFor(QStringLiteral("P-1"), QStringLiteral("B-1")),
+             {measureAt(kMarch7), measureAt(kMarch7.addSecs(60)), measureAt(kMarch7.addSecs(120))});
+    b.addTag(tagFor(QStringLiteral("P-2"), QStringLiteral("B-2")),
+             {measureAt(kMarch7.addDays(1)), measureAt(kMarch7.addDays(1).addSecs(60))});
+    store(b);
+    const QString started1 = QLocale().toString(kMarch7, QLocale::ShortFormat);
+    const QString started2 = QLocale().toString(kMarch7.addDays(1), QLocale::ShortFormat);
+    // The key, and the control that has the focus when it is pressed.
+    const struct {
+        Qt::Key key;
+        const char *focus;
+    } cases[] = {{Qt::Key_Return, "cmdabort"}, {Qt::Key_Enter, "cmdDetails"}, {Qt::Key_Escape, "txtDetails"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.focus);
+        download();
+        ASSERT_EQ(status(), QStringLiteral("Receiving...Done")) << window()->detailsText().toStdString();
+        EXPECT_EQ(window()->detailsText().split(QStringLiteral("\r\n")),
+                  (QStringList{QStringLiteral("Analyses stored: 2, measures stored: 5"),
+                               QStringLiteral("Plant P-1, boiler B-1, started %1, measures: 3").arg(started1),
+                               QStringLiteral("Plant P-2, boiler B-2, started %1, measures: 2").arg(started2)}));
+        EXPECT_EQ(window()->heightTwips(), 2325); // the pane stays as the user left it
+
+        QPointer<frmadvance> shown = window();
+        QApplication::setActiveWindow(shown);
+        auto *focused = shown->findChild<QWidget *>(QLatin1String(c.focus));
+        focused->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focused);
+        QTest::keyClick(focused, c.key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(shown.isNull());
+        EXPECT_TRUE(frame.isEnabled());
+    }
+}
+
+TEST_F(OverTheLink, WhileATransferRunsEnterAndEscapeLeaveTheWindowAlone)
+{
+    AnalyserImageBuilder b(11);
+    b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {measureAt(kMarch7)});
+    store(b);
+    analyser.setWireBaud(9600); // the tag sector alone takes some twenty seconds
+    DownloadAnalyses(&frame);
+    ASSERT_TRUE(runEventsUntil([&] { return analyser.requestCount() > 20; }, 10000));
+    QApplication::setActiveWindow(window());
+    button()->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(status(), QStringLiteral("Receiving (Phase 1)...In progress"));
+    button()->click(); // Abort
+    finish();
+    EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
 }
 
 class OneTagOfEachFamily : public OverTheLink, public ::testing::WithParamInterface<int> {};
@@ -228,10 +288,15 @@ TEST_F(OverTheLink, RefusedTagsAreReportedAndTheOtherTagsImported)
                   .toInt(),
               12);
     EXPECT_EQ(tableCount("tabPlants"), 2); // P1 as it was, P2
-    // The broken chain is named in the details, which open by themselves.
-    EXPECT_EQ(window()->detailsText(),
+    // The broken chain is named in the details, which open by themselves,
+    // before what was stored.
+    const QStringList details = window()->detailsText().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(details.size(), 3);
+    EXPECT_EQ(details[0],
               QStringLiteral("Tag 2 (plant P3, boiler B3) not imported, its chain of measures is "
                              "broken: measure 2 comes again (the chain loops)."));
+    EXPECT_EQ(details[1], QStringLiteral("Analyses stored: 1, measures stored: 1"));
+    EXPECT_TRUE(details[2].startsWith(QStringLiteral("Plant P2, boiler B2, started "))) << details[2].toStdString();
     EXPECT_EQ(window()->heightTwips(), 4845);
 }
 
@@ -331,6 +396,7 @@ TEST_F(OverTheLink, TheWindowOpensOverTheMiddleOfTheFrameAndWhollyOnTheScreen)
         frame.setGeometry(r);
         frame.show();
         SetAnalyserClock(&frame);
+        finish();
         ASSERT_EQ(status(), QStringLiteral("Setting clock...Done"));
         const QRect shown = window()->frameGeometry();
         EXPECT_TRUE(screen.contains(shown));

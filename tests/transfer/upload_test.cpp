@@ -5,7 +5,6 @@
 
 #include "analyser/portclaim.h"
 #include "analyser/records.h"
-#include "analyser/session.h"
 #include "core/datarow.h"
 #include "transfer/upload.h"
 
@@ -68,6 +67,7 @@ public:
     void upload(const QString &operatorName = QStringLiteral("Anna"))
     {
         UploadSelectedBoilers(&frame, operatorName, selection());
+        finish();
     }
     void closeWindow()
     {
@@ -279,6 +279,7 @@ TEST_F(Upload, ABoilerDeletedAfterItsSelectionIsNamedInTheFailure)
     dialogs.expectMessage(platform::Answer::Ok, QStringLiteral("Plant: P1, boiler: B"));
 
     UploadSelectedBoilers(&frame, QStringLiteral("Anna"), rows);
+    finish();
 
     EXPECT_EQ(status(), QStringLiteral("Sending...Failed"));
     // The upload's details: an empty line after the number, the description
@@ -321,7 +322,7 @@ TEST_F(Upload, ALinkThatFailsInTheMiddleEndsTheUploadAndTriesLocalModeOnce)
         // The boilers stay unbound: their tags are not in the analyser.
         EXPECT_EQ(dbRows(QStringLiteral("SELECT 1 FROM tabGenerators WHERE \"InstrumentID\" <> 0")).size(),
                   0);
-        EXPECT_FALSE(window()->session().isOpen());
+        EXPECT_EQ(window()->operation(), nullptr); // gone with the port it held
         EXPECT_FALSE(PortClaim::anyClaimed());
         if (c.linkAlive) {
             const QList<sim::Request> modes = requestsOf(0xDF02);

@@ -1,6 +1,8 @@
+#include "analyser/portclaim.h"
 #include "core/backup.h"
 #include "core/utils.h"
 #include "tests/ui/fixture.h"
+#include "ui/clearcommand.h"
 #include "ui/frmMDI.h"
 #include "ui/startup.h"
 
@@ -11,6 +13,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -290,6 +294,42 @@ TEST_F(Backup, RestoreBringsBackTheSavedDataAndReopensTheProgramState)
     EXPECT_NE(Windows::loaded("frmAnalysisSel"), nullptr);
     EXPECT_EQ(Windows::loaded("frmfuels"), nullptr);
     EXPECT_FALSE(QFile::exists(gasPath() + "-journal"));
+}
+
+TEST_F(Backup, RestoreAndClearAllWaitWhileATransferHoldsThePort)
+{
+    addPlant("P1");
+    const QString saved = folder.file("saved.mdb");
+    ASSERT_TRUE(BackupDatabaseTo(saved));
+    addPlant("P2");
+    const QByteArray before = bytes(gasPath());
+    // A transfer whose window was closed while it gives the port back.
+    PortClaim transfer = PortClaim::acquire(5, QStringLiteral("transfer"));
+    struct Command {
+        const char *what;
+        std::function<void()> run;
+    } commands[] = {
+        {"restore", [&] { frame->menuItem("mnuRestore")->trigger(); }},
+        {"clear all (options)", [] { RunClearAllCommand(ClearAllCommand::Options); }},
+        {"clear all (about)", [] { RunClearAllCommand(ClearAllCommand::About); }},
+    };
+    for (const Command &c : commands) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        dialogs.expectMessage(platform::Answer::Ok, "A transfer with the analyser is running");
+        c.run();
+        ASSERT_EQ(dialogs.messages().size(), 1); // no question, no file dialog
+        EXPECT_EQ(dialogs.messages()[0].icon, platform::Icon::Information);
+        EXPECT_TRUE(dialogs.fileRequests().isEmpty());
+        EXPECT_EQ(plants(), (QStringList{"P1", "P2"}));
+        EXPECT_EQ(bytes(gasPath()), before);
+    }
+
+    // Once the port is given back the restore runs as ever.
+    transfer.release();
+    dialogs.clear();
+    restore(saved, "Database restore successfully completed.");
+    EXPECT_EQ(plants(), QStringList{"P1"});
 }
 
 TEST_F(Backup, RestoreOfferRunsTheBackupFirstAndItsCancelStillRestores)

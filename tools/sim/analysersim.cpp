@@ -125,6 +125,8 @@ struct Analyser::State : PtyServer {
     int pauseAfter = -1;
     qint64 pauseMs = 0;
     qint64 linkBudget = -1; // bytes the analyser may still send; -1 no limit
+    bool hangUpAtEnd = false; // the budget spent, the line hangs up
+    std::atomic<bool> hungUp{false};
     qint32 wireBaud = 0;
     // log
     QList<Request> requests;
@@ -147,6 +149,17 @@ struct Analyser::State : PtyServer {
     {
         std::lock_guard<std::mutex> l(m);
         return linkBudget == 0;
+    }
+    // Thread only: hangs the line up once its budget is spent.
+    void hangUpWhenSpent()
+    {
+        {
+            std::lock_guard<std::mutex> l(m);
+            if (!hangUpAtEnd || linkBudget != 0 || hungUp)
+                return;
+        }
+        pty.hangUp();
+        hungUp = true;
     }
     qint64 byteUs() const { return wireBaud > 0 ? 10000000LL / wireBaud : 0; }
     QDateTime clockNow() const
@@ -376,10 +389,23 @@ void Analyser::cutLinkAfter(qint64 bytes)
     d->linkBudget = std::max<qint64>(bytes, 0);
 }
 
+void Analyser::hangUpAfter(qint64 bytes)
+{
+    std::lock_guard<std::mutex> l(d->m);
+    d->linkBudget = std::max<qint64>(bytes, 0);
+    d->hangUpAtEnd = true;
+}
+
+bool Analyser::hungUp() const
+{
+    return d->hungUp;
+}
+
 void Analyser::restoreLink()
 {
     std::lock_guard<std::mutex> l(d->m);
     d->linkBudget = -1;
+    d->hangUpAtEnd = false;
 }
 
 void Analyser::clearFaults()
@@ -393,6 +419,7 @@ void Analyser::clearFaults()
     d->busyUntilUs = 0;
     d->pauseAfter = -1;
     d->linkBudget = -1;
+    d->hangUpAtEnd = false;
 }
 
 void Analyser::setWireBaud(qint32 baud)
@@ -463,6 +490,7 @@ void Analyser::State::run()
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     char buf[4096];
     while (!stopping) {
+        hangUpWhenSpent();
         pollfd p{pty.master(), POLLIN, 0};
         const int r = ::poll(&p, 1, 20);
         if (r <= 0)
@@ -742,6 +770,7 @@ void Analyser::State::send(const QByteArray &bytes, qint64 completeUs, int pause
         ++turnaroundCount;
     }
     writeTimed(pty.master(), out, bt, pauseAfterBytes, pauseForMs, stopping);
+    hangUpWhenSpent();
 }
 
 } // namespace sim

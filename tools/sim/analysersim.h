@@ -148,6 +148,12 @@ public:
     // The link breaks once the analyser has sent this many more bytes:
     // nothing goes either way until restoreLink.
     void cutLinkAfter(qint64 bytes);
+    // The line hangs up once the analyser has sent this many more bytes, as
+    // when the adapter is pulled out: the pseudo-terminal is closed, and the
+    // program's side of it fails on its next read or write. Nothing brings
+    // it back; the device path is gone.
+    void hangUpAfter(qint64 bytes);
+    bool hungUp() const;
     void restoreLink();
     void clearFaults();
 

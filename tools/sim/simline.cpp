@@ -134,6 +134,12 @@ bool Pty::open(QString *error)
 
 void Pty::close()
 {
+    hangUp();
+    path_.clear();
+}
+
+void Pty::hangUp()
+{
     if (slave_ >= 0)
         ::close(slave_);
     if (master_ >= 0)

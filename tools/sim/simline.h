@@ -60,6 +60,8 @@ public:
     // False (and the reason) when the pair cannot be made.
     bool open(QString *error = nullptr);
     void close();
+    // Closes both sides but keeps the path: the far end sees a hang-up.
+    void hangUp();
     bool isOpen() const { return master_ >= 0; }
     int master() const { return master_; }
     QString path() const { return path_; }

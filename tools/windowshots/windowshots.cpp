@@ -46,6 +46,7 @@
 #include "tools/sim/simfuels.h"
 #include "tools/sim/simimages.h"
 #include "transfer/frmadvance.h"
+#include "transfer/transferoperation.h"
 #include "ui/datagrid.h"
 #include "ui/formutils.h"
 #include "ui/frmAbout.h"
@@ -85,6 +86,17 @@ void settle(int ms = 50)
         QApplication::processEvents();
         QThread::msleep(5);
     } while (t.elapsed() < ms);
+}
+
+// Runs the events until every transfer has ended and given the port back.
+void waitForTransfers()
+{
+    QElapsedTimer t;
+    t.start();
+    while (TransferOperation::anyRunning() && t.elapsed() < 60000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
 }
 
 void save(QWidget *w, const QString &name)
@@ -276,6 +288,7 @@ void shotVisitsAndFuels(frmMDI *frame, const QString &home, sim::Analyser &analy
         auto *transfer = new frmadvance;
         transfer->setPortPause([](qint64) {});
         transfer->sendtagselected(frame, QStringLiteral("G. Ferrari"), selected.selectedRows());
+        waitForTransfers();
         transfer->show();
         save(transfer, QStringLiteral("upload-done.png"));
         transfer->close();
@@ -291,6 +304,7 @@ void shotVisitsAndFuels(frmMDI *frame, const QString &home, sim::Analyser &analy
     auto *transfer = new frmadvance;
     transfer->setPortPause([](qint64) {});
     transfer->getfuels(frame);
+    waitForTransfers();
     settle();
     frmfuels fuels;
     fuels.resize(560, 330);
@@ -331,8 +345,11 @@ void shotTransfers(frmMDI *frame, const QString &home, Answers &answers)
         frmadvance transfer;
         transfer.setPortPause([](qint64) {});
         transfer.getresults(frame);
+        waitForTransfers();
         transfer.show();
         save(&transfer, QStringLiteral("download-done.png"));
+        transfer.cmdDetails_Click();
+        save(&transfer, QStringLiteral("download-stored.png"));
         transfer.close();
     }
     shotMainWindow(frame, 1, true, QStringLiteral("main-window-after-download.png"));
@@ -344,6 +361,7 @@ void shotTransfers(frmMDI *frame, const QString &home, Answers &answers)
         transfer.setPortPause([](qint64) {});
         answers.nextPicture = QStringLiteral("message-port.png");
         transfer.getresults(frame);
+        waitForTransfers();
         transfer.show();
         transfer.cmdDetails_Click();
         save(&transfer, QStringLiteral("download-failed.png"));

@@ -1,0 +1,116 @@
+// The transfer operations on their own, without the transfer window: what
+// they report, what they store and announce, and how they end.
+#include "tests/transfer/link_fixture.h"
+
+#include "analyser/portclaim.h"
+#include "quilink/qlkerrors.h"
+#include "transfer/upload.h"
+
+namespace {
+
+const QDateTime kMarch7(QDate(2024, 3, 7), QTime(21, 5));
+
+} // namespace
+
+// An operation made, watched and started as a window would, with no window.
+class Operation : public OverTheLink {
+protected:
+    TransferOperation *make(TransferKind kind)
+    {
+        auto *operation = new TransferOperation(kind);
+        operation->setPortPause([](qint64) {});
+        QObject::connect(operation, &TransferOperation::progressed,
+                         [this](int percent) { progress << percent; });
+        QObject::connect(operation, &TransferOperation::phaseReached,
+                         [this](int phase) { phases << phase; });
+        QObject::connect(operation, &TransferOperation::finished, [this](const TransferResult &r) {
+            results << r;
+            releasedBeforeResult = releasedBeforeResult || released;
+        });
+        QObject::connect(operation, &TransferOperation::released, [this] { released = true; });
+        return operation;
+    }
+    void run(TransferOperation *operation)
+    {
+        operation->start();
+        finish();
+    }
+
+    QList<int> progress;
+    QList<int> phases;
+    QList<TransferResult> results;
+    bool released = false;
+    bool releasedBeforeResult = false;
+};
+
+TEST_F(Operation, ADownloadWithoutItsWindowStoresReportsAnnouncesAndGoes)
+{
+    AnalyserImageBuilder b(11);
+    b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")),
+             {measureAt(kMarch7), measureAt(kMarch7.addSecs(60))});
+    store(b);
+    QPointer<TransferOperation> download = make(TransferKind::Download);
+    run(download);
+
+    ASSERT_EQ(results.size(), 1);
+    const TransferResult &r = results.first();
+    EXPECT_TRUE(r.succeeded) << r.details.toStdString();
+    ASSERT_EQ(r.stored.analyses.size(), 1);
+    EXPECT_EQ(r.stored.analyses.first().plant, QStringLiteral("P"));
+    EXPECT_EQ(r.stored.analyses.first().measures, 2);
+    EXPECT_EQ(r.stored.measures, 2);
+    EXPECT_EQ(tableCount("tabMeasures"), 2);
+    EXPECT_EQ(phases, (QList<int>{2, 3}));
+    EXPECT_EQ(progress.last(), 100);
+    // The other windows hear of the new analyses from the operation itself.
+    EXPECT_EQ(calls, (QStringList{"frmAnalysisSel.resync", "frmMeasures.resync"}));
+    EXPECT_EQ(gInstrument->Instrument_ID(), 11);
+    // The outcome first, then the port given back, then the operation gone.
+    EXPECT_TRUE(released);
+    EXPECT_FALSE(releasedBeforeResult);
+    EXPECT_FALSE(PortClaim::anyClaimed());
+    EXPECT_TRUE(download.isNull());
+}
+
+TEST_F(Operation, AnUploadWithNobodyToAskDoesNotOverwriteAnalysesNotDownloaded)
+{
+    gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\") VALUES ('P')"));
+    gDB.exec(QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", "
+                            "\"Select for download\") VALUES ('P', 'B', 0, 1)"));
+    AnalyserImageBuilder held(10);
+    held.addTag(tagFor(QStringLiteral("Old"), QStringLiteral("B-7")), {measureAt(kMarch7)});
+    store(held);
+    const QByteArray before = analyser.memory(sim::Tags);
+    TransferOperation *upload = make(TransferKind::Upload);
+    upload->setUpload(QStringLiteral("Anna"),
+                      SelectRows(QStringLiteral("SELECT * FROM QuerySelecttoDownload")));
+    run(upload); // no window to ask through: the answer is No
+
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_FALSE(results.first().succeeded);
+    EXPECT_EQ(results.first().number, kErrUploadDeclined);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(analyser.memory(sim::Tags), before);
+    EXPECT_EQ(gDB.value(QStringLiteral("SELECT \"InstrumentID\" FROM tabGenerators")).toInt(), 0);
+    EXPECT_FALSE(analyser.isRemote());
+}
+
+TEST_F(Operation, AnAbortBeforeTheFirstRequestEndsItWithoutTouchingTheAnalyser)
+{
+    for (TransferKind kind : {TransferKind::Download, TransferKind::FuelTable, TransferKind::Upload,
+                              TransferKind::Clock}) {
+        SCOPED_TRACE(int(kind));
+        results.clear();
+        analyser.clearRequests();
+        TransferOperation *operation = make(kind);
+        operation->abort();
+        run(operation);
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(results.first().number, QLerr_cancelledsend);
+        EXPECT_TRUE(results.first().details.startsWith(
+            QStringLiteral("Error Number : %1").arg(QLerr_cancelledsend)));
+        EXPECT_EQ(analyser.requestCount(), 0);
+        EXPECT_FALSE(PortClaim::anyClaimed());
+    }
+    EXPECT_TRUE(calls.isEmpty());
+}
