@@ -1,5 +1,6 @@
 #include "live/demo.h"
 
+#include "analyser/models.h"
 #include "core/translate.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ LiveMessage DemoAcquisition::ConfigDemoCell(LiveRecord &record, const BrowserSel
         case BoilerBinding::Wrong:
             return WrongAnalyserMessage(QString::fromLatin1(kWrongAnalyserDemoText), link);
         case BoilerBinding::Accepted:
-            if (type == 12 || type == 13)
+            if (usesExtendedLiveSet(type))
                 SetDemoCellsExtended(record);
             else
                 SetDemoCellsBasic(record);

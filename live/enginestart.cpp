@@ -1,5 +1,6 @@
 #include "live/engine.h"
 
+#include "analyser/models.h"
 #include "analyser/session.h"
 #include "core/app.h"
 #include "core/errors.h"
@@ -17,12 +18,6 @@ namespace live {
 using namespace engine_messages;
 
 namespace {
-
-// The analysers polled with the extended frame set.
-bool extendedType(quint8 typeId)
-{
-    return typeId == 12 || typeId == 13;
-}
 
 // The procedure a failure of the start is recorded with.
 const QString kStartProcedure = QStringLiteral("Private Sub iSwitch_StartStop");
@@ -115,7 +110,7 @@ void AcquisitionEngine::startPCMaster()
             return;
         }
         resetAcquisitionState();
-        if (extendedType(typeId))
+        if (usesExtendedLiveSet(typeId))
             aux = readAuxConfig(session, typeId, protocol);
         else
             protocol = CreateInstrumentProtocol(typeId);
@@ -131,7 +126,7 @@ void AcquisitionEngine::startPCMaster()
         return;
     }
 
-    extendedSet_ = extendedType(typeId);
+    extendedSet_ = usesExtendedLiveSet(typeId);
     link_->setInstrumentTypeId(typeId);
     if (!openLinkAfterSession(session))
         return;
