@@ -5,12 +5,6 @@
 
 namespace live {
 
-void showLiveMessage(const LiveMessage &message)
-{
-    if (!message.isEmpty())
-        platform::showMessage(message.text, message.icon);
-}
-
 QString PortText(const LinkSettings &link)
 {
     return QStringLiteral("\r\nPort:") + QString::number(link.serialPort)

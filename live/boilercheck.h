@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analyser/linkparameters.h"
+#include "live/enginemessages.h"
 #include "platform/dialogs.h"
 
 #include <QString>
@@ -13,16 +14,6 @@
 // connected analyser; a boiler not yet bound to an analyser (type 0) is
 // bound to it.
 namespace live {
-
-// A message of the live window: a box without a title of its own.
-struct LiveMessage {
-    QString text;
-    platform::Icon icon = platform::Icon::Critical;
-    bool isEmpty() const { return text.isEmpty(); }
-};
-
-// Shows a message (nothing for an empty one).
-void showLiveMessage(const LiveMessage &message);
 
 // The tail of every message of the checks: a line with "Port:" and the
 // configured port number, a line with "Baudrate:" and the configured rate.

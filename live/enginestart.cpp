@@ -210,6 +210,7 @@ void AcquisitionEngine::beginAcquisition(AcqType type, const LiveMoment &now)
     acquisition_.start = now;
     acquisition_.registrationSec = times_.registrationSec;
     lastSampleMs_ = now.ms;
+    lastSetMs_ = now.ms;
     typeTaken_ = false;
     if (sink_)
         sink_->acquisitionStarted(acquisition_);

@@ -26,6 +26,11 @@ public:
     bool checkFirstDataSet(const live::LiveRecord &, const live::LiveAcquisition &) override
     {
         ++checks;
+        if (!checkAnswer && !refusal.isEmpty()) {
+            live::SinkFailure f;
+            f.refusal = {refusal, platform::Icon::Critical};
+            reportFailure(f);
+        }
         return checkAnswer;
     }
     bool dataSetComplete(const live::LiveRecord &record, const live::LiveAcquisition &acquisition,
@@ -49,6 +54,7 @@ public:
     void acquisitionStopped() override { ++stopped; }
 
     bool checkAnswer = true;
+    QString refusal; // the message of a refusing check
     bool storeAnswer = true;
     int started = 0;
     int stopped = 0;
