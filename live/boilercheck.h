@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class Database;
+
 // What the live acquisition checks of the boiler selected in the analysis
 // selector before it stores anything (and what the demo checks at its
 // start): the boiler exists, and the analyser type stored for it fits the
@@ -42,9 +44,9 @@ struct BoilerCheck {
     bool fits() const { return binding == BoilerBinding::Accepted || binding == BoilerBinding::Bound; }
 };
 
-// Reads "InstrumentID" of the selected boiler and, when it is 0, sets it to
-// typeId. A database error reaches the caller.
-BoilerCheck CheckBoilerForAnalyser(const BrowserSelection &selection, quint8 typeId);
+// Reads "InstrumentID" of the selected boiler on the connection and, when it
+// is 0, sets it to typeId. A database error reaches the caller.
+BoilerCheck CheckBoilerForAnalyser(Database &db, const BrowserSelection &selection, quint8 typeId);
 
 // The messages of a boiler that cannot take the acquisition, with the
 // English default the caller's procedure names, and the port text.
