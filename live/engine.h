@@ -95,6 +95,9 @@ public:
     struct Hooks {
         // Both live parameter lists hold a parameter (no start without).
         std::function<bool()> listsChosen;
+        // What the user has to choose when they do not (lines added to the
+        // start's refusal).
+        std::function<QString()> parametersToChoose;
         // Sets the chart up for the chart list; false stops the start.
         std::function<bool()> setChart;
         // Reloads the two live parameter lists and rebuilds the grid (the

@@ -29,9 +29,13 @@ void AcquisitionEngine::start(AcqType type)
     if (running_ || starting_)
         return;
     if (hooks_.listsChosen && !hooks_.listsChosen()) {
-        showCritical(T(QStringLiteral("err_NoParSelected"),
-                       QStringLiteral("Parameter not selected , Please select at least 1 "
-                                      "parameter to display before launch acquisition.")));
+        QString text = T(QStringLiteral("err_NoParSelected"),
+                         QStringLiteral("Parameter not selected , Please select at least 1 "
+                                        "parameter to display before launch acquisition."));
+        const QString choose = hooks_.parametersToChoose ? hooks_.parametersToChoose() : QString();
+        if (!choose.isEmpty())
+            text += QStringLiteral("\r\n") + choose;
+        showCritical(text);
         return;
     }
     starting_ = true;

@@ -125,6 +125,16 @@ void RuntimeChart::showChannel(int i, const QString &title, double start, double
     segments_[size_t(i)].first()->setName(legendText(i));
 }
 
+void RuntimeChart::setChannelTitle(int i, const QString &title)
+{
+    if (i < 0 || i >= kChannels)
+        return;
+    titles_[size_t(i)] = title;
+    yAxes_[size_t(i)]->setTitleText(title);
+    if (!segments_[size_t(i)].isEmpty())
+        segments_[size_t(i)].first()->setName(legendText(i));
+}
+
 void RuntimeChart::setLegendColumns(bool actual, bool max, bool min, bool mean)
 {
     showActual_ = actual;

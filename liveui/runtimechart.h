@@ -38,6 +38,9 @@ public:
     void setTitle(const QString &title);
     // Channel i shown against its Y axis, which starts at start and spans span.
     void showChannel(int i, const QString &title, double start, double span);
+    // A new title for channel i (its legend entry and its Y axis), its
+    // points kept.
+    void setChannelTitle(int i, const QString &title);
     bool channelVisible(int i) const { return visible_[size_t(i)]; }
     QString channelTitle(int i) const { return titles_[size_t(i)]; }
     QValueAxis *yAxis(int i) const { return yAxes_[size_t(i)]; }
