@@ -57,7 +57,8 @@ public:
 
     // The boiler the window stores to: the selector's when the window opened.
     const live::BrowserSelection &boiler() const { return boiler_; }
-    // The boiler's analyser type (10 without a boiler; 0 while not known).
+    // The boiler's analyser type (10 without a boiler; 0 while not known,
+    // also for an empty field).
     quint8 storedTypeId() const { return engine_->storedTypeId(); }
     // The chart settings file the chart uses, and the chart as loaded.
     const QString &chartCfgFile() const { return chartCfgFile_; }

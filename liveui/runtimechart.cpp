@@ -152,11 +152,8 @@ QString RuntimeChart::legendText(int i) const
     QString text = titles_[size_t(i)];
     if (t.numericCount() == 0)
         return text;
-    if (showActual_) {
-        const QVector<QPointF> &p = t.points();
-        if (!p.isEmpty() && !std::isnan(p.last().y()))
-            text += QStringLiteral("  Actual ") + number(p.last().y());
-    }
+    if (showActual_ && !std::isnan(t.latest().y()))
+        text += QStringLiteral("  Actual ") + number(t.latest().y());
     if (showMax_)
         text += QStringLiteral("  Max ") + number(t.maximum());
     if (showMin_)
@@ -258,12 +255,18 @@ void RuntimeChart::redraw(int i)
         ++used;
         run.clear();
     };
-    for (const QPointF &p : traces_[size_t(i)].points()) {
+    const ChannelTrace &trace = traces_[size_t(i)];
+    auto take = [&](const QPointF &p) {
         if (std::isnan(p.y()))
             flush();
         else
             run.append(p);
-    }
+    };
+    for (const QPointF &p : trace.points())
+        take(p);
+    // The trace ends at the newest point, whatever run it belongs to.
+    if (!trace.points().isEmpty() && trace.latest().x() > trace.points().last().x())
+        take(trace.latest());
     flush();
     if (used == 0) {
         segs.first()->clear();

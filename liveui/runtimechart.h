@@ -19,7 +19,9 @@ class QValueAxis;
 // is drawn as one line series per unbroken run of numeric points: a point
 // without a number ends the run, so the trace shows a gap there (a line
 // series has no empty point of its own). Points are kept per channel in a
-// ChannelTrace (capped; statistics over every point). The series and the
+// ChannelTrace (capped evenly over the whole acquisition, statistics over
+// every point), so a drawing costs as much after hours as after minutes,
+// and the trace keeps the shape of every hour. The series and the
 // time axis follow the traces at most four times a second: drawing a series
 // costs as much as its points, and an acquisition of 10 data sets a second
 // must not redraw every series at every data set.

@@ -11,6 +11,9 @@
 #include "runtime_fixture.h"
 
 #include <QCheckBox>
+#include <QLineSeries>
+
+#include <algorithm>
 #include <QDateTimeAxis>
 #include <QLCDNumber>
 #include <QValueAxis>
@@ -247,12 +250,63 @@ TEST(ChannelTrace, KeepsItsPointsCappedAndItsStatisticsOverEveryPoint)
     EXPECT_DOUBLE_EQ(t.mean(), sum / numeric);
     EXPECT_EQ(t.maximum(), 36);
     EXPECT_EQ(t.minimum(), 0);
-    // The newest points are kept in full, in order.
+    // The points kept are evenly spread over the whole run, in order; the
+    // newest is at hand.
     const QVector<QPointF> &p = t.points();
-    EXPECT_EQ(p.last().x(), 99999);
+    EXPECT_EQ(p.first().x(), 0);
     for (int k = 1; k < p.size(); ++k)
-        ASSERT_LT(p.at(k - 1).x(), p.at(k).x());
-    EXPECT_EQ(p.at(p.size() - 2).x(), 99998);
+        ASSERT_EQ(p.at(k).x() - p.at(k - 1).x(), t.stride()) << k;
+    EXPECT_GT(p.last().x() + t.stride(), 99999);
+    EXPECT_EQ(t.latest().x(), 99999);
+}
+
+// An eight-hour session at one point a second: the trace keeps as many
+// points of every hour, each run of points that held a gap as a gap.
+TEST(ChannelTrace, ThinsEvenlyOverTheWholeSession)
+{
+    ChannelTrace t;
+    const int seconds = 8 * 3600;
+    for (int s = 0; s < seconds; ++s)
+        t.add(s, s % 3600 == 1800 ? ChannelTrace::gap() : double(s % 100));
+    QVector<int> perHour(8, 0);
+    QVector<int> gapsPerHour(8, 0);
+    for (const QPointF &p : t.points()) {
+        ++perHour[int(p.x()) / 3600];
+        if (std::isnan(p.y()))
+            ++gapsPerHour[int(p.x()) / 3600];
+    }
+    const int least = *std::min_element(perHour.begin(), perHour.end());
+    const int most = *std::max_element(perHour.begin(), perHour.end());
+    EXPECT_GE(least, t.cap() / 2 / 8 - 1);
+    EXPECT_LE(most - least, 1);
+    EXPECT_EQ(gapsPerHour, QVector<int>(8, 1));
+    EXPECT_LT(t.points().size(), t.cap());
+}
+
+// The chart of such a session draws every hour with as many points, and
+// ends at the newest one.
+TEST(RuntimeChartSession, DrawsEveryHourOfAnEightHourSession)
+{
+    RuntimeChart chart;
+    chart.showChannel(0, QStringLiteral("O2"), 0, 25);
+    const QDateTime start(QDate(2024, 3, 12), QTime(8, 0));
+    const int seconds = 8 * 3600;
+    for (int s = 0; s < seconds; ++s)
+        chart.addPoint(0, start.addSecs(s), 10.0 + s % 7);
+    chart.drawNow();
+    QVector<int> perHour(8, 0);
+    qint64 lastMs = 0;
+    for (QLineSeries *series : chart.chart()->findChildren<QLineSeries *>())
+        for (const QPointF &p : series->points()) {
+            const qint64 ms = qint64(p.x()) - start.toMSecsSinceEpoch();
+            ++perHour[int(ms / 3600000)];
+            lastMs = std::max(lastMs, ms);
+        }
+    const int least = *std::min_element(perHour.begin(), perHour.end());
+    const int most = *std::max_element(perHour.begin(), perHour.end());
+    EXPECT_GT(least, 40) << "an hour thinned away";
+    EXPECT_LE(most - least, 2);
+    EXPECT_EQ(lastMs, qint64(seconds - 1) * 1000);
 }
 
 // The statistic boxes in the window: "All" checks and locks the four, and
