@@ -371,7 +371,7 @@ void frmRuntime::DBoperator_KeyPress()
 AcquisitionInput frmRuntime::acquisitionInput() const
 {
     AcquisitionInput in;
-    in.selection = CurrentBrowserSelection();
+    in.selection = boiler_; // chosen when the window opened
     in.operatorName = DBoperator_->currentText();
     in.link = ReadLinkSettings();
     return in;

@@ -20,8 +20,9 @@ class QValueAxis;
 // without a number ends the run, so the trace shows a gap there (a line
 // series has no empty point of its own). Points are kept per channel in a
 // ChannelTrace (capped evenly over the whole acquisition, statistics over
-// every point), so a drawing costs as much after hours as after minutes,
-// and the trace keeps the shape of every hour. The series and the
+// every point), and the series take only the points of the time axis's
+// range, so a drawing costs no more after hours than after minutes, and the
+// trace keeps the shape of every hour. The series and the
 // time axis follow the traces at most four times a second: drawing a series
 // costs as much as its points, and an acquisition of 10 data sets a second
 // must not redraw every series at every data set.
@@ -93,4 +94,8 @@ private:
     std::array<bool, kChannels> dirty_{};
     qint64 rangeFromMs_ = -1;
     qint64 rangeToMs_ = -1;
+    // The time axis's range as last drawn (from < 0: none yet): the series
+    // hold its points.
+    qint64 shownFromMs_ = -1;
+    qint64 shownToMs_ = -1;
 };
