@@ -195,34 +195,60 @@ TEST_F(EngineTest, NothingOfTheAcquisitionRunsWhileItsBoxIsOpen)
     }
 }
 
-// A sink whose stop raises (a window that hears of the stop failing).
+// A sink that raises (a window that hears of the data set or of the stop
+// failing).
 class RaisingSink : public RecordingSink {
 public:
+    bool dataSetComplete(const LiveRecord &record, const LiveAcquisition &acquisition,
+                         const LiveMoment &now) override
+    {
+        if (raiseAtDataSet)
+            throw platform::Error(91, QStringLiteral("The chart is gone"), QStringLiteral("Cindral"));
+        return RecordingSink::dataSetComplete(record, acquisition, now);
+    }
     void acquisitionStopped() override
     {
         RecordingSink::acquisitionStopped();
-        if (raise) {
-            raise = false;
+        if (raiseAtStop) {
+            raiseAtStop = false;
             throw platform::Error(3001, QStringLiteral("Database busy"), QStringLiteral("Database"));
         }
     }
-    bool raise = true;
+    bool raiseAtDataSet = false;
+    bool raiseAtStop = false;
 };
 
 TEST_F(EngineTest, NothingLeavesATimerTick)
 {
-    RaisingSink raising;
-    engine->setSink(&raising);
-    startListening();
-    dialogs.expectMessage(Answer::Ok, QStringLiteral("Database busy"));
-    // A silent line: the eleventh receive timeout stops the acquisition,
-    // whose stop raises inside the tick.
-    EXPECT_NO_THROW(clock->run(7000));
-    EXPECT_FALSE(engine->isRunning());
-    EXPECT_FALSE(engine->link().PortOpen());
-    for (int t = 0; t < kLiveTimerCount; ++t)
-        EXPECT_FALSE(clock->isActive(LiveTimer(t))) << "timer " << t;
-    engine->setSink(&sink);
+    struct Case {
+        const char *name;
+        bool atDataSet; // else at the stop of a silent line's eleventh timeout
+        const char *message;
+    };
+    const Case cases[] = {
+        {"a data set read from the line", true, "The chart is gone"},
+        {"the stop", false, "Database busy"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RaisingSink raising;
+        raising.raiseAtDataSet = c.atDataSet;
+        raising.raiseAtStop = !c.atDataSet;
+        engine->setSink(&raising);
+        startListening();
+        dialogs.expectMessage(Answer::Ok, QString::fromLatin1(c.message));
+        if (c.atDataSet) {
+            EXPECT_NO_THROW(feedDataSets(600, 3000));
+        } else {
+            EXPECT_NO_THROW(clock->run(7000));
+        }
+        EXPECT_FALSE(engine->isRunning());
+        EXPECT_FALSE(engine->link().PortOpen());
+        for (int t = 0; t < kLiveTimerCount; ++t)
+            EXPECT_FALSE(clock->isActive(LiveTimer(t))) << "timer " << t;
+        EXPECT_EQ(dialogs.messages().size(), c.atDataSet ? 1 : 2);
+        engine->setSink(&sink);
+    }
 }
 
 } // namespace
