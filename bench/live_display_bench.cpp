@@ -143,6 +143,7 @@ int main(int argc, char **argv)
     long rssWarm = 0;
     double busyMs = 0;
     double worstMs = 0;
+    double worstCpuMs = 0; // in the thread's processor time
     double worstLaterMs = 0; // after the first data set (the check, the calculator)
     double worstShownMs = 0; // of the data sets that stored no row: the displays alone
     double drawMs = 0, worstDrawMs = 0, paintMs = 0, worstPaintMs = 0;
@@ -157,6 +158,7 @@ int main(int argc, char **argv)
         const live::LiveMoment now{sessionMs, start.addMSecs(sessionMs)};
         session.makeValues(record, now);
         const int storedBefore = session.recordCount();
+        const double setCpuBefore = threadCpuMs();
         timer.start();
         if (session.recordCount() == 0 && !session.checkFirstDataSet(record, acquisition))
             return 1;
@@ -165,6 +167,7 @@ int main(int argc, char **argv)
             return 1;
         }
         const double ms = timer.nsecsElapsed() / 1e6;
+        worstCpuMs = std::max(worstCpuMs, threadCpuMs() - setCpuBefore);
         busyMs += ms;
         worstMs = std::max(worstMs, ms);
         if (i > 0)
@@ -218,9 +221,9 @@ int main(int argc, char **argv)
                 int(displays.chart()->trace(0).points().size()),
                 (long long)displays.chart()->trace(0).count());
     std::printf("time per data set on the window's thread: %.3f ms on average, %.3f ms at worst "
-                "(goal under 50 ms), %.3f ms at worst after the first; %.3f ms at worst of those "
-                "that stored no row\n",
-                busyMs / double(sets), worstMs, worstLaterMs, worstShownMs);
+                "(goal under 50 ms; %.3f ms of processor time), %.3f ms at worst after the first; "
+                "%.3f ms at worst of those that stored no row\n",
+                busyMs / double(sets), worstMs, worstCpuMs, worstLaterMs, worstShownMs);
     std::printf("chart drawing (series and axis from the traces): %.3f ms on average, %.3f ms at "
                 "worst; window painting: %.3f ms on average, %.3f ms at worst\n",
                 draws ? drawMs / double(draws) : 0.0, worstDrawMs,

@@ -149,6 +149,27 @@ TEST_F(EngineTest, ADataSetNeverHoldsValuesOlderThanItsMeasuresFrame)
     }
 }
 
+TEST_F(EngineTest, AFailureTheWriterTellsLaterStopsTheAcquisitionWithItsMessage)
+{
+    startListening();
+    feedDataSets(600, 3000);
+    ASSERT_TRUE(engine->isRunning());
+    ASSERT_FALSE(sink.ticks.isEmpty());
+    SinkFailure busy;
+    busy.error.Number = kErrDatabaseBusy;
+    busy.error.Description = QStringLiteral("Database busy: another program is using Gas.mdb.");
+    dialogs.expectMessage(Answer::Ok, QStringLiteral("Error saving value.\r\nDatabase busy"));
+    sink.tellFailure(busy);
+    EXPECT_FALSE(engine->isRunning());
+    EXPECT_FALSE(engine->link().PortOpen());
+    EXPECT_EQ(engine->panelText(spStatus), QStringLiteral("Press on to start test"));
+    // Nothing more of the acquisition runs afterwards.
+    const int ticks = sink.ticks.size();
+    clock->run(5000);
+    EXPECT_EQ(sink.ticks.size(), ticks);
+    EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
 // While a box is open the user reads it; the window's timers would go on.
 class SlowReader : public ScriptedDialogs {
 public:

@@ -52,6 +52,8 @@ public:
     }
     int recordCount() const override { return kept; }
     void acquisitionStopped() override { ++stopped; }
+    // A failure the storage's writer tells afterwards, outside any event.
+    void tellFailure(const live::SinkFailure &failure) { reportFailure(failure); }
 
     bool checkAnswer = true;
     QString refusal; // the message of a refusing check
