@@ -8,7 +8,7 @@ namespace {
 const KelvraModel &modelOf(quint8 typeCode)
 {
     static const KelvraModel unknown = {0, "", "", kDefaultMeasuresectorSize,
-                                         AnalyserFamily::First};
+                                         AnalyserFamily::First, false, 6, 0.0f, true};
     const KelvraModel *m = findKelvraModel(typeCode);
     return m ? *m : unknown;
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <optional>
+
 // The one table of analyser models: everything the program asks of an
 // analyser by its type code. Whoever needs a fact of a model (the protocol
 // object, the image builder, the parameter tables of the core, the import)
@@ -21,6 +23,19 @@ struct KelvraModel {
     const char *Instrument_Name;
     qint64 Measuresector_size;   // bytes of memory device 3
     AnalyserFamily family;
+    // Polled by the live window with the extended frame set (its auxiliary
+    // inputs read at the start); the others with the basic set.
+    bool extendedLiveSet;
+    // Data bytes of the reply to the firmware request 5A01: 6 ("5.6" from
+    // bytes 0, 1 and 4) or 7 ("10.6" from bytes 1, 2, 3 and 6).
+    int firmwareReplyLength;
+    // The lowest firmware version with which the live window polls the
+    // model with the basic set; 0 where it never does (refused).
+    float minimumLiveFirmware;
+    // The measures record direct values of the sub-kinds "S" (flue gas
+    // speed) and "A" (auxiliary inputs); without them those columns never
+    // show.
+    bool speedAndAuxValues;
 };
 
 // Sizes of the other memory devices, the same for every model.
@@ -43,6 +58,16 @@ inline bool isSecondFamily(quint8 typeCode)
 }
 // The measure sector of a type code (kDefaultMeasuresectorSize without a model).
 qint64 measureSectorSizeOf(quint8 typeCode);
+
+// The live window's facts of a type code (a code without a model: the basic
+// frame set, a reply of 6 bytes, never polled).
+bool usesExtendedLiveSet(quint8 typeCode);
+int firmwareReplyLengthOf(quint8 typeCode);
+// None for a type the live window never polls with the basic set.
+std::optional<float> minimumLiveFirmwareOf(quint8 typeCode);
+// Whether the measures of a type code can hold the direct values "S" and
+// "A" (a code without a model: they can).
+bool recordsSpeedAndAuxValues(quint8 typeCode);
 
 // The pair of parameter definition files of a type code: "Meas.ini" and
 // "Group.ini" for the models of the first family, "MeasHollin.ini" and

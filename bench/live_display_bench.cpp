@@ -1,15 +1,20 @@
 // A live acquisition of many hours at 10 complete data sets a second
 // through the live window's session and its real displays, with time sped
 // up (the moments the engine would hand over, on a clock of their own):
-// each data set is generated as the demo does, stored (a row every
-// registration interval, into a Gas.mdb of its own), computed for both
-// lists (8 chart entries, 10 grid entries) and shown on the chart, the
-// display bars and the grid; the chart draws its series four times a second
-// and the window paints once a second, as on screen. The figures: the
-// growth of the resident memory between the end of the first minute and the
-// end of the session (goal under 20 MB), the time per data set from storage
-// to the refreshed displays, and the time of a chart drawing and of a paint
-// (goal under 20 ms each).
+// each data set is generated as the demo does, taken for storage (a row
+// every registration interval, written by the storage's writer into a
+// Gas.mdb of its own), computed for both lists (8 chart entries, 10 grid
+// entries) and shown on the chart, the display bars and the grid; the chart
+// draws its series four times a second and the window paints once a
+// second, as on screen. The figures: the growth of the resident memory
+// between the end of the first minute and the end of the session (goal
+// under 20 MB), the time per data set on the window's thread from storage
+// to the refreshed displays (goal: the worst under 50 ms, the data sets
+// that store a row included), and the time of a chart drawing and of a
+// paint (goal under 20 ms each), the drawing also over the first and the
+// last minutes of the session and in the thread's processor time, which
+// other programs on the machine do not lengthen (goal: no growth with the
+// session's length).
 //
 // Usage: bench-live-display [hours, default 8] [registration seconds, default 10]
 #include "bench/analysis_rows.h"
@@ -29,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -44,6 +50,26 @@ long residentKb()
             return std::stol(line.substr(6));
     return 0;
 }
+
+// Processor time of the calling thread, in ms.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The mean of a few figures, and their count.
+struct Mean {
+    double sum = 0;
+    qint64 n = 0;
+    void add(double v)
+    {
+        sum += v;
+        ++n;
+    }
+    double value() const { return n ? sum / double(n) : 0.0; }
+};
 
 } // namespace
 
@@ -117,15 +143,22 @@ int main(int argc, char **argv)
     long rssWarm = 0;
     double busyMs = 0;
     double worstMs = 0;
+    double worstCpuMs = 0; // in the thread's processor time
     double worstLaterMs = 0; // after the first data set (the check, the calculator)
     double worstShownMs = 0; // of the data sets that stored no row: the displays alone
     double drawMs = 0, worstDrawMs = 0, paintMs = 0, worstPaintMs = 0;
     qint64 draws = 0, paints = 0;
+    // The drawing over minutes 1 to 7 and over the last six minutes: wall
+    // and processor time.
+    const qint64 earlyFrom = std::min<qint64>(600, sets), earlyTo = std::min<qint64>(4200, sets);
+    const qint64 lateFrom = std::max<qint64>(earlyTo, sets - 3600);
+    Mean earlyWall, earlyCpu, lateWall, lateCpu;
     QElapsedTimer timer;
     for (qint64 i = 0; i < sets; ++i) {
         const live::LiveMoment now{sessionMs, start.addMSecs(sessionMs)};
         session.makeValues(record, now);
         const int storedBefore = session.recordCount();
+        const double setCpuBefore = threadCpuMs();
         timer.start();
         if (session.recordCount() == 0 && !session.checkFirstDataSet(record, acquisition))
             return 1;
@@ -134,6 +167,7 @@ int main(int argc, char **argv)
             return 1;
         }
         const double ms = timer.nsecsElapsed() / 1e6;
+        worstCpuMs = std::max(worstCpuMs, threadCpuMs() - setCpuBefore);
         busyMs += ms;
         worstMs = std::max(worstMs, ms);
         if (i > 0)
@@ -143,9 +177,18 @@ int main(int argc, char **argv)
         // The chart draws four times a second (every 2.5 data sets) and the
         // window paints; both are timed apart from the data sets.
         if (i % 5 == 2 || i % 5 == 4) {
+            const double cpuBefore = threadCpuMs();
             timer.start();
             displays.chart()->drawNow();
             const double d = timer.nsecsElapsed() / 1e6;
+            const double cpu = threadCpuMs() - cpuBefore;
+            if (i >= earlyFrom && i < earlyTo) {
+                earlyWall.add(d);
+                earlyCpu.add(cpu);
+            } else if (i >= lateFrom) {
+                lateWall.add(d);
+                lateCpu.add(cpu);
+            }
             drawMs += d;
             worstDrawMs = std::max(worstDrawMs, d);
             ++draws;
@@ -165,7 +208,10 @@ int main(int argc, char **argv)
     }
     const long rssEnd = residentKb();
     const double growthMb = double(rssEnd - rssWarm) / 1024.0;
-    const int stored = session.recordCount();
+    // The rows taken are written by the storage's writer: its last ones now.
+    session.acquisitionStopped();
+    session.storage().flush();
+    const int stored = session.storedCount();
     std::printf("live displays: %.2f h, %lld data sets, %d rows stored (every %d s), "
                 "%d chart and %d grid values a set, %d display failures\n",
                 hours, (long long)sets, stored, registrationSec,
@@ -174,18 +220,20 @@ int main(int argc, char **argv)
     std::printf("chart points kept in channel 1: %d of %lld\n",
                 int(displays.chart()->trace(0).points().size()),
                 (long long)displays.chart()->trace(0).count());
-    std::printf("time per data set: %.3f ms on average, %.3f ms at worst, %.3f ms at worst after "
-                "the first; %.3f ms at worst of those that stored no row, the displays alone "
-                "(goal under 20 ms)\n",
-                busyMs / double(sets), worstMs, worstLaterMs, worstShownMs);
+    std::printf("time per data set on the window's thread: %.3f ms on average, %.3f ms at worst "
+                "(goal under 50 ms; %.3f ms of processor time), %.3f ms at worst after the first; "
+                "%.3f ms at worst of those that stored no row\n",
+                busyMs / double(sets), worstMs, worstCpuMs, worstLaterMs, worstShownMs);
     std::printf("chart drawing (series and axis from the traces): %.3f ms on average, %.3f ms at "
                 "worst; window painting: %.3f ms on average, %.3f ms at worst\n",
                 draws ? drawMs / double(draws) : 0.0, worstDrawMs,
                 paints ? paintMs / double(paints) : 0.0, worstPaintMs);
+    std::printf("chart drawing over minutes 1 to 7: %.3f ms (%.3f ms of processor time); over "
+                "the last 6 minutes: %.3f ms (%.3f ms of processor time) on average\n",
+                earlyWall.value(), earlyCpu.value(), lateWall.value(), lateCpu.value());
     std::printf("resident memory: %.1f MB after the first minute, %.1f MB at the end, "
                 "growth %.1f MB (goal under 20 MB)\n",
                 rssWarm / 1024.0, rssEnd / 1024.0, growthMb);
-    session.acquisitionStopped();
     gDB.close();
     return growthMb < 20.0 ? 0 : 2;
 }

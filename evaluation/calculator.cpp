@@ -571,8 +571,8 @@ void directCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
         if (!v.stored)
             return showCode(r, valuecode::NoMeasure);
         showValue(r, v.value, v.code);
-        r.column = c.analyserType == 10 || c.analyserType == 11 ? ColumnShow::HideNever
-                                                                 : ColumnShow::Show;
+        r.column = recordsSpeedAndAuxValues(c.analyserType) ? ColumnShow::Show
+                                                             : ColumnShow::HideNever;
         return;
     }
     case SubKind::None: return;

@@ -25,6 +25,11 @@ ChimneyData ChimneyData::fromBoilerRow(const DataRow &boiler)
     return c;
 }
 
+bool IsBarometerReading(double hPa)
+{
+    return hPa >= 500.0 && hPa <= 1500.0;
+}
+
 FlowResult EmissionFlow(const FlowReadings &r, const ChimneyData &stack, int stackUnit,
                         int selector)
 {

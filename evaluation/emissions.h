@@ -25,8 +25,16 @@ struct ChimneyData {
 };
 
 // The barometric pressure taken when a measure stores none (analysers
-// without a barometer): the standard atmosphere.
+// without a barometer): the standard atmosphere. One rule for the measures
+// window and the live window: the live window stores a pressure only when
+// it is a reading (IsBarometerReading), so a data set without one computes
+// its flows, live and stored, with the standard atmosphere.
 inline constexpr float kStandardPressureHPa = 1013.25f;
+
+// Whether a barometric pressure is a reading: 500 to 1500 hPa. Anything
+// else (0 from an analyser without a barometer, a value not decoded) is no
+// barometer.
+bool IsBarometerReading(double hPa);
 
 // The readings of one measure that the flow rests on.
 struct FlowReadings {

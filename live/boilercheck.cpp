@@ -5,25 +5,19 @@
 
 namespace live {
 
-void showLiveMessage(const LiveMessage &message)
-{
-    if (!message.isEmpty())
-        platform::showMessage(message.text, message.icon);
-}
-
 QString PortText(const LinkSettings &link)
 {
     return QStringLiteral("\r\nPort:") + QString::number(link.serialPort)
            + QStringLiteral("\r\nBaudrate:") + link.baudRate;
 }
 
-BoilerCheck CheckBoilerForAnalyser(const BrowserSelection &selection, quint8 typeId)
+BoilerCheck CheckBoilerForAnalyser(Database &db, const BrowserSelection &selection, quint8 typeId)
 {
     BoilerCheck check;
     if (!selection.boilerId)
         return check;
     const QVector<DataRow> rows =
-        liveSelect(QStringLiteral("SELECT \"Plant ID\", \"Boiler ID\", \"InstrumentID\" FROM "
+        liveSelect(db, QStringLiteral("SELECT \"Plant ID\", \"Boiler ID\", \"InstrumentID\" FROM "
                                   "tabGenerators WHERE \"Plant ID\" = ? AND \"Boiler ID\" = ?"),
                    {selection.plantId, *selection.boilerId});
     if (rows.isEmpty())
@@ -40,7 +34,7 @@ BoilerCheck CheckBoilerForAnalyser(const BrowserSelection &selection, quint8 typ
     if (type == typeId) {
         check.binding = BoilerBinding::Accepted;
     } else if (type == 0) {
-        liveExec(QStringLiteral("UPDATE tabGenerators SET \"InstrumentID\" = ? WHERE \"Plant ID\" = ? "
+        liveExec(db, QStringLiteral("UPDATE tabGenerators SET \"InstrumentID\" = ? WHERE \"Plant ID\" = ? "
                                 "AND \"Boiler ID\" = ?"),
                  {int(typeId), check.plantId, check.boilerId});
         check.binding = BoilerBinding::Bound;

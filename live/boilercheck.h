@@ -1,11 +1,14 @@
 #pragma once
 
 #include "analyser/linkparameters.h"
+#include "live/enginemessages.h"
 #include "platform/dialogs.h"
 
 #include <QString>
 
 #include <optional>
+
+class Database;
 
 // What the live acquisition checks of the boiler selected in the analysis
 // selector before it stores anything (and what the demo checks at its
@@ -13,16 +16,6 @@
 // connected analyser; a boiler not yet bound to an analyser (type 0) is
 // bound to it.
 namespace live {
-
-// A message of the live window: a box without a title of its own.
-struct LiveMessage {
-    QString text;
-    platform::Icon icon = platform::Icon::Critical;
-    bool isEmpty() const { return text.isEmpty(); }
-};
-
-// Shows a message (nothing for an empty one).
-void showLiveMessage(const LiveMessage &message);
 
 // The tail of every message of the checks: a line with "Port:" and the
 // configured port number, a line with "Baudrate:" and the configured rate.
@@ -51,9 +44,9 @@ struct BoilerCheck {
     bool fits() const { return binding == BoilerBinding::Accepted || binding == BoilerBinding::Bound; }
 };
 
-// Reads "InstrumentID" of the selected boiler and, when it is 0, sets it to
-// typeId. A database error reaches the caller.
-BoilerCheck CheckBoilerForAnalyser(const BrowserSelection &selection, quint8 typeId);
+// Reads "InstrumentID" of the selected boiler on the connection and, when it
+// is 0, sets it to typeId. A database error reaches the caller.
+BoilerCheck CheckBoilerForAnalyser(Database &db, const BrowserSelection &selection, quint8 typeId);
 
 // The messages of a boiler that cannot take the acquisition, with the
 // English default the caller's procedure names, and the port text.

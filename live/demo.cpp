@@ -1,5 +1,7 @@
 #include "live/demo.h"
 
+#include "analyser/models.h"
+#include "core/database.h"
 #include "core/translate.h"
 
 #include <algorithm>
@@ -56,14 +58,14 @@ LiveMessage DemoAcquisition::ConfigDemoCell(LiveRecord &record, const BrowserSel
 {
     try {
         const quint8 type = record.measure.typeId;
-        const BoilerCheck boiler = CheckBoilerForAnalyser(selection, type);
+        const BoilerCheck boiler = CheckBoilerForAnalyser(gDB, selection, type);
         switch (boiler.binding) {
         case BoilerBinding::Missing:
             return BoilerNotPresentMessage(QString::fromLatin1(kBoilerNotPresentDemoText), link);
         case BoilerBinding::Wrong:
             return WrongAnalyserMessage(QString::fromLatin1(kWrongAnalyserDemoText), link);
         case BoilerBinding::Accepted:
-            if (type == 12 || type == 13)
+            if (usesExtendedLiveSet(type))
                 SetDemoCellsExtended(record);
             else
                 SetDemoCellsBasic(record);

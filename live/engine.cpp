@@ -1,6 +1,7 @@
 #include "live/engine.h"
 
 #include "analyser/session.h"
+#include "core/app.h"
 #include "core/errors.h"
 #include "core/translate.h"
 #include "live/enginemessages.h"
@@ -31,15 +32,45 @@ AcquisitionEngine::~AcquisitionEngine()
 {
     clock_->setTickHandler(nullptr);
     link_->setEvents({});
+    if (sink_)
+        sink_->setFailureHandler({});
     if (session_)
         session_->abort();
     link_->setPortOpen(false);
+}
+
+void AcquisitionEngine::setSink(LiveSink *sink)
+{
+    if (sink_)
+        sink_->setFailureHandler({});
+    sink_ = sink;
+    if (sink_)
+        sink_->setFailureHandler([this](const SinkFailure &f) { sinkFailed(f); });
+}
+
+template <typename F> void AcquisitionEngine::inEvent(F &&f)
+{
+    ++eventDepth_;
+    try {
+        f();
+    } catch (...) {
+        --eventDepth_;
+        throw;
+    }
+    --eventDepth_;
+    if (eventDepth_ == 0)
+        deliverFailures();
 }
 
 
 // ---------------------------------------------------------- state machine
 
 void AcquisitionEngine::Engine(EngineEvent event)
+{
+    inEvent([&] { handleEvent(event); });
+}
+
+void AcquisitionEngine::handleEvent(EngineEvent event)
 {
     switch (state_) {
     case esIdle:
@@ -58,7 +89,7 @@ void AcquisitionEngine::Engine(EngineEvent event)
             return;
         case evCharsReceived:
             state_ = esAcquiring;
-            Engine(evCharsReceived);
+            handleEvent(evCharsReceived);
             return;
         case evFirstData:
             restartTimeout();
@@ -107,26 +138,60 @@ void AcquisitionEngine::Engine(EngineEvent event)
     }
 }
 
+bool AcquisitionEngine::isMeasuresFrame(const Package &package) const
+{
+    static const int extendedKey = 0x86 * 255 + 0x00;
+    static const int basicKey = 0x81 * 255 + 0x00;
+    return dispatchKey(package) == (extendedSet_ ? extendedKey : basicKey);
+}
+
+void AcquisitionEngine::beginDataSet()
+{
+    // Nothing of the data set before may complete this one.
+    setReceivedFlags(record_, false);
+    setUndecodable_ = false;
+}
+
 void AcquisitionEngine::onGoodPackage()
 {
     const Package package = link_->currentPackage();
+    if (isMeasuresFrame(package))
+        beginDataSet();
     const QDateTime wall = clock_->wallNow();
     const Decoding d = extendedSet_ ? dispatchExtendedPackage(package, record_, wall)
                                     : dispatchBasicPackage(package, record_, wall);
     link_->restartReceiver();
     if (d.status)
         setPanel(spAnalyser, analyserStatusText(*d.status));
-    if (d.result == DecodeResult::Malformed) {
+    switch (d.result) {
+    case DecodeResult::Malformed:
         // A frame whose values cannot be taken is no data: it counts toward
-        // the error limit like a damaged one, so that a line of such frames
-        // cannot keep an acquisition running on nothing.
+        // the error limit like a damaged one, and its data set as one that
+        // cannot be decoded, which no good frame but a complete data set
+        // forgives.
+        if (!setUndecodable_) {
+            if (undecodableSets_ >= kErrorLimit) {
+                errorLimitReached(evBadPackage, true);
+                return;
+            }
+            ++undecodableSets_;
+            setUndecodable_ = true;
+        }
         if (errorLimitReached(evBadPackage))
             return;
         ++errorCount_;
         return;
+    case DecodeResult::UnknownCommand:
+        // A frame of no data set (the analyser's other unit polling on the
+        // line, a command the frame set does not have): neither data nor a
+        // fault, so it neither clears the errors nor holds off the receive
+        // timeout.
+        return;
+    case DecodeResult::Decoded:
+        errorCount_ = 0;
+        restartTimeout();
+        return;
     }
-    errorCount_ = 0;
-    restartTimeout();
 }
 
 void AcquisitionEngine::onDataSetComplete()
@@ -135,6 +200,8 @@ void AcquisitionEngine::onDataSetComplete()
                          QStringLiteral("Acquisition in progress. Press stop to finish.")));
     if (autoStopped())
         return;
+    undecodableSets_ = 0;
+    lastSetMs_ = clock_->nowMs();
     const bool hold = record_.measure.statusHold;
     const bool nothingStored = recordCount() == 0;
     if (storedTypeId_ == 0 && nothingStored && !hold && !typeTaken_) {
@@ -145,26 +212,86 @@ void AcquisitionEngine::onDataSetComplete()
         if (hooks_.reloadLists)
             hooks_.reloadLists();
         setChart();
+        if (state_ == esIdle)
+            return; // stopped meanwhile
     }
     if (!hold && nothingStored && sink_ && !sink_->checkFirstDataSet(record_, acquisition_)) {
         abortAcquisition();
         return;
     }
     const LiveMoment now = clock_->now();
-    if (!nothingStored && now.ms < lastSampleMs_ + qint64(times_.acqTimeSec) * 1000)
-        return;
-    if (!hold && sink_ && !sink_->dataSetComplete(record_, acquisition_, now)) {
-        sendErrorMessagge(QStringLiteral("msg_DBMeasSavingFailed"));
-        setPanel(spStatus, T(QStringLiteral("msg_DBMeasSavingFailed"), QStringLiteral("Error saving value.")));
-        abortAcquisition();
+    if (nothingStored || now.ms >= lastSampleMs_ + qint64(times_.acqTimeSec) * 1000) {
+        if (!hold && sink_ && !sink_->dataSetComplete(record_, acquisition_, now)) {
+            SinkFailure failure;
+            failure.error = gErr;
+            gErr = ErrRecord();
+            stopShowing(failure);
+            return;
+        }
+        lastSampleMs_ = now.ms;
     }
-    lastSampleMs_ = now.ms;
+    // The next data set begins anew: every frame kind must come again.
     setReceivedFlags(record_, false);
 }
 
-bool AcquisitionEngine::errorLimitReached(EngineEvent event)
+void AcquisitionEngine::sinkFailed(const SinkFailure &failure)
 {
-    if (errorCount_ < kErrorLimit)
+    failures_.append(failure);
+    if (eventDepth_ == 0)
+        deliverFailures();
+}
+
+void AcquisitionEngine::deliverFailures()
+{
+    while (!failures_.isEmpty() && eventDepth_ == 0) {
+        const SinkFailure f = failures_.takeFirst();
+        ++eventDepth_; // a tick inside the box waits
+        try {
+            stopShowing(f);
+        } catch (...) {
+            --eventDepth_;
+            throw;
+        }
+        --eventDepth_;
+    }
+}
+
+void AcquisitionEngine::stopShowing(const SinkFailure &failure)
+{
+    const bool running = running_ || state_ != esIdle;
+    if (failure.refusal.isEmpty() && failure.error.Number != 0) {
+        const QString saving =
+            T(QStringLiteral("msg_DBMeasSavingFailed"), QStringLiteral("Error saving value."));
+        // Said in the status bar, then the stop gives it its idle text.
+        if (running)
+            setPanel(spStatus, saving);
+        if (running)
+            abortAcquisition();
+        QString text = saving;
+        if (!failure.error.Description.isEmpty())
+            text += QStringLiteral("\r\n") + failure.error.Description;
+        showCritical(text);
+        return;
+    }
+    if (running)
+        abortAcquisition();
+    showLiveMessage(failure.refusal);
+}
+
+void AcquisitionEngine::noteQuietLine()
+{
+    const qint64 quietMs = clock_->nowMs() - lastSetMs_;
+    if (state_ == esIdle || quietMs < qint64(kQuietNoteSec) * 1000)
+        return;
+    setPanel(spStatus, T(QStringLiteral("msg_NoDataSet"),
+                         QStringLiteral("No values received for %1% s: check the line and the "
+                                        "acquisition type."),
+                         {QString::number(quietMs / 1000)}));
+}
+
+bool AcquisitionEngine::errorLimitReached(EngineEvent event, bool reached)
+{
+    if (!reached && errorCount_ < kErrorLimit)
         return false;
     const bool acquiring = state_ == esAcquiring;
     abortAcquisition();
@@ -226,6 +353,8 @@ void AcquisitionEngine::clearForStart(bool keepCells)
     clearLiveData(*link_, record_, keepCells);
     state_ = esIdle;
     errorCount_ = 0;
+    undecodableSets_ = 0;
+    setUndecodable_ = false;
     pollStep_ = 0;
 }
 
@@ -253,21 +382,45 @@ bool AcquisitionEngine::dataSetIsComplete() const
 
 void AcquisitionEngine::onTimer(LiveTimer timer)
 {
+    // A tick while an event is handled (a box open inside it) waits for the
+    // next one: no event runs inside another.
+    if (eventDepth_ > 0)
+        return;
+    try {
+        inEvent([&] { onTick(timer); });
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (...) {
+        // Nothing leaves a tick: what failed stops the acquisition and is
+        // shown.
+        SinkFailure failure;
+        failure.error = GetErrorInfo(std::current_exception(),
+                                     QStringLiteral("Private Sub Timer_Timer"));
+        if (failure.error.Description.isEmpty())
+            failure.error.Description = T(QStringLiteral("err_GenericError"),
+                                          QStringLiteral("Undefined Error"));
+        failures_.append(failure);
+        deliverFailures();
+    }
+}
+
+void AcquisitionEngine::onTick(LiveTimer timer)
+{
     switch (timer) {
     case LiveTimer::ReceivedChar:
         if (link_->bytesWaiting() > 0)
-            Engine(evCharsReceived);
+            handleEvent(evCharsReceived);
         return;
     case LiveTimer::AskPack:
         sendNextPoll();
         return;
     case LiveTimer::Timeout:
-        Engine(evTimeout);
+        handleEvent(evTimeout);
         return;
     case LiveTimer::Demo:
         if (demo_)
             demo_->makeValues(record_, clock_->now());
-        Engine(evDataSetComplete);
+        handleEvent(evDataSetComplete);
         return;
     case LiveTimer::Run:
         runTick();
@@ -321,10 +474,13 @@ void AcquisitionEngine::runTick()
     setPanel(spChartSamples, T(QStringLiteral("msg_ChartSamples"), QStringLiteral("Graph Samples")) +
                                  QStringLiteral(" : ") + QString::number(samples));
     setPanel(spRecorded, T(QStringLiteral("msg_RecordedSamples"), QStringLiteral("Recorded Samples")) +
-                             QStringLiteral(" : ") + QString::number(recordCount()));
+                             QStringLiteral(" : ") +
+                             QString::number(sink_ ? sink_->storedCount() : 0));
     setPanel(spElapsed, T(QStringLiteral("msg_ElapsedTime"), QStringLiteral("Elapsed Time")) +
                             QStringLiteral(" : ") +
                             elapsedText(clock_->nowMs() - acquisition_.start.ms));
+    if (acquisition_.type != atDemo)
+        noteQuietLine();
 }
 
 // ----------------------------------------------------------------- helpers

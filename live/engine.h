@@ -7,6 +7,7 @@
 #include "live/livelink.h"
 #include "live/livesink.h"
 
+#include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -30,14 +31,30 @@ class AnalyserSession;
 //   waiting    bytes -> acquiring (and the bytes handled there);
 //              receive timeout -> one more error (stop at the 11th)
 //   acquiring  bytes -> automatic-stop test, then the link reads frames;
-//              good frame -> decoded, the error count back to 0 (a frame that
-//              does not decode counts as a bad one);
+//              good frame -> decoded; a frame that brings values sets the
+//              error count back to 0, a frame of no data set (a poll of the
+//              analyser's other unit) changes nothing, a frame whose values
+//              cannot be taken counts as a bad one;
 //              bad frame -> one more error, resynchronised;
 //              receive timeout -> one more error, the frame in progress dropped;
 //              complete data set -> first check and storage tick (the sink)
 //   waiting, acquiring  stop -> port closed, timers off: idle
 // Bad frames and timeouts count together; the 11th in a row stops the
-// acquisition with a message.
+// acquisition with a message. Data sets that cannot be decoded count apart,
+// and only a complete data set clears that count: the 11th in a row stops
+// the acquisition too, however many good frames came between them. After a
+// few seconds without a complete data set the status bar says so.
+//
+// A data set begins with its measures frame (8600, or 8100 of the basic
+// set): the frames of the other kinds count toward it only when they come
+// after it, and it completes once. So a data set never holds values older
+// than its measures frame, and no set is handed on twice.
+//
+// Every event runs to its end before the next: a timer tick that comes
+// while an event is handled (a box open inside it) waits for the next tick.
+// A failure that ends the acquisition stops it first and is shown after,
+// so nothing of the acquisition runs while its box is open. Nothing leaves
+// a timer tick: a failure inside one stops the acquisition with its message.
 //
 // Every interval (receive timeout, storage interval, automatic stop,
 // elapsed time) is measured on the clock's monotonic milliseconds.
@@ -68,6 +85,8 @@ enum StatusPanel : int {
 
 // The consecutive errors that stop an acquisition: the one after ten.
 constexpr int kErrorLimit = 10;
+// Seconds without a complete data set after which the status bar says so.
+constexpr int kQuietNoteSec = 3;
 
 class AcquisitionEngine : public QObject {
     Q_OBJECT
@@ -76,6 +95,9 @@ public:
     struct Hooks {
         // Both live parameter lists hold a parameter (no start without).
         std::function<bool()> listsChosen;
+        // What the user has to choose when they do not (lines added to the
+        // start's refusal).
+        std::function<QString()> parametersToChoose;
         // Sets the chart up for the chart list; false stops the start.
         std::function<bool()> setChart;
         // Reloads the two live parameter lists and rebuilds the grid (the
@@ -92,8 +114,9 @@ public:
     ~AcquisitionEngine() override;
 
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
-    // Not owned; nullptr for none.
-    void setSink(LiveSink *sink) { sink_ = sink; }
+    // Not owned; nullptr for none. The engine hears the sink's failures
+    // until another sink is set.
+    void setSink(LiveSink *sink);
     void setDemoSource(DemoSource *demo) { demo_ = demo; }
     void setTimes(const EngineTimes &times) { times_ = times; }
     const EngineTimes &times() const { return times_; }
@@ -134,6 +157,8 @@ public:
     // ---- what the window shows ---------------------------------------------
     EngineState engineState() const { return state_; }
     int errorCount() const { return errorCount_; }
+    // Data sets in a row that could not be decoded since the last complete one.
+    int undecodableSets() const { return undecodableSets_; }
     bool extendedSet() const { return extendedSet_; }
     int pollStep() const { return pollStep_; }
     // 1 to 4 while running, 0 when hidden.
@@ -165,12 +190,25 @@ Q_SIGNALS:
     void serviceTick();
 
 private:
+    // Runs an event of the engine; a failure the sink reported meanwhile is
+    // handled once the outermost event has ended.
+    template <typename F> void inEvent(F &&f);
+    void handleEvent(EngineEvent event);
     void onTimer(LiveTimer timer);
+    void onTick(LiveTimer timer);
+    void sinkFailed(const SinkFailure &failure);
+    void deliverFailures();
+    // Stops (when running) and shows what went wrong.
+    void stopShowing(const SinkFailure &failure);
+    bool isMeasuresFrame(const Package &package) const;
+    void beginDataSet();
+    void noteQuietLine();
     void sendNextPoll();
     void runTick();
     void onGoodPackage();
     void onDataSetComplete();
-    bool errorLimitReached(EngineEvent event);
+    // The error limit test of the event; `reached` stops whatever the count.
+    bool errorLimitReached(EngineEvent event, bool reached = false);
     bool autoStopped();
     bool startReceive();
     void clearForStart(bool keepCells);
@@ -208,6 +246,14 @@ private:
     LiveRecord record_;
     LiveAcquisition acquisition_;
     std::array<QString, 6> panels_; // 1 to 5
+
+    int undecodableSets_ = 0;
+    // The data set in progress holds a frame that could not be decoded.
+    bool setUndecodable_ = false;
+    // The last complete data set, or the start.
+    qint64 lastSetMs_ = 0;
+    int eventDepth_ = 0;
+    QList<SinkFailure> failures_;
 
     bool running_ = false;
     bool starting_ = false;

@@ -5,6 +5,16 @@
 #include "core/translate.h"
 #include "platform/dialogs.h"
 
+namespace live {
+
+void showLiveMessage(const LiveMessage &message)
+{
+    if (!message.isEmpty())
+        platform::showMessage(message.text, message.icon);
+}
+
+} // namespace live
+
 namespace live::engine_messages {
 
 void showCritical(const QString &text)

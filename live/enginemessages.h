@@ -1,6 +1,22 @@
 #pragma once
 
+#include "platform/dialogs.h"
+
 #include <QString>
+
+namespace live {
+
+// A message of the live window: a box without a title of its own.
+struct LiveMessage {
+    QString text;
+    platform::Icon icon = platform::Icon::Critical;
+    bool isEmpty() const { return text.isEmpty(); }
+};
+
+// Shows a message (nothing for an empty one).
+void showLiveMessage(const LiveMessage &message);
+
+} // namespace live
 
 // The messages of the acquisition engine, shared by its state machine and
 // its start sequences.

@@ -1,5 +1,6 @@
 #include "live/engine.h"
 
+#include "analyser/models.h"
 #include "analyser/session.h"
 #include "core/app.h"
 #include "core/errors.h"
@@ -18,12 +19,6 @@ using namespace engine_messages;
 
 namespace {
 
-// The analysers polled with the extended frame set.
-bool extendedType(quint8 typeId)
-{
-    return typeId == 12 || typeId == 13;
-}
-
 // The procedure a failure of the start is recorded with.
 const QString kStartProcedure = QStringLiteral("Private Sub iSwitch_StartStop");
 
@@ -34,9 +29,13 @@ void AcquisitionEngine::start(AcqType type)
     if (running_ || starting_)
         return;
     if (hooks_.listsChosen && !hooks_.listsChosen()) {
-        showCritical(T(QStringLiteral("err_NoParSelected"),
-                       QStringLiteral("Parameter not selected , Please select at least 1 "
-                                      "parameter to display before launch acquisition.")));
+        QString text = T(QStringLiteral("err_NoParSelected"),
+                         QStringLiteral("Parameter not selected , Please select at least 1 "
+                                        "parameter to display before launch acquisition."));
+        const QString choose = hooks_.parametersToChoose ? hooks_.parametersToChoose() : QString();
+        if (!choose.isEmpty())
+            text += QStringLiteral("\r\n") + choose;
+        showCritical(text);
         return;
     }
     starting_ = true;
@@ -115,7 +114,7 @@ void AcquisitionEngine::startPCMaster()
             return;
         }
         resetAcquisitionState();
-        if (extendedType(typeId))
+        if (usesExtendedLiveSet(typeId))
             aux = readAuxConfig(session, typeId, protocol);
         else
             protocol = CreateInstrumentProtocol(typeId);
@@ -131,7 +130,7 @@ void AcquisitionEngine::startPCMaster()
         return;
     }
 
-    extendedSet_ = extendedType(typeId);
+    extendedSet_ = usesExtendedLiveSet(typeId);
     link_->setInstrumentTypeId(typeId);
     if (!openLinkAfterSession(session))
         return;
@@ -215,6 +214,7 @@ void AcquisitionEngine::beginAcquisition(AcqType type, const LiveMoment &now)
     acquisition_.start = now;
     acquisition_.registrationSec = times_.registrationSec;
     lastSampleMs_ = now.ms;
+    lastSetMs_ = now.ms;
     typeTaken_ = false;
     if (sink_)
         sink_->acquisitionStarted(acquisition_);

@@ -1,11 +1,13 @@
 #include "live/livedb.h"
 
-#include "core/database.h"
 #include "core/errors.h"
 #include "platform/error.h"
 
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QStringList>
+
+#include <memory>
 
 namespace live {
 
@@ -23,51 +25,69 @@ namespace {
     throw platform::Error(e.number(), description, e.source(), e.helpContext(), e.helpFile());
 }
 
-[[noreturn]] void raiseDatabaseError(const QString &engineText)
-{
-    throw platform::Error(kErrDatabase, engineText, QStringLiteral("Database"));
-}
-
 } // namespace
 
 QSqlQuery liveExec(const QString &sql, const QVariantList &values)
 {
-    try {
-        return gDB.exec(sql, values);
-    } catch (const platform::Error &e) {
-        raiseWithoutSql(e, sql);
-    }
+    return liveExec(gDB, sql, values);
 }
 
 QVector<DataRow> liveSelect(const QString &sql, const QVariantList &values)
 {
+    return liveSelect(gDB, sql, values);
+}
+
+QSqlQuery liveExec(Database &db, const QString &sql, const QVariantList &values)
+{
     try {
-        return SelectRows(sql, values);
+        return db.exec(sql, values);
     } catch (const platform::Error &e) {
         raiseWithoutSql(e, sql);
     }
 }
 
-qint64 LiveStatement::run(const QVariantList &values)
+QVector<DataRow> liveSelect(Database &db, const QString &sql, const QVariantList &values)
 {
-    if (!gDB.isOpen())
+    QSqlQuery query = liveExec(db, sql, values);
+    const QSqlRecord record = query.record();
+    QStringList names;
+    names.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    const auto columns = std::make_shared<const RowColumns>(names);
+    QVector<DataRow> rows;
+    while (query.next()) {
+        QVector<QVariant> row(columns->count());
+        for (int i = 0; i < row.size(); ++i)
+            row[i] = query.value(i);
+        rows.append(DataRow(columns, std::move(row)));
+    }
+    return rows;
+}
+
+qint64 LiveStatement::run(Database &db, const QVariantList &values)
+{
+    if (!db.isOpen())
         throw platform::Error(kErrDatabase, QStringLiteral("The database is not open"),
                               QStringLiteral("Database"));
+    if (query_ && connection_ != db.connectionName())
+        release();
     if (!query_) {
-        query_.emplace(gDB.handle());
+        query_.emplace(db.handle());
+        connection_ = db.connectionName();
         query_->setForwardOnly(true);
         if (!query_->prepare(sql_)) {
-            const QString text = query_->lastError().text();
+            const QSqlError error = query_->lastError();
             release();
-            raiseDatabaseError(text);
+            raiseDatabaseError(error, QString());
         }
     }
     for (int i = 0; i < values.size(); ++i)
         query_->bindValue(i, values.at(i));
     if (!query_->exec()) {
-        const QString text = query_->lastError().text();
+        const QSqlError error = query_->lastError();
         release();
-        raiseDatabaseError(text);
+        raiseDatabaseError(error, QString());
     }
     const qint64 key = query_->lastInsertId().toLongLong();
     query_->finish();
@@ -77,6 +97,7 @@ qint64 LiveStatement::run(const QVariantList &values)
 void LiveStatement::release()
 {
     query_.reset();
+    connection_.clear();
 }
 
 } // namespace live

@@ -171,18 +171,22 @@ bool LiveLink::feed(Package &record, quint8 byte)
 
 void LiveLink::getPackage()
 {
+    QByteArray bytes;
     try {
-        const QByteArray bytes = takeInput();
-        for (const char c : bytes) {
-            if (!feed(current_, quint8(c)))
-                continue;
-            report(checksum(current_));
-            // The engine stopped the acquisition: the rest is nobody's.
-            if (!port_->isOpen())
-                return;
-        }
+        bytes = takeInput();
     } catch (...) {
         recordFailure("Private Function getPackage");
+        return;
+    }
+    for (const char c : bytes) {
+        if (!feed(current_, quint8(c)))
+            continue;
+        // What the engine does with the frame is the engine's: a failure
+        // there reaches it.
+        report(checksum(current_));
+        // The engine stopped the acquisition: the rest is nobody's.
+        if (!port_->isOpen())
+            return;
     }
 }
 

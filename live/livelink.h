@@ -37,7 +37,8 @@ constexpr qint64 kOneReplyMs = 300;
 // engine's receive timeout restarts the receiver.
 //
 // Failures of the port inside PortOpen, getPackage and getOnePackage are
-// recorded in the error record (gErr) with the operation's procedure text;
+// recorded in the error record (gErr) with the operation's procedure text
+// (a failure of the engine's handling of a frame reaches the engine);
 // the writes (askPackage, sendPackage, sendRequest) raise platform::Error to
 // their caller. Everything runs on the caller's thread.
 class LiveLink {

@@ -2,7 +2,7 @@
 
 #include "analyser/kelvragen.h"
 #include "core/database.h"
-#include "evaluation/valuecodes.h"
+#include "evaluation/emissions.h"
 
 #include <QStringList>
 
@@ -104,15 +104,22 @@ std::optional<float> LiveGasValue(const LiveMeasure &measure, quint8 gasCode)
     return slot->value;
 }
 
-float NotInstalledValue()
+QVariant StoredLiveFloat(float value)
 {
-    return KelvraGen::Compilemeasfloat(0.0f, valuecode::NotInstalled);
+    qint32 code = 0;
+    KelvraGen::Getmeasfloat(value, code);
+    if (code != 0)
+        return real(value); // the analyser's error marker, as sent
+    static const double smallestMarker = std::ldexp(1.0, 96);
+    if (!std::isfinite(value) || std::fabs(double(value)) >= smallestMarker)
+        return emptyNumber();
+    return real(value);
 }
 
 std::optional<int> StoredLivePressure(const LiveMeasure &measure)
 {
     const float hPa = measure.pressure;
-    if (!(hPa >= 500.0f && hPa <= 1500.0f))
+    if (!IsBarometerReading(hPa))
         return std::nullopt;
     return int(std::lround(double(hPa) * 10.0));
 }
@@ -126,8 +133,9 @@ DataRow BuildLiveMeasureRow(const LiveRecord &record, qint64 groupId, qint32 num
     v[m250] = number;
     v[m254] = toDbDate(m.timeStamp);
     for (int n = 0; n < kCellCount; ++n)
-        v[mGas1 + n] = real(LiveGasValue(m, record.cellCodes[size_t(n)]).value_or(NotInstalledValue()));
-    v[m80] = real(m.slot80.value);
+        if (const std::optional<float> gas = LiveGasValue(m, record.cellCodes[size_t(n)]))
+            v[mGas1 + n] = StoredLiveFloat(*gas);
+    v[m80] = StoredLiveFloat(m.slot80.value);
     v[m60] = int(m.slot60.value);
     v[m61] = real(m.slot61.value);
     if (const std::optional<int> pressure = StoredLivePressure(m))

@@ -23,14 +23,17 @@ namespace live {
 // beside its value.
 std::optional<float> LiveGasValue(const LiveMeasure &measure, quint8 gasCode);
 
-// The coded value "Not installed" that a gas column gets when the record
-// holds no value for the gas its cell measures.
-float NotInstalledValue();
+// A coded 32-bit value of the record as its column keeps it: the value as
+// the analyser sent it, its error markers included; empty when it is no
+// number, or a number from the magnitude of the error markers up (2^96),
+// which the coded form cannot carry: such a value is no measure, and is
+// shown as "No measure" in the live window and the measures window alike.
+QVariant StoredLiveFloat(float value);
 
 // The barometric pressure of the record as "param:224" stores it: tenths of
-// hPa as a whole number; none outside 500..1500 hPa (no barometer reading:
-// the basic frame set carries none), where the live window computes no
-// emission flow.
+// hPa as a whole number; none when it is no reading (IsBarometerReading of
+// evaluation/emissions.h: the basic frame set carries none), so that the
+// emission flows take the standard atmosphere, live and stored alike.
 std::optional<int> StoredLivePressure(const LiveMeasure &measure);
 
 // The measure row of one data set, with every column a live acquisition
@@ -38,8 +41,10 @@ std::optional<int> StoredLivePressure(const LiveMeasure &measure);
 //   "Group ID", "param:250" (the measure number), "param:254" (the record's
 //   time stamp);
 //   "Gas 1" .. "Gas 10": the value of the gas that cell N measures
-//   (cellCodes[N-1]), or NotInstalledValue() when the record holds none;
-//   "param:80" (draught), "param:60" (flue gas, tenths of °C, 16-bit coded),
+//   (cellCodes[N-1]) as StoredLiveFloat keeps it; empty when the record
+//   holds none (a cell without a gas, a gas the live frames do not carry);
+//   "param:80" (draught, as StoredLiveFloat keeps it), "param:60" (flue
+//   gas, tenths of °C, 16-bit coded),
 //   "param:61" (ambient, tenths of °C), "param:224" (StoredLivePressure, or
 //   empty);
 //   "param:253", "param:252" (the auxiliary inputs): only with the extended

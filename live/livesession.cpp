@@ -2,7 +2,6 @@
 
 #include "core/handover.h"
 #include "core/measurestore.h"
-#include "core/notices.h"
 #include "core/params.h"
 #include "live/paramlists.h"
 
@@ -24,6 +23,7 @@ BrowserSelection CurrentBrowserSelection()
 LiveSession::LiveSession(LiveDisplays *displays, InputOf input, DemoAcquisition::Random random)
     : displays_(displays), input_(std::move(input)), demo_(std::move(random))
 {
+    storage_.onFailure = [this](const SinkFailure &f) { reportFailure(f); };
 }
 
 LiveSession::~LiveSession() = default;
@@ -52,22 +52,25 @@ AcquisitionInput LiveSession::inputFor(const LiveAcquisition &acquisition) const
 
 void LiveSession::acquisitionStarted(const LiveAcquisition &acquisition)
 {
-    storage_.reset();
+    storage_.begin();
     values_.reset();
     extendedSet_ = acquisition.extendedSet;
     last_ = LiveDataSet();
     displayFailures_ = 0;
     displayError_ = ErrRecord();
-    somethingStored_ = false;
 }
 
 bool LiveSession::checkFirstDataSet(const LiveRecord &record, const LiveAcquisition &acquisition)
 {
     const CheckOutcome c = storage_.CheckGroupCellconfig(record, inputFor(acquisition));
-    if (showMessage)
-        showMessage(c.message);
-    somethingStored_ = somethingStored_ || (c.ok && storage_.createdAnalysis());
-    return c.ok;
+    if (!c.ok) {
+        SinkFailure f;
+        f.refusal = c.message;
+        reportFailure(f);
+        return false;
+    }
+    values_.reset(); // the acquisition's own analysis row from now on
+    return true;
 }
 
 bool LiveSession::dataSetComplete(const LiveRecord &record, const LiveAcquisition &acquisition,
@@ -75,8 +78,7 @@ bool LiveSession::dataSetComplete(const LiveRecord &record, const LiveAcquisitio
 {
     const bool first = storage_.recordCount() == 0;
     const SaveOutcome saved = storage_.SaveMeasure(record, acquisition.registrationSec, now.ms);
-    somethingStored_ = somethingStored_ || saved.committed;
-    // The row is stored (or refused) before the displays see it.
+    // The row is taken (or refused) before the displays see it.
     refreshDisplays(saved.row, record, first, acquisition);
     gErr = saved.error;
     return !saved.failed();
@@ -85,7 +87,7 @@ bool LiveSession::dataSetComplete(const LiveRecord &record, const LiveAcquisitio
 const LiveValues &LiveSession::valuesFor(const LiveAcquisition &acquisition)
 {
     const quint8 type = acquisition.typeId;
-    if (!values_ || valuesGroup_ != storage_.groupId() || valuesType_ != type) {
+    if (!values_ || valuesType_ != type) {
         LiveValueSetup setup;
         setup.table = gMeasParams;
         setup.analysis = storage_.analysisRow();
@@ -95,7 +97,6 @@ const LiveValues &LiveSession::valuesFor(const LiveAcquisition &acquisition)
         setup.stack = stack_;
         setup.extendedSet = acquisition.extendedSet;
         values_ = std::make_unique<LiveValues>(setup);
-        valuesGroup_ = storage_.groupId();
         valuesType_ = type;
     }
     return *values_;
@@ -122,12 +123,8 @@ void LiveSession::refreshDisplays(const DataRow &row, const LiveRecord &record, 
 
 void LiveSession::acquisitionStopped()
 {
-    storage_.reset();
+    storage_.end();
     values_.reset();
-    if (somethingStored_) {
-        somethingStored_ = false;
-        notices().analysesChanged.notify();
-    }
 }
 
 void LiveSession::configure(LiveRecord &record, const LiveAcquisition &acquisition)

@@ -27,11 +27,13 @@
 // come from the acquisition's own analysis row (LiveStorage::analysisRow),
 // never from whatever analysis the selector shows.
 //
-// A data set is stored first and shown afterwards: a display failure never
-// drops its row (it is counted and handed to onDisplayFailed, and the
-// acquisition goes on), and a storage failure never keeps the displays from
-// the data set (it goes into the error record for the engine, which reports
-// it and stops).
+// A data set is taken for storage first and shown afterwards: a display
+// failure never drops its row (it is counted and handed to onDisplayFailed,
+// and the acquisition goes on), and a storage failure never keeps the
+// displays from the data set (the storage's writer tells it later, through
+// the sink's failure handler, to the engine, which stops and reports it).
+// The stop tells no other window: the selector reads the new analysis when
+// the live window goes back to it.
 namespace live {
 
 // What the displays show of one data set.
@@ -72,9 +74,7 @@ public:
     bool dataSetComplete(const LiveRecord &record, const LiveAcquisition &acquisition,
                          const LiveMoment &now) override;
     int recordCount() const override { return storage_.recordCount(); }
-    // Sends analysesChanged (core/notices.h) once when the acquisition
-    // created an analysis or stored a row, so that the selector and the
-    // measures window read it.
+    int storedCount() const override { return storage_.storedCount(); }
     void acquisitionStopped() override;
 
     // ---- DemoSource ------------------------------------------------------
@@ -82,6 +82,7 @@ public:
     void makeValues(LiveRecord &record, const LiveMoment &now) override;
 
     const LiveStorage &storage() const { return storage_; }
+    LiveStorage &storage() { return storage_; }
     // The values of the last data set (empty before the first).
     const LiveDataSet &lastDataSet() const { return last_; }
     // Data sets the displays failed to show since the start, and the last
@@ -92,7 +93,7 @@ public:
     // A display failure, each time one happens (the window shows it in its
     // status bar).
     std::function<void(const ErrRecord &)> onDisplayFailed;
-    // How the check's and the demo's messages are shown.
+    // How the demo's messages are shown.
     std::function<void(const LiveMessage &)> showMessage = showLiveMessage;
 
 private:
@@ -109,17 +110,15 @@ private:
     ChimneyData stack_;
     std::unique_ptr<LiveValues> values_;
     // What values_ was made for.
-    qint64 valuesGroup_ = -1;
     quint8 valuesType_ = 0;
     bool extendedSet_ = false;
     LiveDataSet last_;
     int displayFailures_ = 0;
     ErrRecord displayError_;
-    bool somethingStored_ = false;
 };
 
 // Where the analysis selector stands (gPlantID, gBoilerID; no boiler when
-// the boiler ID is empty).
+// the boiler ID is empty). The live window takes it when it opens.
 BrowserSelection CurrentBrowserSelection();
 
 } // namespace live

@@ -1,8 +1,12 @@
 #include "live/livestorage.h"
 
 #include "core/database.h"
+#include "core/dbworker.h"
 #include "core/translate.h"
+#include "live/livedb.h"
 #include "live/liverow.h"
+
+#include <QCoreApplication>
 
 #include <exception>
 
@@ -70,142 +74,258 @@ bool sameCells(const DataRow &analysis, const LiveRecord &record)
     return true;
 }
 
-DataRow analysisById(qint64 groupId)
-{
-    return liveSelect(QStringLiteral("SELECT * FROM tabGroups WHERE \"Group ID\" = ?"), {groupId})
-        .value(0);
-}
-
 } // namespace
 
-LiveStorage::LiveStorage()
-    : insertMeasure_(insertSql(QStringLiteral("tabMeasures"),
-                               BuildLiveMeasureRow(LiveRecord(), -1, 0, false).columns()->names()))
+CheckOutcome CheckAndCreateAnalysis(Database &db, const LiveRecord &record,
+                                    const AcquisitionInput &input, qint64 &groupId)
 {
-}
-
-void LiveStorage::reset()
-{
-    plantId_.clear();
-    boilerId_.clear();
-    groupId_ = -1;
-    recordCount_ = 0;
-    nextNumber_ = 0;
-    extendedSet_ = false;
-    created_ = false;
-    analysis_ = DataRow();
-    insertMeasure_.release();
-}
-
-CheckOutcome LiveStorage::CheckGroupCellconfig(const LiveRecord &record,
-                                               const AcquisitionInput &input)
-{
+    groupId = -1;
     try {
-        return check(record, input);
+        const QString notPresent = QString::fromLatin1(kBoilerNotPresentCheckText);
+        if (!input.selection.boilerId)
+            return {false, BoilerNotPresentMessage(notPresent, input.link)};
+
+        // Nothing stays written when the check refuses or fails.
+        Transaction transaction(db);
+        const BoilerCheck boiler =
+            CheckBoilerForAnalyser(db, input.selection, record.measure.typeId);
+        if (boiler.binding == BoilerBinding::Missing)
+            return {false, BoilerNotPresentMessage(notPresent, input.link)};
+        if (boiler.binding == BoilerBinding::Wrong)
+            return {false,
+                    WrongAnalyserMessage(QString::fromLatin1(kWrongAnalyserCheckText), input.link)};
+
+        const QDate when = record.measure.timeStamp.isValid() ? record.measure.timeStamp.date()
+                                                              : QDate::currentDate();
+        const DayRange day = dayOf(when);
+        const DataRow found =
+            liveSelect(db,
+                       QStringLiteral("SELECT * FROM tabGroups WHERE \"Plant ID\" = ? AND "
+                                      "\"Boiler ID\" = ? AND \"Starting date\" >= ? AND "
+                                      "\"Starting date\" < ? ORDER BY \"Starting date\", "
+                                      "\"Group ID\" LIMIT 1"),
+                       {boiler.plantId, boiler.boilerId, day.from, day.to})
+                .value(0);
+        if (found.exists() && !sameCells(found, record))
+            return {false, badCellConfigMessage(input.link)};
+
+        LiveAnalysisFields fields;
+        fields.plantId = boiler.plantId;
+        fields.boilerId = boiler.boilerId;
+        fields.operatorName = input.operatorName;
+        fields.extendedSet = input.extendedSet;
+        fields.aux = input.aux;
+        const DataRow row = BuildLiveAnalysisRow(record, fields);
+        const qint64 id =
+            liveExec(db, insertSql(QStringLiteral("tabGroups"), row.columns()->names()),
+                     rowValues(row))
+                .lastInsertId()
+                .toLongLong();
+        if (id <= 0)
+            raiseError(kErrDatabase, QStringLiteral("The new analysis got no Group ID"),
+                       QStringLiteral("Database"));
+        transaction.commit();
+        groupId = id;
+        return {true, {}};
     } catch (...) {
+        groupId = -1;
         return {false, runtimeErrorMessage(GetErrorInfo(std::current_exception(), checkProcedure()),
                                            input.link)};
     }
 }
 
-CheckOutcome LiveStorage::check(const LiveRecord &record, const AcquisitionInput &input)
-{
-    plantId_ = input.selection.plantId;
-    boilerId_.clear();
-    extendedSet_ = input.extendedSet;
-    const QString notPresent = QString::fromLatin1(kBoilerNotPresentCheckText);
-    if (!input.selection.boilerId)
-        return {false, BoilerNotPresentMessage(notPresent, input.link)};
-
-    // Nothing stays written when the check refuses or fails.
-    Transaction transaction(gDB);
-    const BoilerCheck boiler = CheckBoilerForAnalyser(input.selection, record.measure.typeId);
-    if (boiler.binding == BoilerBinding::Missing)
-        return {false, BoilerNotPresentMessage(notPresent, input.link)};
-    if (boiler.binding == BoilerBinding::Wrong)
-        return {false, WrongAnalyserMessage(QString::fromLatin1(kWrongAnalyserCheckText), input.link)};
-    plantId_ = boiler.plantId;
-    boilerId_ = boiler.boilerId;
-
-    const QDate when = record.measure.timeStamp.isValid() ? record.measure.timeStamp.date()
-                                                          : QDate::currentDate();
-    const DayRange day = dayOf(when);
-    const DataRow found =
-        liveSelect(QStringLiteral("SELECT * FROM tabGroups WHERE \"Plant ID\" = ? AND "
-                                  "\"Boiler ID\" = ? AND \"Starting date\" >= ? AND "
-                                  "\"Starting date\" < ? ORDER BY \"Starting date\", \"Group ID\" "
-                                  "LIMIT 1"),
-                   {plantId_, boilerId_, day.from, day.to})
-            .value(0);
-
+// What the writer's thread keeps of the acquisition between its jobs.
+struct LiveStorage::Writer {
+    LiveStatement insertMeasure{
+        insertSql(QStringLiteral("tabMeasures"),
+                  BuildLiveMeasureRow(LiveRecord(), -1, 0, false).columns()->names())};
     qint64 groupId = -1;
-    qint32 next = 0;
-    if (found.exists()) {
-        if (!sameCells(found, record))
-            return {false, badCellConfigMessage(input.link)};
-        groupId = found.value(QStringLiteral("Group ID")).toLongLong();
-        const QVariant last = liveSelect(QStringLiteral("SELECT MAX(\"param:250\") FROM tabMeasures "
-                                                        "WHERE \"Group ID\" = ?"),
-                                         {groupId})
-                                  .value(0)
-                                  .value(0);
-        next = last.isValid() && !last.isNull() ? qint32(last.toLongLong() + 1) : 0;
-    } else {
-        groupId = CreateRuntimeGroup(record, input);
-    }
-    const DataRow analysis = analysisById(groupId);
-    transaction.commit();
+    // Refused or failed: nothing more of the acquisition is written.
+    bool stopped = false;
+};
 
-    groupId_ = groupId;
-    nextNumber_ = next;
-    created_ = !found.exists();
-    analysis_ = analysis;
-    return {true, {}};
+LiveStorage::LiveStorage() = default;
+
+LiveStorage::~LiveStorage()
+{
+    retire();
+    retired_.clear(); // each writer ends its jobs first
 }
 
-qint64 LiveStorage::CreateRuntimeGroup(const LiveRecord &record, const AcquisitionInput &input)
+void LiveStorage::begin()
 {
+    retire();
+    ++acquisition_;
+    writer_ = std::make_shared<Writer>();
+    accepting_ = true;
+    checked_ = false;
+    failureTold_ = false;
+    groupId_ = -1;
+    recordCount_ = 0;
+    storedCount_ = 0;
+    nextNumber_ = 0;
+    extendedSet_ = false;
+    lastTakenMs_ = 0;
+    analysis_ = DataRow();
+}
+
+void LiveStorage::end()
+{
+    accepting_ = false;
+    retire();
+}
+
+void LiveStorage::post(std::function<void(Database &)> job,
+                       std::function<void(const platform::Error &)> done)
+{
+    if (!worker_)
+        worker_ = std::make_unique<DatabaseWorker>();
+    worker_->post(std::move(job), &context_, std::move(done));
+}
+
+void LiveStorage::retire()
+{
+    if (!worker_)
+        return;
+    DatabaseWorker *worker = worker_.get();
+    retired_.push_back(std::move(worker_));
+    // The prepared statement goes on the writer's own thread, then the
+    // writer itself once everything before has been told.
+    std::shared_ptr<Writer> writer = writer_;
+    worker->post([writer](Database &) {
+        if (writer)
+            writer->insertMeasure.release();
+    },
+                 &context_, [this, worker](const platform::Error &) {
+                     QMetaObject::invokeMethod(
+                         &context_,
+                         [this, worker] {
+                             for (auto it = retired_.begin(); it != retired_.end(); ++it)
+                                 if (it->get() == worker) {
+                                     retired_.erase(it);
+                                     return;
+                                 }
+                         },
+                         Qt::QueuedConnection);
+                 });
+}
+
+void LiveStorage::failed(quint64 acquisition, const SinkFailure &failure)
+{
+    if (acquisition != acquisition_ || failureTold_)
+        return;
+    failureTold_ = true;
+    if (onFailure)
+        onFailure(failure);
+}
+
+CheckOutcome LiveStorage::CheckGroupCellconfig(const LiveRecord &record,
+                                               const AcquisitionInput &input)
+{
+    if (checked_)
+        return {true, {}};
+    if (!input.selection.boilerId)
+        return {false, BoilerNotPresentMessage(QString::fromLatin1(kBoilerNotPresentCheckText),
+                                               input.link)};
+    if (!accepting_)
+        begin();
+    checked_ = true;
+    extendedSet_ = input.extendedSet;
     LiveAnalysisFields fields;
-    fields.plantId = plantId_;
-    fields.boilerId = boilerId_;
+    fields.plantId = input.selection.plantId;
+    fields.boilerId = *input.selection.boilerId;
     fields.operatorName = input.operatorName;
     fields.extendedSet = input.extendedSet;
     fields.aux = input.aux;
-    const DataRow row = BuildLiveAnalysisRow(record, fields);
-    const QString sql = insertSql(QStringLiteral("tabGroups"), row.columns()->names());
-    const qint64 id = liveExec(sql, rowValues(row)).lastInsertId().toLongLong();
-    if (id <= 0)
-        raiseError(kErrDatabase, QStringLiteral("The new analysis got no Group ID"),
-                   QStringLiteral("Database"));
-    return id;
+    analysis_ = BuildLiveAnalysisRow(record, fields);
+
+    struct Result {
+        CheckOutcome outcome;
+        qint64 groupId = -1;
+    };
+    auto result = std::make_shared<Result>();
+    std::shared_ptr<Writer> writer = writer_;
+    const quint64 acquisition = acquisition_;
+    post([writer, record, input, result](Database &db) {
+        result->outcome = CheckAndCreateAnalysis(db, record, input, result->groupId);
+        if (result->outcome.ok)
+            writer->groupId = result->groupId;
+        else
+            writer->stopped = true;
+    },
+         [this, acquisition, result, link = input.link](const platform::Error &e) {
+             SinkFailure failure;
+             if (e.number() != 0) {
+                 failure.refusal = runtimeErrorMessage(
+                     GetErrorInfo(std::make_exception_ptr(e), checkProcedure()), link);
+             } else if (!result->outcome.ok) {
+                 failure.refusal = result->outcome.message;
+             } else {
+                 if (acquisition == acquisition_)
+                     groupId_ = result->groupId;
+                 return;
+             }
+             failed(acquisition, failure);
+         });
+    return {true, {}};
 }
 
 SaveOutcome LiveStorage::SaveMeasure(const LiveRecord &record, qint32 registrationSec,
                                      qint64 nowMs)
 {
     SaveOutcome out;
-    out.row = BuildLiveMeasureRow(record, groupId_, nextNumber_, extendedSet_);
+    out.row = BuildLiveMeasureRow(record, -1, nextNumber_, extendedSet_);
     const QString procedure = QStringLiteral("Private Sub SaveMeasure(groupId As Single)");
-    if (groupId_ < 0) {
+    if (!checked_ || !accepting_) {
         out.error.Number = kErrFailure;
         out.error.Description = QStringLiteral("No analysis to store the measure in");
         out.error.Source = QStringLiteral("Cindral");
         out.error.Procedure = procedure;
         return out;
     }
-    const bool due = recordCount_ == 0 || nowMs - lastStoredMs_ >= qint64(registrationSec) * 1000;
+    const bool due = recordCount_ == 0 || nowMs - lastTakenMs_ >= qint64(registrationSec) * 1000;
     if (!due)
         return out;
-    try {
-        insertMeasure_.run(rowValues(out.row));
-        lastStoredMs_ = nowMs;
-        ++recordCount_;
-        ++nextNumber_;
-        out.committed = true;
-    } catch (...) {
-        out.error = GetErrorInfo(std::current_exception(), procedure);
-    }
+    lastTakenMs_ = nowMs;
+    ++recordCount_;
+    ++nextNumber_;
+    out.taken = true;
+
+    std::shared_ptr<Writer> writer = writer_;
+    auto written = std::make_shared<bool>(false);
+    const quint64 acquisition = acquisition_;
+    post([writer, written, row = out.row](Database &db) {
+        if (writer->stopped || writer->groupId < 0)
+            return; // refused, or failed before: nothing more
+        DataRow r = row;
+        r.setValue(QStringLiteral("Group ID"), writer->groupId);
+        try {
+            writer->insertMeasure.run(db, rowValues(r));
+        } catch (...) {
+            writer->stopped = true;
+            throw;
+        }
+        *written = true;
+    },
+         [this, acquisition, written, procedure](const platform::Error &e) {
+             if (e.number() != 0) {
+                 SinkFailure failure;
+                 failure.error = GetErrorInfo(std::make_exception_ptr(e), procedure);
+                 failed(acquisition, failure);
+             } else if (*written && acquisition == acquisition_) {
+                 ++storedCount_;
+             }
+         });
     return out;
+}
+
+void LiveStorage::flush()
+{
+    if (worker_)
+        worker_->waitForIdle();
+    for (const auto &w : retired_)
+        w->waitForIdle();
+    QCoreApplication::sendPostedEvents(&context_, QEvent::MetaCall);
 }
 
 } // namespace live

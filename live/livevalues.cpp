@@ -95,15 +95,7 @@ LiveValue LiveValues::valueOf(const DataRow &data, CellCalculator::Row &row, qui
         v.text = AmbientProbeText(0);
         return v;
     }
-    CellResult r = calc_->cell(row, column, code);
-    if (kind == QLatin1String("E") && isEmpty(data.value(QStringLiteral("param:224")))) {
-        // No barometer reading: no emission flow.
-        v = codeValue(valuecode::NoMeasure, r.decimals);
-        v.unit = r.unit;
-        v.unitSet = r.unitSet;
-        return v;
-    }
-    return fromCell(r);
+    return fromCell(calc_->cell(row, column, code));
 }
 
 QString getLiveParamValue(const LiveValues &values, const DataRow &measureRow, quint8 code,

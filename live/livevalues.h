@@ -18,10 +18,9 @@
 // calculator of the program, with the acquisition's own analysis row and
 // the units, fuel and reference oxygen of the units dialog. A stored row
 // shown in the measures window gives the same texts, with these exceptions
-// of the live window:
-//   - emission flows (kind "E") only while the record's barometric pressure
-//     is a reading (500..1500 hPa, stored as "param:224"); otherwise "No
-//     measure";
+// of the live window (a data set without a barometer reading computes its
+// emission flows with the standard atmosphere, as the measures window does
+// with its stored row):
 //   - auxiliary inputs of kind "X" only on the extended frame set; otherwise
 //     the empty text;
 //   - an empty ambient probe field (code 222) reads "Internal";

@@ -1,6 +1,7 @@
 #include "live/queries.h"
 
 #include "analyser/kelvragen.h"
+#include "analyser/models.h"
 #include "analyser/session.h"
 #include "core/errors.h"
 #include "core/translate.h"
@@ -20,12 +21,6 @@ constexpr quint8 kCmdReadLow = 0x00;
 // The type ID the identify request is addressed to: any analyser.
 constexpr quint8 kAnyType = 0xFF;
 constexpr qint64 kCellPauseMs = 100;
-
-// The two analysers whose firmware reply has seven bytes.
-bool longVersionReply(quint8 typeId)
-{
-    return typeId == 10 || typeId == 11;
-}
 
 QString charsOf(const QByteArray &data, std::initializer_list<int> at)
 {
@@ -52,20 +47,6 @@ QByteArray readDevice(KelvraGen &protocol, quint8 addr, qint32 device, qint64 st
 const std::array<qint32, kCellCount> kCellCodeAddresses = {76, 142, 208, 340, 406,
                                                            472, 406, 472, 406, 472};
 
-std::optional<float> minimumFirmware(quint8 typeId)
-{
-    switch (typeId) {
-    case 14:
-        return 5.6f;
-    case 10:
-        return 10.6f;
-    case 11:
-        return 6.4f;
-    default:
-        return std::nullopt;
-    }
-}
-
 bool IdentifyInstrument(LiveLink &link)
 {
     if (!link.PortOpen())
@@ -91,10 +72,11 @@ QString GetFirmwareVersion(LiveLink &link)
     }
     const Package reply = link.getOnePackage();
     const int n = SizeOFOne(reply);
-    const bool longReply = longVersionReply(link.instrumentTypeId());
-    if (n == 6 && !longReply)
+    if (n != firmwareReplyLengthOf(link.instrumentTypeId()))
+        return QString();
+    if (n == 6)
         return charsOf(reply.data, {0, 1, 4});
-    if (n == 7 && longReply)
+    if (n == 7)
         return charsOf(reply.data, {1, 2, 3, 6});
     return QString();
 }
@@ -102,7 +84,7 @@ QString GetFirmwareVersion(LiveLink &link)
 bool CheckFirmware(LiveLink &link)
 {
     const QString version = GetFirmwareVersion(link);
-    const std::optional<float> minimum = minimumFirmware(link.instrumentTypeId());
+    const std::optional<float> minimum = minimumLiveFirmwareOf(link.instrumentTypeId());
     if (version.isEmpty() || !minimum)
         return false;
     // The analyser writes its version with a point, whatever the user's

@@ -29,20 +29,18 @@ namespace live {
 // repeat cell 5, cells 8 and 10 cell 6.
 extern const std::array<qint32, kCellCount> kCellCodeAddresses;
 
-// The lowest firmware version an analyser type may have to be polled with
-// the basic frame set; none for a type that is always refused.
-std::optional<float> minimumFirmware(quint8 typeId);
-
 // Sends the identify request to type ID 255 and reads one reply; true when
 // an analyser answered, with its type ID (the reply header's) now the link's
 // instrumentTypeId. False at once on a closed port.
 bool IdentifyInstrument(LiveLink &link);
 
 // The firmware version text of the analyser of the link's type ID, empty
-// when it did not answer or the answer does not fit its type.
+// when it did not answer or the answer's length is not its type's
+// (analyser/models.h).
 QString GetFirmwareVersion(LiveLink &link);
 
-// Whether that version is at least the type's minimum.
+// Whether that version is at least the type's minimum (analyser/models.h;
+// a type without one is refused).
 bool CheckFirmware(LiveLink &link);
 
 // Reads the ten cell codes into the record, one memory read each with a

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
@@ -19,6 +20,34 @@ namespace {
 
 const QString kWindowName = QStringLiteral("frmNotePad");
 const QString kCrLf = QStringLiteral("\r\n");
+
+// Whether a font draws every character as wide as any other, as the
+// machine resolves it (fontconfig may put another font in place of the one
+// asked for, and say it is of fixed pitch when it is not).
+bool drawsFixedPitch(const QFont &font)
+{
+    const QFontMetrics m(font);
+    return m.horizontalAdvance(QStringLiteral("iiiiiiiiii"))
+           == m.horizontalAdvance(QStringLiteral("MMMMMMMMMM"));
+}
+
+// The diagnostic's columns line up only in a font of fixed pitch: "Courier
+// New", or the first of the machine's fixed fonts that draws as one.
+QFont fixedPitchFont()
+{
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setStyleHint(QFont::Monospace);
+    courier.setFixedPitch(true);
+    QFont generic(QStringLiteral("monospace"));
+    generic.setStyleHint(QFont::TypeWriter);
+    generic.setFixedPitch(true);
+    const QFont candidates[] = {courier, QFontDatabase::systemFont(QFontDatabase::FixedFont),
+                                generic, QFont(QStringLiteral("DejaVu Sans Mono"))};
+    for (const QFont &f : candidates)
+        if (drawsFixedPitch(f))
+            return f;
+    return courier;
+}
 
 } // namespace
 
@@ -49,12 +78,7 @@ frmNotePad::frmNotePad(QWidget *parent) : QWidget(parent)
 
     txtNote_ = named(new QPlainTextEdit(this), "txtNote");
     txtNote_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    if (!QFontInfo(font).fixedPitch())
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    txtNote_->setFont(font);
+    txtNote_->setFont(fixedPitchFont());
 
     Windows::track(this);
 

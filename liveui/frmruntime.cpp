@@ -1,5 +1,6 @@
 #include "liveui/frmruntime.h"
 
+#include "core/appstate.h"
 #include "core/chartfiles.h"
 #include "core/chartsettingsfile.h"
 #include "core/errors.h"
@@ -24,6 +25,7 @@
 #include "ui/windows.h"
 
 #include <QCloseEvent>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QFrame>
@@ -89,6 +91,20 @@ frmRuntime::frmRuntime(std::unique_ptr<LiveLink> link, std::unique_ptr<LiveClock
 
     AcquisitionEngine::Hooks hooks;
     hooks.listsChosen = [] { return !gRuntimeParList.isEmpty() && !gRuntimeParMeasList.isEmpty(); };
+    hooks.parametersToChoose = [] {
+        QStringList lines;
+        const QString select = T(QStringLiteral("frmRuntime!cmdSelCol"), QStringLiteral("Select Parameters"));
+        auto line = [&](const char *key, const char *list) {
+            lines << T(QStringLiteral("msg_ChooseAtLeastOne"),
+                       QStringLiteral("Choose at least one parameter in %1%."),
+                       {select + QStringLiteral(" > ") + T(QLatin1String(key), QLatin1String(list))});
+        };
+        if (gRuntimeParList.isEmpty())
+            line("frmRuntimeColumns!lblChart", "Chart Columns");
+        if (gRuntimeParMeasList.isEmpty())
+            line("frmRuntimeColumns!lblMeas", "Measures Columns");
+        return lines.join(QStringLiteral("\r\n"));
+    };
     hooks.setChart = [this] { return SetChart(); };
     hooks.reloadLists = [this] { reloadLists(); };
     hooks.chartSamples = [this] { return displays_->chartSamples(); };
@@ -192,8 +208,12 @@ void frmRuntime::build()
 
 void frmRuntime::Form_Load()
 {
+    // The boiler the window stores to, whatever the selector shows later.
+    boiler_ = CurrentBrowserSelection();
+    const QString plantId = boiler_.plantId;
+    const QString boilerId = boiler_.boilerId.value_or(QString());
     TranslateForm(this);
-    const quint8 typeId = StoredTypeIdOfBoiler(gPlantID, gBoilerID);
+    const quint8 typeId = StoredTypeIdOfBoiler(plantId, boilerId);
     engine_->setStoredTypeId(typeId);
     // Also loads the parameter tables of the analyser's family.
     liveProtocol_ = CreateInstrumentProtocol(typeId);
@@ -201,7 +221,7 @@ void frmRuntime::Form_Load()
     LoadRuntimeParList();
     // The units dialog's choices and the boiler's stack for the live values.
     session_->setUnits(LoadOptions());
-    session_->setStack(ChimneyData::fromBoilerRow(MeasuresStore::boiler(gPlantID, gBoilerID)));
+    session_->setStack(ChimneyData::fromBoilerRow(MeasuresStore::boiler(plantId, boilerId)));
     loadOperators();
     options_->setOptions(LoadGraphOptions());
     applyTimes();
@@ -222,7 +242,29 @@ void frmRuntime::Form_Load()
 
 void frmRuntime::translate()
 {
+    setWindowTitle(T(QStringLiteral("frmRuntime"), QStringLiteral("Travik")) + QStringLiteral(" - ")
+                   + boilerText());
+    showSwitch(engine_->isRunning());
+    if (!engine_->isRunning() && !engine_->isStarting())
+        panels_[spStatus]->setText(
+            T(QStringLiteral("msg_PressOn"), QStringLiteral("Press on to start test")));
+    chart_.title = T(QStringLiteral("msg_RuntimeGraphCaption"), QStringLiteral("Runtime Chart"));
+    displays_->retranslate(chart_.title, gRuntimeParList, gRuntimeParMeasList,
+                           engine_->acquisition().aux);
+    chartFiles_->ShowDefaultCfg();
     gErr = ErrRecord();
+}
+
+QString frmRuntime::boilerText() const
+{
+    if (!boiler_.boilerId)
+        return T(QStringLiteral("msg_LiveNoBoiler"), QStringLiteral("No boiler chosen"));
+    const QString plant = gClientType == 0
+                              ? T(QStringLiteral("TypeClientSing"), QStringLiteral("Client"))
+                              : T(QStringLiteral("TypePlantSing"), QStringLiteral("Plant"));
+    return plant + QStringLiteral(" : ") + boiler_.plantId + QStringLiteral(" - ")
+           + T(QStringLiteral("BoilerID"), QStringLiteral("Boiler ID")) + QStringLiteral(" : ")
+           + *boiler_.boilerId;
 }
 
 const std::array<QString, 17> &frmRuntime::gasNames()
@@ -250,6 +292,14 @@ bool frmRuntime::backEnabled() const
 bool frmRuntime::SetChart()
 {
     BusyCursor busy;
+    // "Setting graph" while it lasts; then the status bar says again what
+    // it said.
+    const QString status = panels_[spStatus]->text();
+    const auto restore = qScopeGuard([&] {
+        if (panels_[spStatus]->text() == T(QStringLiteral("msg_SetGraph"),
+                                           QStringLiteral("Setting graph. Please wait.")))
+            panels_[spStatus]->setText(status);
+    });
     ChartSettings loaded;
     if (!LoadChartSettings(chartCfgFile_, loaded, QStringLiteral("Private Function LoadChartProperties"))) {
         // The failure stays in the error record; the next set-up takes the
@@ -321,7 +371,7 @@ void frmRuntime::DBoperator_KeyPress()
 AcquisitionInput frmRuntime::acquisitionInput() const
 {
     AcquisitionInput in;
-    in.selection = CurrentBrowserSelection();
+    in.selection = boiler_; // chosen when the window opened
     in.operatorName = DBoperator_->currentText();
     in.link = ReadLinkSettings();
     return in;
@@ -354,6 +404,11 @@ void frmRuntime::onRunningChanged(bool running)
 {
     EnableSettings(!running);
     cmdBack_->setEnabled(!running);
+    showSwitch(running);
+}
+
+void frmRuntime::showSwitch(bool running)
+{
     iSwitch_->setChecked(running);
     iSwitch_->setText(running ? T(QStringLiteral("msg_Stop"), QStringLiteral("Stop"))
                               : T(QStringLiteral("msg_Start"), QStringLiteral("Start")));

@@ -24,9 +24,11 @@ class RuntimeOptions;
 // The live acquisition window: the start/stop switch and the status bar of
 // the acquisition engine (live/engine.h), the options of "Graph Options",
 // the chart settings files, the choice of the displayed parameters. It
-// acquires for the boiler chosen in the analysis selector; Back returns to
-// the selector. The engine does the work; the window binds its controls to
-// it.
+// acquires for the boiler chosen in the analysis selector when the window
+// opened, whatever the selector shows later, and names it in its title.
+// Neither a start nor a stop moves the selector; Back returns to it and has
+// it read its analyses again. The engine does the work; the window binds
+// its controls to it.
 class frmRuntime : public QWidget {
     Q_OBJECT
 public:
@@ -37,7 +39,9 @@ public:
                QWidget *parent = nullptr);
     ~frmRuntime() override;
 
-    // Translates nothing of its own; the error record is left clear.
+    // The texts the window sets itself in the language of the moment (the
+    // title with the boiler, the switch, the idle status, the chart's and
+    // the grid's captions and names); the error record is left clear.
     Q_INVOKABLE void translate();
 
     live::AcquisitionEngine &engine() { return *engine_; }
@@ -51,7 +55,10 @@ public:
     live::LiveSession &session() { return *session_; }
     QComboBox *operatorBox() const { return DBoperator_; }
 
-    // The boiler's analyser type (10 without a boiler or a stored type).
+    // The boiler the window stores to: the selector's when the window opened.
+    const live::BrowserSelection &boiler() const { return boiler_; }
+    // The boiler's analyser type (10 without a boiler; 0 while not known,
+    // also for an empty field).
     quint8 storedTypeId() const { return engine_->storedTypeId(); }
     // The chart settings file the chart uses, and the chart as loaded.
     const QString &chartCfgFile() const { return chartCfgFile_; }
@@ -93,6 +100,9 @@ private:
     void applyTimes();
     void reloadLists();
     void onRunningChanged(bool running);
+    void showSwitch(bool running);
+    // The title's words for the boiler.
+    QString boilerText() const;
     void showRunIcon(int icon);
 
     live::AcquisitionInput acquisitionInput() const;
@@ -102,6 +112,7 @@ private:
     std::unique_ptr<live::LiveSession> session_;
     std::unique_ptr<live::AcquisitionEngine> engine_;
     InstrumentPtr liveProtocol_; // of the boiler's analyser type, while the window is loaded
+    live::BrowserSelection boiler_;
     QString chartCfgFile_;
     ChartSettings chart_;
 

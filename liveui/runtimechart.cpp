@@ -5,6 +5,8 @@
 #include <QLineSeries>
 #include <QValueAxis>
 
+#include <algorithm>
+
 namespace {
 
 QString number(double v)
@@ -72,6 +74,7 @@ void RuntimeChart::applySettings(const ChartSettings &settings)
         }
     }
     firstMs_ = lastMs_ = -1;
+    shownFromMs_ = shownToMs_ = -1;
 }
 
 void RuntimeChart::setTitle(const QString &title)
@@ -125,6 +128,16 @@ void RuntimeChart::showChannel(int i, const QString &title, double start, double
     segments_[size_t(i)].first()->setName(legendText(i));
 }
 
+void RuntimeChart::setChannelTitle(int i, const QString &title)
+{
+    if (i < 0 || i >= kChannels)
+        return;
+    titles_[size_t(i)] = title;
+    yAxes_[size_t(i)]->setTitleText(title);
+    if (!segments_[size_t(i)].isEmpty())
+        segments_[size_t(i)].first()->setName(legendText(i));
+}
+
 void RuntimeChart::setLegendColumns(bool actual, bool max, bool min, bool mean)
 {
     showActual_ = actual;
@@ -142,11 +155,8 @@ QString RuntimeChart::legendText(int i) const
     QString text = titles_[size_t(i)];
     if (t.numericCount() == 0)
         return text;
-    if (showActual_) {
-        const QVector<QPointF> &p = t.points();
-        if (!p.isEmpty() && !std::isnan(p.last().y()))
-            text += QStringLiteral("  Actual ") + number(p.last().y());
-    }
+    if (showActual_ && !std::isnan(t.latest().y()))
+        text += QStringLiteral("  Actual ") + number(t.latest().y());
     if (showMax_)
         text += QStringLiteral("  Max ") + number(t.maximum());
     if (showMin_)
@@ -174,6 +184,14 @@ void RuntimeChart::scheduleDrawing()
 void RuntimeChart::drawNow()
 {
     drawTimer_.stop();
+    if (rangeFromMs_ >= 0) {
+        // The series hold the points the new range shows: every channel
+        // takes them again.
+        shownFromMs_ = rangeFromMs_;
+        shownToMs_ = rangeToMs_;
+        for (int i = 0; i < kChannels; ++i)
+            dirty_[size_t(i)] = dirty_[size_t(i)] || traces_[size_t(i)].count() > 0;
+    }
     for (int i = 0; i < kChannels; ++i) {
         if (!dirty_[size_t(i)])
             continue;
@@ -236,7 +254,10 @@ void RuntimeChart::followTime(qint64 ms)
 void RuntimeChart::redraw(int i)
 {
     // One series per run of numeric points; the series of earlier drawings
-    // are filled again, and those left over go.
+    // are filled again, and those left over go. Only the points of the time
+    // axis's range go to the series, with one on either side of it so that
+    // the lines run to its edges: points far off the chart would cost the
+    // drawing as much as those on it, more the longer the acquisition.
     QVector<QLineSeries *> &segs = segments_[size_t(i)];
     int used = 0;
     QVector<QPointF> run;
@@ -248,12 +269,27 @@ void RuntimeChart::redraw(int i)
         ++used;
         run.clear();
     };
-    for (const QPointF &p : traces_[size_t(i)].points()) {
+    auto take = [&](const QPointF &p) {
         if (std::isnan(p.y()))
             flush();
         else
             run.append(p);
+    };
+    const QVector<QPointF> points = traces_[size_t(i)].points();
+    auto first = points.cbegin();
+    auto last = points.cend();
+    if (shownFromMs_ >= 0) {
+        first = std::lower_bound(points.cbegin(), points.cend(), qreal(shownFromMs_),
+                                 [](const QPointF &p, qreal x) { return p.x() < x; });
+        if (first != points.cbegin())
+            --first;
+        last = std::upper_bound(first, points.cend(), qreal(shownToMs_),
+                                [](qreal x, const QPointF &p) { return x < p.x(); });
+        if (last != points.cend())
+            ++last;
     }
+    for (auto it = first; it != last; ++it)
+        take(*it);
     flush();
     if (used == 0) {
         segs.first()->clear();

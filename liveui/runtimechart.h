@@ -19,7 +19,10 @@ class QValueAxis;
 // is drawn as one line series per unbroken run of numeric points: a point
 // without a number ends the run, so the trace shows a gap there (a line
 // series has no empty point of its own). Points are kept per channel in a
-// ChannelTrace (capped; statistics over every point). The series and the
+// ChannelTrace (capped evenly over the whole acquisition, statistics over
+// every point), and the series take only the points of the time axis's
+// range, so a drawing costs no more after hours than after minutes, and the
+// trace keeps the shape of every hour. The series and the
 // time axis follow the traces at most four times a second: drawing a series
 // costs as much as its points, and an acquisition of 10 data sets a second
 // must not redraw every series at every data set.
@@ -38,6 +41,9 @@ public:
     void setTitle(const QString &title);
     // Channel i shown against its Y axis, which starts at start and spans span.
     void showChannel(int i, const QString &title, double start, double span);
+    // A new title for channel i (its legend entry and its Y axis), its
+    // points kept.
+    void setChannelTitle(int i, const QString &title);
     bool channelVisible(int i) const { return visible_[size_t(i)]; }
     QString channelTitle(int i) const { return titles_[size_t(i)]; }
     QValueAxis *yAxis(int i) const { return yAxes_[size_t(i)]; }
@@ -88,4 +94,8 @@ private:
     std::array<bool, kChannels> dirty_{};
     qint64 rangeFromMs_ = -1;
     qint64 rangeToMs_ = -1;
+    // The time axis's range as last drawn (from < 0: none yet): the series
+    // hold its points.
+    qint64 shownFromMs_ = -1;
+    qint64 shownToMs_ = -1;
 };

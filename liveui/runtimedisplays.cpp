@@ -149,13 +149,38 @@ void RuntimeDisplays::SetStatLines(bool on)
     chart_->setLegendColumns(statActual_, on, on, on);
 }
 
+namespace {
+
+QStringList gridCaptions()
+{
+    return {T(QStringLiteral("msg_parameter"), QStringLiteral("Parameter")),
+            T(QStringLiteral("msg_VAlue"), QStringLiteral("Value")),
+            T(QStringLiteral("msg_UM"), QStringLiteral("U.M."))};
+}
+
+} // namespace
+
+void RuntimeDisplays::retranslate(const QString &chartTitle, const ParamTable &chartList,
+                                  const ParamTable &gridList, const std::array<AuxConfig, 2> &aux)
+{
+    chart_->setTitle(chartTitle);
+    for (int i = 0; i < chartList.size() && i < kChartChannels; ++i) {
+        const ParamDef &e = chartList.at(i);
+        const bool auxInput = e.Number == 253 || e.Number == 252;
+        bars_[size_t(i)]->iLblDataAct->setText(auxInput ? paramName(e) : displayName(e));
+        chart_->setChannelTitle(i, channelTitle(e, aux));
+    }
+    gridData_->setHorizontalHeaderLabels(gridCaptions());
+    for (int r = 0; r < gridList.size() && r < gridData_->rowCount(); ++r)
+        if (QStandardItem *item = gridData_->item(r, 0))
+            item->setText(displayName(gridList.at(r)));
+}
+
 void RuntimeDisplays::SetupGrid(const ParamTable &gridList)
 {
     gridData_->clear();
     gridData_->setColumnCount(3);
-    gridData_->setHorizontalHeaderLabels({T(QStringLiteral("msg_parameter"), QStringLiteral("Parameter")),
-                                          T(QStringLiteral("msg_VAlue"), QStringLiteral("Value")),
-                                          T(QStringLiteral("msg_UM"), QStringLiteral("U.M."))});
+    gridData_->setHorizontalHeaderLabels(gridCaptions());
     const int widths[3] = {850, 1400, 400};
     for (int c = 0; c < 3; ++c)
         grdRun_->setColumnWidth(c, widths[c] / kTwipsPerPixel);

@@ -47,6 +47,10 @@ public:
 
     // Three columns Parameter / Value / U.M., one row per grid list entry.
     void SetupGrid(const ParamTable &gridList);
+    // The names and captions in the language of the moment (after a change
+    // of language); the values, the points and the scales stay.
+    void retranslate(const QString &chartTitle, const ParamTable &chartList,
+                     const ParamTable &gridList, const std::array<AuxConfig, 2> &aux);
     QString gridText(int row, int column) const;
 
     void RefreshValue(const live::LiveDataSet &set) override;

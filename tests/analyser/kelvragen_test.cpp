@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 QByteArray hex(const char *text)
@@ -83,6 +85,32 @@ TEST(KelvraModels, EveryTypeCodeHasItsRowAndOthersHaveNone)
         SCOPED_TRACE(code);
         EXPECT_FALSE(KelvraGen::create(quint8(code)));
         EXPECT_EQ(analyserFamily(quint8(code)), AnalyserFamily::First);
+    }
+}
+
+TEST(KelvraModels, TheLiveWindowsFactsComeFromTheTable)
+{
+    struct Row {
+        int code;
+        bool extended;
+        int firmwareReply;
+        std::optional<float> firmware;
+        bool speedAndAux;
+    };
+    const Row rows[] = {
+        {10, false, 7, 10.6f, false}, {11, false, 7, 6.4f, false},
+        {12, true, 6, std::nullopt, true}, {13, true, 6, std::nullopt, true},
+        {14, false, 6, 5.6f, true}, {15, false, 6, std::nullopt, true},
+        {16, false, 6, std::nullopt, true}, {19, false, 6, std::nullopt, true},
+        // Codes without a model.
+        {0, false, 6, std::nullopt, true}, {255, false, 6, std::nullopt, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.code);
+        EXPECT_EQ(usesExtendedLiveSet(quint8(r.code)), r.extended);
+        EXPECT_EQ(firmwareReplyLengthOf(quint8(r.code)), r.firmwareReply);
+        EXPECT_EQ(minimumLiveFirmwareOf(quint8(r.code)), r.firmware);
+        EXPECT_EQ(recordsSpeedAndAuxValues(quint8(r.code)), r.speedAndAux);
     }
 }
 

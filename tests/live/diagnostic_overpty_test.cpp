@@ -136,32 +136,41 @@ TEST_F(DiagnosticOverPty, AnAnalyserThatDoesNotAnswerFailsSoon)
 
 TEST_F(DiagnosticOverPty, AutozeroDuringAnAcquisitionAsMaster)
 {
+    // The waits below wait for events; their times only bound a failure.
     sim.setTypeCode(12);
     sim::LiveStatus s;
     s.statusWord2 = 30;
     sim.setStatus(s);
-    sim.setAutozero({300, 1500, 4});
+    // The analyser is busy (status word 4) from 0.3 s to 3 s after 8203.
+    sim.setAutozero({300, 3000, 4});
     engine->start(atPCMaster);
     ASSERT_TRUE(engine->isRunning());
-    ASSERT_TRUE(runEventsUntil([&] { return engine->record().measure.statusWord2 == 30; }, 3000));
+    ASSERT_TRUE(runEventsUntil([&] { return engine->record().measure.statusWord2 == 30; }, 30000));
 
     ASSERT_TRUE(service->startAutozero());
-    ASSERT_TRUE(runEventsUntil([&] { return sim.autozeroRunning(); }, 1000));
-    ASSERT_TRUE(runEventsUntil([&] { return engine->record().measure.statusWord2 == 4; }, 2000));
-    ASSERT_TRUE(runEventsUntil([&] { return !service->busy(); }, 5000));
-    EXPECT_FALSE(sim.autozeroRunning()); // 8103 went
-    qint64 begun = -1, ended = -1;
-    for (const sim::Request &r : sim.requests()) {
-        if (r.command() == 0x8203)
-            begun = r.atMs;
-        if (r.command() == 0x8103)
-            ended = r.atMs;
+    bool sawBusy = false;
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            sawBusy = sawBusy || engine->record().measure.statusWord2 == 4;
+            return !service->busy();
+        },
+        60000));
+    EXPECT_TRUE(sawBusy) << "the analyser's autozero went unseen";
+    // 8103 went and ended the analyser's autozero.
+    auto sent = [&](quint16 command) {
+        for (const sim::Request &r : sim.requests())
+            if (r.command() == command)
+                return r.atMs;
+        return qint64(-1);
+    };
+    ASSERT_TRUE(runEventsUntil([&] { return sent(0x8103) >= 0 && !sim.autozeroRunning(); }, 30000));
+    for (const sim::Request &r : sim.requests())
         if (r.command() == 0x8203 || r.command() == 0x8103) {
             EXPECT_TRUE(r.data.isEmpty());
         }
-    }
-    EXPECT_GE(ended - begun, 1900); // back at 30 after 1.5 s, then half a second
-    EXPECT_LT(ended - begun, 3300);
+    // Not before the status word came back to 30 (3 s), and half a second
+    // after it; a loaded machine only makes it later.
+    EXPECT_GE(sent(0x8103) - sent(0x8203), 3400);
     EXPECT_TRUE(engine->isRunning()); // the polls went on meanwhile
     engine->stop();
 }

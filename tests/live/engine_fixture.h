@@ -26,6 +26,11 @@ public:
     bool checkFirstDataSet(const live::LiveRecord &, const live::LiveAcquisition &) override
     {
         ++checks;
+        if (!checkAnswer && !refusal.isEmpty()) {
+            live::SinkFailure f;
+            f.refusal = {refusal, platform::Icon::Critical};
+            reportFailure(f);
+        }
         return checkAnswer;
     }
     bool dataSetComplete(const live::LiveRecord &record, const live::LiveAcquisition &acquisition,
@@ -47,8 +52,11 @@ public:
     }
     int recordCount() const override { return kept; }
     void acquisitionStopped() override { ++stopped; }
+    // A failure the storage's writer tells afterwards, outside any event.
+    void tellFailure(const live::SinkFailure &failure) { reportFailure(failure); }
 
     bool checkAnswer = true;
+    QString refusal; // the message of a refusing check
     bool storeAnswer = true;
     int started = 0;
     int stopped = 0;

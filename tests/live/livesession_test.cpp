@@ -51,6 +51,7 @@ protected:
             if (!m.isEmpty())
                 messages << m.text;
         };
+        session.setFailureHandler([this](const SinkFailure &f) { failures << f; });
     }
     void TearDown() override
     {
@@ -71,8 +72,10 @@ protected:
         return ok;
     }
 
-    static int rowsStored()
+    // The rows in the database once the writer has written what it took.
+    int rowsStored()
     {
+        session.storage().flush();
         QSqlQuery q = gDB.exec("SELECT COUNT(*) FROM tabMeasures");
         return q.next() ? q.value(0).toInt() : -1;
     }
@@ -83,6 +86,7 @@ protected:
     LiveRecord record;
     SessionTime time{QDateTime(QDate(2024, 3, 12), QTime(9, 0))};
     QStringList messages;
+    QList<SinkFailure> failures;
 
 private:
     std::array<ParamTable, 3> saved_;
@@ -153,29 +157,31 @@ TEST_F(LiveSessionTest, AFailingStorageIsReportedToTheEngineAndTheDataSetIsStill
 {
     session.acquisitionStarted(acquisition);
     ASSERT_TRUE(dataSet());
+    EXPECT_EQ(rowsStored(), 1);
     gDB.exec("DROP TABLE tabMeasures");
     time.advanceMs(20000);
-    EXPECT_FALSE(dataSet(1));
-    EXPECT_NE(gErr.Number, 0);
-    EXPECT_EQ(session.recordCount(), 1);
+    EXPECT_TRUE(dataSet(1)); // taken: the writer tells the rest
+    session.storage().flush();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.first().error.Number, kErrDatabase);
+    EXPECT_EQ(session.recordCount(), 2);
+    EXPECT_EQ(session.storedCount(), 1);
     EXPECT_EQ(displays.shown.size(), 2);
     EXPECT_EQ(session.displayFailures(), 0);
 }
 
-TEST_F(LiveSessionTest, TheStopAnnouncesAStoredAnalysisOnce)
+TEST_F(LiveSessionTest, TheStopTellsNoOtherWindow)
 {
     QObject owner;
     int notices_ = 0;
     notices().analysesChanged.subscribe(&owner, [&] { ++notices_; });
     session.acquisitionStarted(acquisition);
-    session.acquisitionStopped();
-    EXPECT_EQ(notices_, 0) << "nothing stored";
-    session.acquisitionStarted(acquisition);
     ASSERT_TRUE(dataSet());
     session.acquisitionStopped();
     session.acquisitionStopped();
-    EXPECT_EQ(notices_, 1);
-    EXPECT_EQ(session.recordCount(), 0);
+    EXPECT_EQ(rowsStored(), 1); // the row taken before the stop is written
+    EXPECT_EQ(notices_, 0) << "the selector reads the analysis when the window goes back";
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 TEST_F(LiveSessionTest, TheDemoStoresValuesWithinTheirRanges)

@@ -1,13 +1,19 @@
-// Storage of a live acquisition on a Gas.mdb of its own: the rows of a
-// session at the registration interval, the analysis of the day continued
-// by a later session and refused for other cells, the boiler's analyser
-// type, failures that store nothing, and the operator list.
+// Storage of a live acquisition on a Gas.mdb of its own, through the
+// storage's writer: the rows of a session at the registration interval, an
+// analysis of its own for every session (never one that was there before),
+// the analysis of the day refused for other cells, the boiler's analyser
+// type, failures that store nothing, a database another program holds
+// locked, and the operator list.
 #include "live/demo.h"
 #include "live/liverow.h"
 #include "live/livestorage.h"
 #include "live/operators.h"
 #include "platform/error.h"
+#include "tests/live/live_fixture.h"
 #include "tests/live/livestore_fixture.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <functional>
 
@@ -24,7 +30,7 @@ protected:
     void runSession(FrameSet set, int sets, int stepMs, int registrationSec,
                     const AcquisitionInput &in, const CellCodes &cells = extendedCells())
     {
-        storage.reset();
+        storage.begin();
         clearMeasureRecord(record);
         clearCellCodes(record);
         record.cellConfigRead = false;
@@ -45,10 +51,28 @@ protected:
             }
             const SaveOutcome saved = storage.SaveMeasure(record, registrationSec, clock.ms());
             ASSERT_FALSE(saved.failed()) << saved.error.Description.toStdString();
-            if (saved.committed)
+            if (saved.taken)
                 committed.append(record);
             clock.advanceMs(stepMs);
         }
+        storage.end();
+        storage.flush();
+        ASSERT_TRUE(failures.isEmpty()) << failureText().toStdString();
+    }
+
+    // What the writer told of its failures, one line each.
+    QString failureText() const
+    {
+        QStringList lines;
+        for (const SinkFailure &f : failures)
+            lines << (f.refusal.isEmpty() ? f.error.Description : f.refusal.text);
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    void SetUp() override
+    {
+        LiveStoreTest::SetUp();
+        storage.onFailure = [this](const SinkFailure &f) { failures.append(f); };
     }
 
     static ParamTable demoTable()
@@ -64,6 +88,7 @@ protected:
     LiveStorage storage;
     LiveRecord record;
     QList<LiveRecord> committed; // the record at each stored row
+    QList<SinkFailure> failures;
 };
 
 // A field holds the number, or is empty for an invalid QVariant.
@@ -150,9 +175,12 @@ TEST_F(LiveStorageTest, ASessionOfEachFrameSetStoresItsRowsAtTheRegistrationInte
             EXPECT_EQ(row["param:254"].toString(), dbDate(start.addSecs(10 * i)));
             for (int n = 0; n < kCellCount; ++n) {
                 const quint8 code = c.cells[size_t(n)];
-                const float expected = code == 25 || code == 255 ? NotInstalledValue() : slotOf(m, code);
-                EXPECT_EQ(float(row[QStringLiteral("Gas %1").arg(n + 1)].toDouble()), expected)
-                    << "cell " << n + 1 << " gas " << int(code);
+                const QVariant stored = row[QStringLiteral("Gas %1").arg(n + 1)];
+                if (code == 25 || code == 255) // no value of that gas: nothing written
+                    EXPECT_TRUE(stored.isNull()) << "cell " << n + 1 << ": " << stored.toDouble();
+                else
+                    EXPECT_EQ(float(stored.toDouble()), slotOf(m, code))
+                        << "cell " << n + 1 << " gas " << int(code);
             }
             EXPECT_EQ(row["param:60"].toInt(), m.slot60.value);
             EXPECT_EQ(float(row["param:61"].toDouble()), m.slot61.value);
@@ -175,10 +203,10 @@ TEST_F(LiveStorageTest, SettingTheComputersClockNeitherStopsNorHastensStorage)
     // A row a minute on the engine's monotonic clock; the computer's clock
     // is set back an hour after the first row and forward a day after the
     // second. The rows keep the time stamps of their data sets.
-    storage.reset();
+    storage.begin();
     auto dataSet = [&] {
         decodeExtendedSet(record, reading(), extendedCells(), clock.now());
-        return storage.SaveMeasure(record, 60, clock.ms()).committed;
+        return storage.SaveMeasure(record, 60, clock.ms()).taken;
     };
     decodeExtendedSet(record, reading(), extendedCells(), clock.now());
     ASSERT_TRUE(storage.CheckGroupCellconfig(record, input(true)).ok);
@@ -191,38 +219,57 @@ TEST_F(LiveStorageTest, SettingTheComputersClockNeitherStopsNorHastensStorage)
     clock.setWall(clock.now().addDays(1));
     clock.advanceMs(30'000);
     EXPECT_FALSE(dataSet());                           // the next day, 30 s later
+    storage.flush();
     QStringList stamps;
     for (const QVariantMap &row : measureRows())
         stamps << row["param:254"].toString();
     EXPECT_EQ(stamps, (QStringList{"2024-03-12T09:00:00", "2024-03-12T08:01:00"}));
 }
 
-TEST_F(LiveStorageTest, ALaterSessionOfTheSameDayContinuesItsAnalysis)
+TEST_F(LiveStorageTest, EverySessionStoresAnAnalysisOfItsOwn)
 {
+    // A downloaded analysis of the same day, with the analyser's cells.
+    const QVariantList cells = [] {
+        QVariantList v;
+        for (const quint8 c : extendedCells())
+            v << int(c);
+        return v;
+    }();
+    QVariantList values = {QStringLiteral("P1"), QStringLiteral("B1"),
+                           QStringLiteral("2024-03-12T07:30:00")};
+    values << cells;
+    gDB.exec("INSERT INTO tabGroups (\"Plant ID\", \"Boiler ID\", \"Starting date\", "
+             "\"Cell code 1\", \"Cell code 2\", \"Cell code 3\", \"Cell code 4\", "
+             "\"Cell code 5\", \"Cell code 6\", \"Cell code 7\", \"Cell code 8\", "
+             "\"Cell code 9\", \"Cell code 10\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             values);
+    const qint64 downloaded = gDB.value("SELECT MAX(\"Group ID\") FROM tabGroups").toLongLong();
+    gDB.exec("INSERT INTO tabMeasures (\"Group ID\", \"param:250\") VALUES (?, 0)", {downloaded});
+
     runSession(FrameSet::Extended, 3, 1000, 0, input(true));
     const qint64 first = storage.groupId();
-    EXPECT_TRUE(storage.createdAnalysis());
-
-    clock.advanceMs(3 * 3600 * 1000); // 12:00
+    EXPECT_NE(first, downloaded);
+    clock.advanceMs(3 * 3600 * 1000); // 12:00, the same day
     runSession(FrameSet::Extended, 2, 1000, 0, input(true));
-    EXPECT_FALSE(storage.createdAnalysis());
-    EXPECT_EQ(storage.groupId(), first);
-    EXPECT_EQ(storage.recordCount(), 2);
-    EXPECT_EQ(storage.analysisRow().value("Group ID").toLongLong(), first);
-    EXPECT_EQ(tableCount("tabGroups"), 1);
-    QList<int> numbers;
-    for (const QVariantMap &row : measureRows())
-        numbers << row["param:250"].toInt();
-    EXPECT_EQ(numbers, (QList<int>{0, 1, 2, 3, 4}));
+    const qint64 second = storage.groupId();
+    EXPECT_NE(second, first);
+    EXPECT_NE(second, downloaded);
+    EXPECT_EQ(tableCount("tabGroups"), 3);
 
-    clock.advanceMs(24 * 3600 * 1000); // the next day: an analysis of its own
-    runSession(FrameSet::Extended, 1, 1000, 0, input(true));
-    EXPECT_NE(storage.groupId(), first);
-    EXPECT_TRUE(storage.createdAnalysis());
-    EXPECT_EQ(tableCount("tabGroups"), 2);
-    EXPECT_EQ(dbRow("SELECT \"param:250\" FROM tabMeasures WHERE \"Group ID\" = ?",
-                    {storage.groupId()})["param:250"].toInt(),
-              0);
+    // Each analysis holds its own rows, numbered from 0.
+    for (const auto &[group, numbers] :
+         {std::pair{downloaded, QList<int>{0}}, std::pair{first, QList<int>{0, 1, 2}},
+          std::pair{second, QList<int>{0, 1}}}) {
+        SCOPED_TRACE(group);
+        QList<int> stored;
+        for (const QVariantMap &row :
+             dbRows("SELECT \"param:250\" FROM tabMeasures WHERE \"Group ID\" = ? "
+                    "ORDER BY \"param:250\"",
+                    {group}))
+            stored << row["param:250"].toInt();
+        EXPECT_EQ(stored, numbers);
+    }
+    EXPECT_EQ(storage.storedCount(), 2);
 }
 
 TEST_F(LiveStorageTest, TheAnalysisOfTheDayTakesOnlyTheSameCells)
@@ -240,29 +287,35 @@ TEST_F(LiveStorageTest, TheAnalysisOfTheDayTakesOnlyTheSameCells)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         gDB.exec("DELETE FROM tabGroups");
+        failures.clear();
         runSession(FrameSet::Extended, 2, 1000, 0, input(true));
         const qint64 group = storage.groupId();
         gDB.exec(QStringLiteral("UPDATE tabGroups SET \"Cell code %1\" = ?").arg(c.cell), {c.stored});
 
         clock.advanceMs(3600 * 1000);
-        storage.reset();
+        storage.begin();
         decodeExtendedSet(record, reading(), extendedCells(), clock.now());
-        const CheckOutcome out = storage.CheckGroupCellconfig(record, input(true));
-        EXPECT_EQ(out.ok, c.accepted);
+        // The check needs the database: it goes to the writer.
+        EXPECT_TRUE(storage.CheckGroupCellconfig(record, input(true)).ok);
+        EXPECT_TRUE(storage.SaveMeasure(record, 0, clock.ms()).taken);
+        storage.flush();
         if (c.accepted) {
-            EXPECT_TRUE(out.message.isEmpty());
-            EXPECT_EQ(storage.groupId(), group);
-            EXPECT_EQ(storage.nextMeasureNumber(), 2);
+            EXPECT_TRUE(failures.isEmpty()) << failureText().toStdString();
+            EXPECT_NE(storage.groupId(), group);
+            EXPECT_EQ(tableCount("tabGroups"), 2);
+            EXPECT_EQ(tableCount("tabMeasures"), 3);
         } else {
-            EXPECT_TRUE(out.message.text.startsWith("The Cell configuration in the database is "
-                                                    "different from the instrument configuratin"));
-            EXPECT_TRUE(out.message.text.endsWith("\r\nPort:3\r\nBaudrate:19200"));
-            EXPECT_EQ(out.message.icon, platform::Icon::Critical);
+            ASSERT_EQ(failures.size(), 1);
+            const LiveMessage &m = failures.first().refusal;
+            EXPECT_TRUE(m.text.startsWith("The Cell configuration in the database is "
+                                          "different from the instrument configuratin"));
+            EXPECT_TRUE(m.text.endsWith("\r\nPort:3\r\nBaudrate:19200"));
+            EXPECT_EQ(m.icon, platform::Icon::Critical);
             EXPECT_EQ(storage.groupId(), -1);
-            EXPECT_TRUE(storage.SaveMeasure(record, 0, clock.ms()).failed());
+            EXPECT_EQ(tableCount("tabGroups"), 1);
+            EXPECT_EQ(tableCount("tabMeasures"), 2);
         }
-        EXPECT_EQ(tableCount("tabGroups"), 1);
-        EXPECT_EQ(tableCount("tabMeasures"), 2);
+        storage.end();
         gDB.exec("DELETE FROM tabGroups");
     }
 }
@@ -271,7 +324,7 @@ TEST_F(LiveStorageTest, TheBoilerMustExistAndFitTheAnalyser)
 {
     struct Case {
         const char *name;
-        std::optional<QString> boiler; // selected in the browser
+        std::optional<QString> boiler; // chosen in the browser
         QVariant storedType;
         bool accepted;
         QVariant typeAfter;
@@ -286,26 +339,37 @@ TEST_F(LiveStorageTest, TheBoilerMustExistAndFitTheAnalyser)
         {"bound to another analyser", QStringLiteral("B1"), 14, false, 14,
          "The Tag you are using is not compatible with this instrument"},
         {"boiler not in the database", QStringLiteral("B9"), 0, false, 0, notPresent},
-        {"no boiler selected", std::nullopt, 0, false, 0, notPresent},
+        {"no boiler chosen", std::nullopt, 0, false, 0, notPresent},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         gDB.exec("DELETE FROM tabGroups");
         setBoilerType(c.storedType);
-        storage.reset();
+        failures.clear();
+        storage.begin();
         decodeExtendedSet(record, reading(), extendedCells(), clock.now());
         AcquisitionInput in = input(true);
         in.selection.boilerId = c.boiler;
         const CheckOutcome out = storage.CheckGroupCellconfig(record, in);
-        EXPECT_EQ(out.ok, c.accepted);
+        // Without a boiler there is nothing to ask the database.
+        EXPECT_EQ(out.ok, bool(c.boiler));
+        if (out.ok)
+            storage.SaveMeasure(record, 0, clock.ms());
+        storage.flush();
+        const LiveMessage message = out.ok ? (failures.isEmpty() ? LiveMessage()
+                                                                 : failures.first().refusal)
+                                           : out.message;
+        EXPECT_EQ(failures.size(), out.ok && !c.accepted ? 1 : 0);
         expectField(boilerType(), c.typeAfter);
         EXPECT_EQ(tableCount("tabGroups"), c.accepted ? 1 : 0);
+        EXPECT_EQ(tableCount("tabMeasures"), c.accepted ? 1 : 0);
         if (c.message) {
-            EXPECT_TRUE(out.message.text.startsWith(QLatin1String(c.message))) << out.message.text.toStdString();
-            EXPECT_TRUE(out.message.text.endsWith("\r\nPort:3\r\nBaudrate:19200"));
+            EXPECT_TRUE(message.text.startsWith(QLatin1String(c.message))) << message.text.toStdString();
+            EXPECT_TRUE(message.text.endsWith("\r\nPort:3\r\nBaudrate:19200"));
         } else {
-            EXPECT_TRUE(out.message.isEmpty());
+            EXPECT_TRUE(message.isEmpty()) << message.text.toStdString();
         }
+        storage.end();
     }
 }
 
@@ -313,51 +377,98 @@ TEST_F(LiveStorageTest, AnAnalysisThatCannotBeCreatedStopsTheAcquisitionAndStore
 {
     gDB.exec("CREATE TRIGGER refuseGroups BEFORE INSERT ON tabGroups "
              "BEGIN SELECT RAISE(ABORT, 'disk quota reached'); END");
-    storage.reset();
+    storage.begin();
     decodeExtendedSet(record, reading(), extendedCells(), clock.now());
-    const CheckOutcome out = storage.CheckGroupCellconfig(record, input(true));
-    EXPECT_FALSE(out.ok);
-    EXPECT_TRUE(out.message.text.startsWith("Runtime Error occured. ")) << out.message.text.toStdString();
-    EXPECT_TRUE(out.message.text.contains("disk quota reached"));
-    EXPECT_TRUE(out.message.text.contains(" Err. Number 3000 in Private Function CheckGroupCellconfig()"));
-    EXPECT_TRUE(out.message.text.endsWith("\r\nPort:3\r\nBaudrate:19200"));
+    ASSERT_TRUE(storage.CheckGroupCellconfig(record, input(true)).ok);
+    // The data set is still shown: its row is made, and taken for a writer
+    // that will write nothing without its analysis.
+    const SaveOutcome saved = storage.SaveMeasure(record, 0, clock.ms());
+    EXPECT_TRUE(saved.row.exists());
+    storage.flush();
+    ASSERT_EQ(failures.size(), 1);
+    const LiveMessage &m = failures.first().refusal;
+    EXPECT_TRUE(m.text.startsWith("Runtime Error occured. ")) << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains("disk quota reached"));
+    EXPECT_TRUE(m.text.contains(" Err. Number 3000 in Private Function CheckGroupCellconfig()"));
+    EXPECT_TRUE(m.text.endsWith("\r\nPort:3\r\nBaudrate:19200"));
     for (const char *sql : {"INSERT", "SELECT", "tabGroups", "\"Plant ID\""})
-        EXPECT_FALSE(out.message.text.contains(QLatin1String(sql))) << sql;
-    EXPECT_EQ(out.message.icon, platform::Icon::None);
+        EXPECT_FALSE(m.text.contains(QLatin1String(sql))) << sql;
+    EXPECT_EQ(m.icon, platform::Icon::None);
     // The boiler's binding went back with the analysis.
     EXPECT_EQ(boilerType().toInt(), 0);
     EXPECT_EQ(storage.groupId(), -1);
-    EXPECT_FALSE(storage.analysisRow().exists());
-
-    // Never a row without its analysis.
-    const SaveOutcome saved = storage.SaveMeasure(record, 0, clock.ms());
-    EXPECT_TRUE(saved.failed());
-    EXPECT_FALSE(saved.committed);
-    EXPECT_TRUE(saved.row.exists()); // the displays still get the data set
+    EXPECT_EQ(storage.storedCount(), 0);
     EXPECT_EQ(tableCount("tabMeasures"), 0);
 }
 
-TEST_F(LiveStorageTest, ARowThatCannotBeStoredIsReportedAndTheNextOneTakesItsNumber)
+TEST_F(LiveStorageTest, ARowThatCannotBeStoredIsToldOnceAndEndsTheWriting)
 {
-    runSession(FrameSet::Extended, 1, 1000, 0, input(true));
+    storage.begin();
+    decodeExtendedSet(record, reading(0), extendedCells(), clock.now());
+    ASSERT_TRUE(storage.CheckGroupCellconfig(record, input(true)).ok);
+    EXPECT_TRUE(storage.SaveMeasure(record, 0, clock.ms()).taken);
+    storage.flush();
     gDB.exec("CREATE TRIGGER refuseMeasures BEFORE INSERT ON tabMeasures "
              "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
-    decodeExtendedSet(record, reading(1), extendedCells(), clock.now());
-    const SaveOutcome failed = storage.SaveMeasure(record, 0, clock.ms());
-    EXPECT_TRUE(failed.failed());
-    EXPECT_FALSE(failed.committed);
-    EXPECT_EQ(failed.error.Number, kErrDatabase);
-    EXPECT_TRUE(failed.error.Description.contains("the disk is full"));
-    EXPECT_FALSE(failed.error.Description.contains("INSERT"));
-    EXPECT_EQ(failed.row.value("Gas 2").toDouble(), 46.0); // the data set itself
-    EXPECT_EQ(storage.recordCount(), 1);
-
+    for (int i = 1; i <= 3; ++i) {
+        decodeExtendedSet(record, reading(i), extendedCells(), clock.now());
+        const SaveOutcome s = storage.SaveMeasure(record, 0, clock.ms());
+        EXPECT_TRUE(s.taken);
+        EXPECT_EQ(s.row.value("Gas 2").toDouble(), 45.0 + i); // the data set itself
+    }
+    storage.flush();
+    ASSERT_EQ(failures.size(), 1);
+    const ErrRecord &e = failures.first().error;
+    EXPECT_EQ(e.Number, kErrDatabase);
+    EXPECT_TRUE(e.Description.contains("the disk is full"));
+    EXPECT_FALSE(e.Description.contains("INSERT"));
+    EXPECT_EQ(storage.recordCount(), 4);
+    EXPECT_EQ(storage.storedCount(), 1);
     gDB.exec("DROP TRIGGER refuseMeasures");
-    EXPECT_TRUE(storage.SaveMeasure(record, 0, clock.ms()).committed);
-    QList<int> numbers;
-    for (const QVariantMap &row : measureRows())
-        numbers << row["param:250"].toInt();
-    EXPECT_EQ(numbers, (QList<int>{0, 1}));
+    // Nothing of the acquisition is written after its failure.
+    EXPECT_TRUE(storage.SaveMeasure(record, 0, clock.ms()).taken);
+    storage.flush();
+    EXPECT_EQ(tableCount("tabMeasures"), 1);
+    EXPECT_EQ(failures.size(), 1);
+}
+
+TEST_F(LiveStorageTest, ADatabaseLockedByAnotherProgramIsTheBusyErrorAndKeepsTheRowsBefore)
+{
+    storage.begin();
+    for (int i = 0; i < 2; ++i) {
+        decodeExtendedSet(record, reading(i), extendedCells(), clock.now());
+        if (i == 0) {
+            ASSERT_TRUE(storage.CheckGroupCellconfig(record, input(true)).ok);
+        }
+        ASSERT_TRUE(storage.SaveMeasure(record, 0, clock.ms()).taken);
+    }
+    storage.flush();
+    ASSERT_EQ(storage.storedCount(), 2);
+
+    // Another program takes the write lock and keeps it.
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
+    other.setDatabaseName(gDB.path());
+    ASSERT_TRUE(other.open());
+    ASSERT_TRUE(QSqlQuery(other).exec("BEGIN IMMEDIATE"));
+    for (int i = 2; i < 5; ++i) {
+        decodeExtendedSet(record, reading(i), extendedCells(), clock.now());
+        EXPECT_TRUE(storage.SaveMeasure(record, 0, clock.ms()).taken);
+    }
+    // The data sets were taken without waiting: the writer still waits.
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_TRUE(runEventsUntil([&] { return !failures.isEmpty(); }, 30000));
+    storage.flush();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.first().error.Number, kErrDatabaseBusy);
+    EXPECT_TRUE(failures.first().error.Description.startsWith("Database busy"))
+        << failures.first().error.Description.toStdString();
+    EXPECT_TRUE(QSqlQuery(other).exec("ROLLBACK"));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("another program");
+    EXPECT_EQ(storage.storedCount(), 2);
+    EXPECT_EQ(tableCount("tabMeasures"), 2);
+    EXPECT_EQ(tableCount("tabGroups"), 1);
 }
 
 TEST_F(LiveStorageTest, TheOperatorListKeepsEachNameOnce)
@@ -381,12 +492,14 @@ TEST_F(LiveStorageTest, TheOperatorListKeepsEachNameOnce)
 
 TEST_F(LiveStorageTest, AnEmptyOperatorBoxGivesTheProgramsName)
 {
-    storage.reset();
+    storage.begin();
     decodeExtendedSet(record, reading(), extendedCells(), clock.now());
     AcquisitionInput in = input(true);
     in.operatorName.clear();
     ASSERT_TRUE(storage.CheckGroupCellconfig(record, in).ok);
     EXPECT_EQ(storage.analysisRow().value("Operator").toString(), "Travik");
+    storage.flush();
+    EXPECT_EQ(dbRow("SELECT \"Operator\" FROM tabGroups")["Operator"].toString(), "Travik");
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 
 #include <QFile>
 
+#include <cmath>
+#include <limits>
+
 using namespace live;
 
 namespace {
@@ -24,12 +27,15 @@ TEST_F(LiveValuesStored, EveryLiveValueIsTheMeasuresWindowsValueOfTheStoredRow)
         qint16 unitCO, unitOth, unitTemp, unitPress, unitEmessi;
         quint8 decimals;
         bool coOverrange;
+        float pressure; // hPa; 0: no barometer (the standard atmosphere)
     };
     const Case cases[] = {
-        {"ppm, degC, hPa, Siegert on CO2", 0, 0, 0, 0, 0, 0, 1, false},
-        {"mg/m3, degF, mbar, Siegert on O2", 1, 1, 1, 1, 1, 1, 1, false},
-        {"mg/kWh, K, mmH2O, condensing", 2, 2, 2, 2, 2, 2, 0, false},
-        {"g/GJ, psi, gross and net, CO overrange", 3, 3, 3, 0, 8, 5, 3, true},
+        {"ppm, degC, hPa, Siegert on CO2", 0, 0, 0, 0, 0, 0, 1, false, 1013.2f},
+        {"mg/m3, degF, mbar, Siegert on O2", 1, 1, 1, 1, 1, 1, 1, false, 1013.2f},
+        {"mg/kWh, K, mmH2O, condensing", 2, 2, 2, 2, 2, 2, 0, false, 1013.2f},
+        {"g/GJ, psi, gross and net, CO overrange", 3, 3, 3, 0, 8, 5, 3, true, 1013.2f},
+        {"no barometer", 0, 0, 0, 0, 0, 0, 3, false, 0.0f},
+        {"a barometer out of its range", 1, 1, 1, 1, 1, 1, 3, false, 1600.0f},
     };
     const ParamTable table = fileTable(QStringLiteral("MeasHollin.ini"));
     const ParamTable groupTable = fileTable(QStringLiteral("GroupHollin.ini"));
@@ -51,14 +57,18 @@ TEST_F(LiveValuesStored, EveryLiveValueIsTheMeasuresWindowsValueOfTheStoredRow)
         units.refO2[1] = 6.0f;
 
         LiveStorage storage;
+        storage.begin();
         LiveRecord record;
         AnalyserReading r = reading();
+        r.pressure = c.pressure;
         if (c.coOverrange)
             r.values[2] = float(codedFloat(5));
         decodeExtendedSet(record, r, extendedCells(), clock.now());
         ASSERT_TRUE(storage.CheckGroupCellconfig(record, input(true)).ok);
         const SaveOutcome saved = storage.SaveMeasure(record, 10, clock.ms());
-        ASSERT_TRUE(saved.committed);
+        ASSERT_TRUE(saved.taken);
+        storage.flush();
+        ASSERT_GT(storage.groupId(), 0);
 
         LiveValueSetup setup;
         setup.table = table;
@@ -92,8 +102,73 @@ TEST_F(LiveValuesStored, EveryLiveValueIsTheMeasuresWindowsValueOfTheStoredRow)
         }
         // The comparison is one of numbers, not of error texts.
         EXPECT_GT(numbers, 30);
-        for (quint8 code : {128, 131, 138, 144, 253})
+        // The emission flows too: without a barometer reading with the
+        // standard atmosphere, in both windows.
+        for (quint8 code : {128, 131, 138, 144, 146, 253})
             EXPECT_TRUE(live.at(findParamDef(code, 0, list)).isNumber()) << int(code);
+    }
+}
+
+TEST_F(LiveValuesStored, AValueTheCodedFieldCannotCarryIsNoMeasureAndNeverStored)
+{
+    struct Case {
+        const char *name;
+        float o2;
+        const char *text;   // in both windows
+        bool storedEmpty;   // nothing in "Gas 1"
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"a reading", 5.25f, "5.25", false},
+        {"beyond the coded form", 1e30f, "No measure", true},
+        {"far below", -1e30f, "No measure", true},
+        {"infinite", inf, "No measure", true},
+        {"minus infinite", -inf, "No measure", true},
+        {"no number", std::numeric_limits<float>::quiet_NaN(), "No measure", true},
+        {"the analyser's own error marker", float(codedFloat(3)), "Probe Error", false},
+    };
+    const ParamTable table = tableOf({"O2=1,G,%,1.43,0", "CO=2,G,G,1.25,0"});
+    const ParamTable list = {table.at(0)};
+    UnitOptions units;
+    units.decimals = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveStorage storage;
+        storage.begin();
+        LiveRecord record;
+        AnalyserReading r = reading();
+        r.values[1] = c.o2;
+        decodeExtendedSet(record, r, extendedCells(), clock.now());
+        ASSERT_TRUE(storage.CheckGroupCellconfig(record, input(true)).ok);
+        const SaveOutcome saved = storage.SaveMeasure(record, 0, clock.ms());
+        storage.flush();
+
+        LiveValueSetup setup;
+        setup.table = table;
+        setup.analysis = storage.analysisRow();
+        setup.units = units;
+        setup.analyserType = 12;
+        setup.extendedSet = true;
+        const LiveValue live = LiveValues(setup).compute(saved.row, list).first();
+        EXPECT_EQ(live.text, QString::fromLatin1(c.text));
+
+        const StoredAnalysis stored = MeasuresStore::load(storage.groupId());
+        ASSERT_EQ(stored.measures.size(), 1);
+        const QVariant gas1 = stored.measures.first().value(QStringLiteral("Gas 1"));
+        EXPECT_EQ(gas1.isNull(), c.storedEmpty) << gas1.toDouble();
+        if (!gas1.isNull()) {
+            EXPECT_TRUE(std::isfinite(gas1.toDouble()));
+        }
+        SheetSetup sheetSetup;
+        sheetSetup.rows = {stored.group, stored.measures, stored.boiler, stored.fuels};
+        sheetSetup.measureParams = table;
+        sheetSetup.groupParams = ParamTable();
+        sheetSetup.units = units;
+        sheetSetup.analyserType = 12;
+        const MeasuresSheet sheet = BuildMeasuresSheet(sheetSetup);
+        ASSERT_FALSE(sheet.failed());
+        EXPECT_EQ(sheet.measureText(0, 0), QString::fromLatin1(c.text));
+        clock.advanceMs(60000);
     }
 }
 
@@ -150,8 +225,6 @@ TEST_F(LiveValuesTest, TheLiveWindowsOwnRules)
                                 "Aux 1=253,X,-,1,0", "N.=249,C,-,1,0"};
     const Case cases[] = {
         {"an emission with the barometer", hollin, 140, 0, 1013.2f, true, nullptr},
-        {"an emission without the barometer", hollin, 140, 0, 0.0f, true, "No measure"},
-        {"an emission with a barometer out of range", hollin, 140, 0, 1600.0f, true, "No measure"},
         {"an auxiliary input of the extended set", hollin, 253, 0, 1013.2f, true, "75"},
         {"an auxiliary input of the basic set", hollin, 253, 0, 1013.2f, false, ""},
         {"the row number", hollin, 249, 0, 1013.2f, true, ""},

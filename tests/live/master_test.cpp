@@ -266,6 +266,25 @@ TEST_F(OverPtyEngine, ListeningDecodesTheExtendedSetOnTheLine)
     engine->stop();
 }
 
+// An ambient temperature the field cannot hold in every data set on a
+// listening line, the analyser's other frames and the polls on the line all
+// good: the acquisition still stops with its message.
+TEST_F(OverPtyEngine, ListeningToDataSetsThatCannotBeDecodedStops)
+{
+    sim.setValue(61, -4000.0f);
+    sim.setPeriodMs(20);
+    sim.setListening(true);
+    engine->start(atStandard);
+    ASSERT_TRUE(engine->isRunning());
+    dialogs.expectMessage(Answer::Ok,
+                          QStringLiteral("Too many errors occured during measures acquisition."));
+    EXPECT_TRUE(runEventsUntil([&] { return !engine->isRunning(); }, 30000));
+    sim.setListening(false);
+    EXPECT_TRUE(sink.ticks.isEmpty());
+    EXPECT_FALSE(engine->link().PortOpen());
+    EXPECT_FALSE(PortClaim::anyClaimed());
+}
+
 TEST_F(OverPtyEngine, ATransferIsRefusedWhileTheAcquisitionHoldsThePort)
 {
     sim.setPeriodMs(20);

@@ -10,6 +10,8 @@
 #include "ui/windows.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QClipboard>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -178,7 +180,12 @@ TEST_F(NotePadTest, OneTopmostInstanceThatCloseDiscards)
     EXPECT_TRUE(pad->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(pad->isModal());
     EXPECT_EQ(pad->windowTitle(), "Diagnostic");
-    EXPECT_TRUE(pad->txtNote()->font().fixedPitch());
+    // The font the text box shows is one of fixed pitch, whatever font the
+    // machine put in place of the one asked for.
+    const QFontMetrics metrics(pad->txtNote()->font());
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiiiiiiiii")),
+              metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM")))
+        << QFontInfo(pad->txtNote()->font()).family().toStdString();
     pad->Toolbar1_ButtonClick(QStringLiteral("btUnknown")); // does nothing
     pad->show();
     pad->Toolbar1_ButtonClick(QStringLiteral("btClose"));

@@ -126,11 +126,11 @@ TEST_F(WindowOverPty, ALiveSessionStoresAnAnalysisTheMeasuresSheetShowsAsTheGrid
     window->cmdApply_Click();
     window->operatorBox()->setCurrentText(QStringLiteral("Anna"));
     window->iSwitch_StartStop(true);
-    ASSERT_TRUE(runEventsUntil([&] { return window->session().recordCount() == 1; }, 8000))
+    ASSERT_TRUE(runEventsUntil([&] { return window->session().storedCount() == 1; }, 8000))
         << window->panelText(spStatus).toStdString();
     const qint64 groupId = window->session().storage().groupId();
     window->iSwitch_StartStop(false);
-    EXPECT_EQ(analysesChanged, 1);
+    EXPECT_EQ(analysesChanged, 0) << "the stop leaves the selector as it is";
     EXPECT_FALSE(PortClaim::anyClaimed());
 
     const StoredAnalysis stored = MeasuresStore::load(groupId);
@@ -157,6 +157,10 @@ TEST_F(WindowOverPty, ALiveSessionStoresAnAnalysisTheMeasuresSheetShowsAsTheGrid
     EXPECT_EQ(window->session().lastDataSet().grid.first().text, shown);
     // The chart took the data set too.
     EXPECT_EQ(window->displays()->chartSamples(), 1);
+
+    // Back has the selector read its analyses again.
+    window->cmdBack_Click();
+    EXPECT_EQ(analysesChanged, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

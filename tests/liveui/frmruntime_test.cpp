@@ -12,11 +12,17 @@
 #include "core/notices.h"
 #include "program/registerwindows.h"
 #include "runtime_fixture.h"
+#include "liveui/runtimechart.h"
+#include "liveui/runtimedisplays.h"
+#include "ui/formutils.h"
+#include "core/language.h"
+#include "langman/languagemanager.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 
 using namespace live;
 using platform::Answer;
@@ -59,7 +65,9 @@ TEST_F(RuntimeWindowTest, TheBoilersAnalyserTypeIsTheStoredOne)
         gDB.exec(QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", "
                                 "\"InstrumentID\") VALUES ('P1', ?, ?)"),
                  {QLatin1String(c.first), c.second});
-    const QPair<const char *, int> expected[] = {{"B12", 12}, {"B0", 0}, {"BNull", 10}, {"Gone", 10}};
+    // An empty field is a type not known yet, as 0 is: the first data set
+    // tells it.
+    const QPair<const char *, int> expected[] = {{"B12", 12}, {"B0", 0}, {"BNull", 0}, {"Gone", 10}};
     for (const auto &e : expected) {
         SetHandOverBoiler(QStringLiteral("P1"), QLatin1String(e.first));
         reopen();
@@ -275,13 +283,74 @@ TEST_F(RuntimeWindowTest, TheSwitchFollowsTheAcquisitionAndHoldsTheOptions)
     EXPECT_TRUE(child<QPushButton>("cmdApply")->isEnabled());
 }
 
-TEST_F(RuntimeWindowTest, WithoutParametersTheSwitchGoesBackOff)
+TEST_F(RuntimeWindowTest, WithoutParametersTheStartSaysWhichListToFillAndLeavesTheStatusClean)
 {
+    const QString chartLine =
+        QStringLiteral("Choose at least one parameter in Select Parameters > Chart Columns.");
+    const QString gridLine =
+        QStringLiteral("Choose at least one parameter in Select Parameters > Measures Columns.");
+    struct Case {
+        const char *name;
+        QStringList keys; // set to "True" in Settings.ini
+        bool chartMissing, gridMissing;
+    };
+    const Case cases[] = {
+        {"nothing chosen", {}, true, true},
+        {"no grid parameter", {"PAR1VIS"}, false, true},
+        {"no chart parameter", {"PARMEAS2VIS"}, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settingsIniPath());
+        for (const QString &key : c.keys)
+            WriteIniString(settingsIniPath(), QStringLiteral("States"), key, QStringLiteral("True"));
+        frmRuntime &w = open();
+        w.cmdApply_Click(); // sets the chart up as far as it goes
+        EXPECT_EQ(w.panelText(spStatus), kPressOn);
+        dialogs.expectMessage(Answer::Ok, QStringLiteral("Parameter not selected"));
+        w.iSwitch_StartStop(true);
+        ASSERT_FALSE(dialogs.messages().isEmpty());
+        const QString text = dialogs.messages().last().text;
+        EXPECT_EQ(text.contains(chartLine), c.chartMissing) << text.toStdString();
+        EXPECT_EQ(text.contains(gridLine), c.gridMissing) << text.toStdString();
+        EXPECT_FALSE(w.switchIsOn());
+        EXPECT_FALSE(w.engine().link().PortOpen());
+        EXPECT_EQ(w.panelText(spStatus), kPressOn);
+        window.reset();
+    }
+}
+
+TEST_F(RuntimeWindowTest, FollowsAChangeOfLanguage)
+{
+    chooseParameters();
+    selectBoiler();
     frmRuntime &w = open();
-    dialogs.expectMessage(Answer::Ok, QStringLiteral("Parameter not selected"));
-    w.iSwitch_StartStop(true);
-    EXPECT_FALSE(w.switchIsOn());
-    EXPECT_FALSE(w.engine().link().PortOpen());
+    QTableView *grid = w.displays()->grid();
+    auto caption = [grid] {
+        return grid->model()->headerData(0, Qt::Horizontal).toString();
+    };
+    struct Case {
+        int language;
+        const char *status, *start, *client, *parameter, *chart, *apply;
+    };
+    const Case cases[] = {
+        {1, "Premere on per iniziare la prova", "Avvia", "Cliente : P1", "Parametro",
+         "Grafico in tempo reale", "Applica"},
+        {0, "Press on to start test", "Start", "Client : P1", "Parameter", "Runtime Chart", "Apply"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        gLM->setLanguageIndex(c.language);
+        TranslateAllForms();
+        EXPECT_EQ(w.panelText(spStatus), QString::fromUtf8(c.status));
+        EXPECT_EQ(child<QPushButton>("iSwitch")->text(), QString::fromUtf8(c.start));
+        EXPECT_TRUE(w.windowTitle().contains(QString::fromUtf8(c.client)))
+            << w.windowTitle().toStdString();
+        EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("B1")));
+        EXPECT_EQ(caption(), QString::fromUtf8(c.parameter));
+        EXPECT_EQ(w.displays()->chart()->chart()->title(), QString::fromUtf8(c.chart));
+        EXPECT_EQ(child<QPushButton>("cmdApply")->text(), QString::fromUtf8(c.apply));
+    }
 }
 
 TEST_F(RuntimeWindowTest, DiagnosticAndAutozeroFollowTheAcquisitionType)

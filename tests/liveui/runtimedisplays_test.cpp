@@ -11,6 +11,9 @@
 #include "runtime_fixture.h"
 
 #include <QCheckBox>
+#include <QLineSeries>
+
+#include <algorithm>
 #include <QDateTimeAxis>
 #include <QLCDNumber>
 #include <QValueAxis>
@@ -247,12 +250,101 @@ TEST(ChannelTrace, KeepsItsPointsCappedAndItsStatisticsOverEveryPoint)
     EXPECT_DOUBLE_EQ(t.mean(), sum / numeric);
     EXPECT_EQ(t.maximum(), 36);
     EXPECT_EQ(t.minimum(), 0);
-    // The newest points are kept in full, in order.
-    const QVector<QPointF> &p = t.points();
+    // The newest points are kept in full; before them the history, evenly
+    // spread over the whole run; all in order.
+    const QVector<QPointF> p = t.points();
+    EXPECT_EQ(p.first().x(), 0);
     EXPECT_EQ(p.last().x(), 99999);
-    for (int k = 1; k < p.size(); ++k)
-        ASSERT_LT(p.at(k - 1).x(), p.at(k).x());
     EXPECT_EQ(p.at(p.size() - 2).x(), 99998);
+    for (int k = 1; k < p.size(); ++k)
+        ASSERT_LT(p.at(k - 1).x(), p.at(k).x()) << k;
+    int stepsOfTheStride = 0;
+    for (int k = 1; k < p.size(); ++k)
+        stepsOfTheStride += p.at(k).x() - p.at(k - 1).x() == t.stride() ? 1 : 0;
+    EXPECT_GE(stepsOfTheStride, t.cap() / 4 - 2);
+    EXPECT_EQ(t.latest().x(), 99999);
+}
+
+// An eight-hour session at one point a second: the trace keeps as many
+// points of every hour, each run of points that held a gap as a gap, and
+// the last minutes in full.
+TEST(ChannelTrace, ThinsEvenlyOverTheWholeSession)
+{
+    ChannelTrace t;
+    const int seconds = 8 * 3600;
+    for (int s = 0; s < seconds; ++s)
+        t.add(s, s % 3600 == 1800 ? ChannelTrace::gap() : double(s % 100));
+    QVector<int> perHour(8, 0);
+    QVector<int> gapsPerHour(8, 0);
+    const QVector<QPointF> points = t.points();
+    for (const QPointF &p : points) {
+        ++perHour[int(p.x()) / 3600];
+        if (std::isnan(p.y()))
+            ++gapsPerHour[int(p.x()) / 3600];
+    }
+    // The first seven hours alike; the last one holds the newest points too.
+    const int least = *std::min_element(perHour.begin(), perHour.end() - 1);
+    const int most = *std::max_element(perHour.begin(), perHour.end() - 1);
+    EXPECT_GE(least, t.cap() / 4 / 8 - 1);
+    EXPECT_LE(most - least, 1);
+    EXPECT_GE(perHour.last(), t.cap() / 2);
+    EXPECT_EQ(gapsPerHour, QVector<int>(8, 1));
+    EXPECT_LT(points.size(), t.cap());
+    // The newest points one a second.
+    EXPECT_EQ(points.last().x(), seconds - 1);
+    EXPECT_EQ(points.at(points.size() - t.cap() / 2).x(), seconds - t.cap() / 2);
+}
+
+// The chart of such a session draws every hour with as many points, and
+// ends at the newest one.
+TEST(RuntimeChartSession, DrawsEveryHourOfAnEightHourSession)
+{
+    RuntimeChart chart;
+    chart.showChannel(0, QStringLiteral("O2"), 0, 25);
+    const QDateTime start(QDate(2024, 3, 12), QTime(8, 0));
+    const int seconds = 8 * 3600;
+    for (int s = 0; s < seconds; ++s)
+        chart.addPoint(0, start.addSecs(s), 10.0 + s % 7);
+    chart.drawNow();
+    QVector<int> perHour(8, 0);
+    qint64 lastMs = 0;
+    for (QLineSeries *series : chart.chart()->findChildren<QLineSeries *>())
+        for (const QPointF &p : series->points()) {
+            const qint64 ms = qint64(p.x()) - start.toMSecsSinceEpoch();
+            ++perHour[int(ms / 3600000)];
+            lastMs = std::max(lastMs, ms);
+        }
+    const int least = *std::min_element(perHour.begin(), perHour.end() - 1);
+    const int most = *std::max_element(perHour.begin(), perHour.end() - 1);
+    EXPECT_GT(least, 25) << "an hour thinned away";
+    EXPECT_LE(most - least, 2);
+    EXPECT_GE(perHour.last(), least);
+    EXPECT_EQ(lastMs, qint64(seconds - 1) * 1000);
+}
+
+// Scrolling over the last ten minutes of the session, the series hold the
+// points of those minutes only (and one on either side), not the hours the
+// chart does not show.
+TEST(RuntimeChartSession, ScrollingDrawsOnlyThePointsItShows)
+{
+    RuntimeChart chart;
+    chart.showChannel(0, QStringLiteral("O2"), 0, 25);
+    const QDateTime start(QDate(2024, 3, 12), QTime(8, 0));
+    chart.setXAxis(RuntimeChart::ScrollSmooth, start, 10);
+    const int seconds = 8 * 3600;
+    for (int s = 0; s < seconds; ++s)
+        chart.addPoint(0, start.addSecs(s), 10.0 + s % 7);
+    chart.drawNow();
+    const qint64 from = chart.xAxis()->min().toMSecsSinceEpoch();
+    const qint64 to = chart.xAxis()->max().toMSecsSinceEpoch();
+    EXPECT_EQ(to - from, 10 * 60000);
+    int outside = 0;
+    int inside = 0;
+    for (QLineSeries *series : chart.chart()->findChildren<QLineSeries *>())
+        for (const QPointF &p : series->points())
+            (qint64(p.x()) < from || qint64(p.x()) > to ? outside : inside) += 1;
+    EXPECT_GT(inside, 0);
+    EXPECT_LE(outside, 2);
 }
 
 // The statistic boxes in the window: "All" checks and locks the four, and
