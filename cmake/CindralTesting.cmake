@@ -9,6 +9,7 @@ function(cindral_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE cindral_testsupport ${T_LIBS})
+  target_precompile_headers(${name} REUSE_FROM cindral_testsupport)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CINDRAL_TEST_DIR})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
