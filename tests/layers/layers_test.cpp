@@ -29,11 +29,20 @@ struct Layer {
     const char *folder;
     int level;
 };
+// clang-format off
 const Layer kLayers[] = {
-    {"platform", 0},   {"quilink", 1}, {"langman", 1}, {"analyser", 2}, {"core", 3},
-    {"evaluation", 4}, {"live", 5},    {"ui", 6},      {"transfer", 7}, {"browser", 7},
-    {"measures", 7},   {"reports", 7}, {"liveui", 7},  {"program", 8},  {"tools", 9},
+    {"platform", 0},
+    {"quilink", 1}, {"langman", 1},
+    {"analyser", 2},
+    {"core", 3},
+    {"evaluation", 4},
+    {"live", 5},
+    {"ui", 6},
+    {"transfer", 7}, {"browser", 7}, {"measures", 7}, {"reports", 7}, {"liveui", 7},
+    {"program", 8},
+    {"tools", 9},
 };
+// clang-format on
 // Folders above every layer: they may include what they test or measure,
 // and nothing of the layers includes them.
 const char *const kTopFolders[] = {"tests", "bench"};
