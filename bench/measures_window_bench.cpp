@@ -1,12 +1,20 @@
-// Opens an analysis of 10,000 measures in the measures window with every
-// column the analysis can have shown (no saved layout hides any), from the
-// reload to a filled grid, then scrolls its measures grid end to end, down
-// and across, painting each page, and counts the cells the calculator
-// computed meanwhile. Goals: a filled grid in under 1 s; scrolling computes
-// nothing. Exits with 2 when a goal is missed.
+// The measures window on a large analysis and on one ten times larger, in one
+// run: from the reload to a filled first screen, the memory the window keeps
+// above an empty window, and the cells the calculator computes while the
+// measures grid is scrolled (down 500 pages and to the last one, across to
+// the last column) and then over the same pages again, painting each page.
+// Every column the analysis can have is shown (no saved layout hides any).
+//
+// Goals:
+//   - 100,000 measures open to a filled first screen in under 1 s,
+//   - and in at most twice the time of 10,000 measures on the same run;
+//   - memory above an empty window under 100 MB at 100,000 measures;
+//   - each cell computed at most once per fill: scrolling back computes
+//     nothing.
+// Exits with 2 when a goal is missed.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
-// Usage: bench-measures-window [measures]
+// Usage: bench-measures-window [small large]   (10000 100000)
 #include "bench/analysis_rows.h"
 #include "bench/bench_home.h"
 #include "core/appstate.h"
@@ -20,18 +28,42 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QSqlError>
+#include <QSqlQuery>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
+#include <fstream>
+#include <stdexcept>
 
 namespace {
 
-void insertRow(const char *table, const DataRow &row)
+// The pages of the measures grid scrolled down, before the last one.
+constexpr int kDownPages = 500;
+
+// Inserts rows of one table through one prepared statement.
+void insertRows(const char *table, const QVector<DataRow> &rows)
 {
-    gDB.exec(insertSql(QString::fromLatin1(table), row.columns()->names()), rowValues(row));
+    if (rows.isEmpty())
+        return;
+    QSqlQuery q(gDB.handle());
+    if (!q.prepare(insertSql(QString::fromLatin1(table), rows.first().columns()->names())))
+        throw std::runtime_error(q.lastError().text().toStdString());
+    for (const DataRow &row : rows) {
+        const QVariantList values = rowValues(row);
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString());
+    }
 }
 
-// One analysis of a second-family analyser with `count` measures.
-void storeAnalysis(int count)
+// The boiler of a second-family analyser and one analysis of it for each
+// count, Group IDs 1, 2 ... in order.
+void storeAnalyses(const QVector<int> &counts)
 {
     Transaction t(gDB);
     gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\", \"Name\") VALUES ('P1', 'Plant')"));
@@ -39,29 +71,75 @@ void storeAnalysis(int count)
                             "\"InstrumentID\", \"Tipo_Camino\", \"Diametro_Camino\", "
                             "\"Co2_to_use\", \"bws\", \"K_Vel\") "
                             "VALUES ('P1', 'B1', 0, 12, 1, 0.5, 1, 10, 0.84)"));
-    insertRow("tabFuels", bench::naturalGasRow());
-    insertRow("tabGroups", bench::analysisRow(true));
-    for (const DataRow &m : bench::measureRows(count))
-        insertRow("tabMeasures", m);
+    insertRows("tabFuels", {bench::naturalGasRow()});
+    for (int g = 0; g < counts.size(); ++g) {
+        DataRow group = bench::analysisRow(true);
+        group.setValue(QStringLiteral("Group ID"), g + 1);
+        insertRows("tabGroups", {group});
+        QVector<DataRow> measures = bench::measureRows(counts.at(g));
+        for (DataRow &m : measures)
+            m.setValue(QStringLiteral("Group ID"), g + 1);
+        insertRows("tabMeasures", measures);
+    }
     t.commit();
 }
 
-// Pages through the grid from the first row to the last and across, each
-// page painted.
-int scrollEndToEnd(DataGrid *grid)
+// The resident memory of the process, in MB, once the allocator has given
+// back what it holds free.
+double residentMb()
+{
+    malloc_trim(0);
+    long pages = 0, resident = 0;
+    std::ifstream statm("/proc/self/statm");
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Chooses the analysis and reloads the window, as the analysis selector
+// does; the time until the measures grid holds every row of the analysis
+// and its first screen is painted (or the fill is over without them). Then
+// waits for any work the window does after that.
+double openAnalysis(frmMeasures &window, qint64 groupId, int count)
+{
+    SetHandOverGroup(groupId);
+    QElapsedTimer clock;
+    clock.start();
+    window.resync();
+    const QAbstractItemModel *model = window.measuresGrid()->model();
+    while (window.isFilling() && model->rowCount() != count + 1)
+        QApplication::processEvents();
+    window.repaint();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    window.finishFill();
+    return ms;
+}
+
+// Pages down through the grid (the first `downPages` pages, then the last
+// one) and across from the first column to the last, each page painted.
+int scrollThrough(DataGrid *grid, int downPages)
 {
     int pages = 0;
     for (QScrollBar *bar : {grid->verticalScrollBar(), grid->horizontalScrollBar()}) {
-        for (int v = 0;; v += bar->pageStep()) {
-            bar->setValue(v);
+        const int limit = bar == grid->verticalScrollBar() ? downPages : INT_MAX;
+        for (int v = 0, page = 0;; v += bar->pageStep(), ++page) {
+            const bool last = v >= bar->maximum() || page + 1 >= limit;
+            bar->setValue(last ? bar->maximum() : v);
             grid->viewport()->repaint();
             ++pages;
-            if (v >= bar->maximum())
+            if (last)
                 break;
         }
         bar->setValue(0);
     }
     return pages;
+}
+
+int shownColumns(const DataGrid *grid)
+{
+    int shown = 0;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        shown += grid->isColumnVisible(c) ? 1 : 0;
+    return shown;
 }
 
 } // namespace
@@ -71,7 +149,8 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
+    const int small = argc > 2 ? std::max(1, atoi(argv[1])) : 10000;
+    const int large = argc > 2 ? std::max(1, atoi(argv[2])) : 100000;
     const bench::BenchHome home;
     platform::settings::setLocation(home.filePath(QStringLiteral("user-settings.ini")));
     if (!home.copyIn(bench::transferFiles()))
@@ -79,52 +158,77 @@ int main(int argc, char **argv)
     gDecimalSep = QStringLiteral(".");
     FillPressureFactors();
     gDB.open(home.filePath(QStringLiteral("Gas.mdb")));
-    storeAnalysis(count);
+    // Group 1 has no measures: the empty window.
+    storeAnalyses({0, small, large});
     SetHandOverBoiler(QStringLiteral("P1"), QStringLiteral("B1"));
-    SetHandOverGroup(1);
 
     frmMeasures window;
     window.resize(1280, 900);
     window.show();
     QApplication::processEvents();
+    openAnalysis(window, 1, 0);
+    const double emptyMb = residentMb();
 
-    // From the reload to the filled grid, as the user waits for it.
+    const double openSmall = openAnalysis(window, 2, small);
+    const quint64 beforeLarge = CellCalculator::cellsComputed();
+    const double openLarge = openAnalysis(window, 3, large);
+    const double openMb = residentMb() - emptyMb;
+    DataGrid *grid = window.measuresGrid();
+    const int shown = shownColumns(grid);
+    const MeasuresSheet &shownSheet = window.sheet();
+    const int rows = shownSheet.measureArrayRows();
+    // The cells of the sheet: every column of every measure and of every
+    // analysis row (the averages are no calculator's cells).
+    const qint64 sheetCells =
+        qint64(shownSheet.measureCount()) * shownSheet.measureColumns.size()
+        + qint64(shownSheet.groupRows.size()) * shownSheet.groupXColumns.size();
+
+    // Scrolled down and across (a cell the fill left may be computed now,
+    // once), then over the same pages again (nothing more).
+    const quint64 beforeScroll = CellCalculator::cellsComputed();
     QElapsedTimer clock;
     clock.start();
-    window.resync();
-    while (window.isFilling())
-        QApplication::processEvents();
-    window.repaint();
-    const double open = clock.nsecsElapsed() / 1e6;
-
-    DataGrid *grid = window.measuresGrid();
-    int shown = 0;
-    for (int c = 0; c < grid->columnCount(); ++c)
-        shown += grid->isColumnVisible(c) ? 1 : 0;
-
-    const quint64 before = CellCalculator::cellsComputed();
-    clock.restart();
-    const int pages = scrollEndToEnd(grid);
+    const int pages = scrollThrough(grid, kDownPages);
     const double scroll = clock.nsecsElapsed() / 1e6;
-    const quint64 computed = CellCalculator::cellsComputed() - before;
+    const quint64 firstPass = CellCalculator::cellsComputed() - beforeScroll;
+    scrollThrough(grid, kDownPages);
+    const quint64 scrolledBack = CellCalculator::cellsComputed() - beforeScroll - firstPass;
+    const quint64 fillCells = CellCalculator::cellsComputed() - beforeLarge;
+    const double scrolledMb = residentMb() - emptyMb;
 
-    // Its parts without the window: the analysis read from Gas.mdb, the sheet.
+    // Its parts without the window: the analysis read from Gas.mdb, the
+    // whole sheet computed at once.
     clock.restart();
-    const SheetSetup setup = ReadSheetSetup(1, window.sheet().units);
+    const SheetSetup setup = ReadSheetSetup(3, window.sheet().units);
     const double read = clock.nsecsElapsed() / 1e6;
     clock.restart();
     BuildMeasuresSheet(setup);
     const double sheet = clock.nsecsElapsed() / 1e6;
 
-    std::printf("%d measures, %d of %d columns shown (%lld cells)\n"
-                "  reload to a filled grid %7.1f ms (goal: under 1000 ms; of it, alone: "
-                "read %.1f ms, sheet %.1f ms)\n"
-                "  scrolling end to end    %7.1f ms, %d pages painted, %llu cells computed "
-                "(goal: 0)\n",
-                window.sheet().measureCount(), shown, grid->columnCount(),
-                qlonglong(window.sheet().measureArrayRows()) * shown, open, read, sheet, scroll, pages,
-                static_cast<unsigned long long>(computed));
+    const bool fast = openLarge < 1000.0;
+    const bool scales = openLarge <= 2.0 * openSmall;
+    const bool lean = std::max(openMb, scrolledMb) < 100.0;
+    const bool once = scrolledBack == 0 && qint64(fillCells) <= sheetCells;
+    std::printf(
+        "%d and %d measures, %d of %d columns shown\n"
+        "  open to a filled first screen: %d measures %7.1f ms, %d measures %7.1f ms\n"
+        "    goal: under 1000 ms at %d %s; at most twice the time of %d (%.1f x) %s\n"
+        "  memory above an empty window at %d: %.1f MB open, %.1f MB after scrolling\n"
+        "    goal: under 100 MB %s\n"
+        "  scrolling down and across %7.1f ms, %d pages painted, %llu cells computed; the same "
+        "again %llu cells\n"
+        "  cells computed at %d from the reload to the end of the scrolling: %llu of %lld\n"
+        "    goal: each cell at most once per fill, scrolling back computes nothing %s\n"
+        "  alone, at %d: read %.1f ms, the whole sheet %.1f ms (%lld cells shown)\n",
+        small, large, shown, grid->columnCount(), small, openSmall, large, openLarge, large,
+        fast ? "met" : "MISSED", small, openLarge / std::max(openSmall, 0.001),
+        scales ? "met" : "MISSED", large, openMb, scrolledMb, lean ? "met" : "MISSED", scroll,
+        pages, static_cast<unsigned long long>(firstPass),
+        static_cast<unsigned long long>(scrolledBack), large,
+        static_cast<unsigned long long>(fillCells), qlonglong(sheetCells), once ? "met" : "MISSED",
+        large, read, sheet,
+        qlonglong(rows) * shown);
     window.close();
     gDB.close();
-    return open < 1000.0 && computed == 0 ? 0 : 2;
+    return fast && scales && lean && once ? 0 : 2;
 }

@@ -57,11 +57,6 @@ double SheetRow::oleDate() const
     return day + (time.isValid() ? time.msecsSinceStartOfDay() / 86400000.0 : 0.0);
 }
 
-QString SheetColumn::tag() const
-{
-    return never ? kNeverTag : QString();
-}
-
 int MeasuresSheet::measureCount() const
 {
     return measureRows.isEmpty() ? 0 : int(measureRows.size()) - 1;

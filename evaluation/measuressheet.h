@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/params.h"
 #include "core/unitoptions.h"
+#include "evaluation/sheetcolumns.h"
 #include "evaluation/valuecodes.h"
 
 #include <QDate>
@@ -99,27 +100,6 @@ struct SheetRow {
     // of day as the fraction; 0 without a date.
     double oleDate() const;
 };
-
-struct SheetColumn {
-    QString dataField; // "param:" and the code
-    quint8 code = 0;
-    int index = 0;     // the array column: the entry's position in its table
-    // The heading as the grid shows it: the display name (or the auxiliary
-    // input's caption) with the unit in brackets and the "REF." mark.
-    QString caption;
-    bool referred = false; // referred to a reference oxygen (green)
-    bool emission = false; // an emission mass flow (magenta heading)
-    // The value can never exist for this analysis: hidden and tagged
-    // "NEVER", so saved layouts and the column chooser pass it by.
-    bool never = false;
-    // Shown or hidden as the fill left it; the saved layout of the window
-    // then applies to every column that is not "NEVER".
-    bool visible = true;
-    QString tag() const;
-};
-
-// The grid tag of a column that is never shown.
-inline const QString kNeverTag = QStringLiteral("NEVER");
 
 class MeasuresSheet {
 public:

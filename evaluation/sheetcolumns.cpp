@@ -21,6 +21,11 @@ QString nameIn(const char *const *names, int count, int index)
 
 } // namespace
 
+QString SheetColumn::tag() const
+{
+    return never ? kNeverTag : QString();
+}
+
 QString AuxInputTypeName(int type)
 {
     return nameIn(kTypeNames, kTypeCount, type);

@@ -2,14 +2,35 @@
 
 #include "core/datarow.h"
 #include "core/params.h"
-#include "evaluation/measuressheet.h"
 
 #include <QString>
+#include <QVector>
 
 // The columns of the measures sheet's grids as they are made, before any
 // value is computed: one per entry of the parameter table, bound to
 // "param:<code>", captioned with the display name, the two auxiliary inputs
 // of the second analyser family with what they measure.
+
+struct SheetColumn {
+    QString dataField; // "param:" and the code
+    quint8 code = 0;
+    int index = 0;     // the array column: the entry's position in its table
+    // The heading as the grid shows it: the display name (or the auxiliary
+    // input's caption) with the unit in brackets and the "REF." mark.
+    QString caption;
+    bool referred = false; // referred to a reference oxygen (green)
+    bool emission = false; // an emission mass flow (magenta heading)
+    // The value can never exist for this analysis: hidden and tagged
+    // "NEVER", so saved layouts and the column chooser pass it by.
+    bool never = false;
+    // Shown or hidden as the fill left it; the saved layout of the window
+    // then applies to every column that is not "NEVER".
+    bool visible = true;
+    QString tag() const;
+};
+
+// The grid tag of a column that is never shown.
+inline const QString kNeverTag = QStringLiteral("NEVER");
 
 // The captions of the auxiliary input columns: "param:253" is input 1,
 // "param:252" input 2.
