@@ -1,5 +1,4 @@
 #include "ui/backupcommands.h"
-#include "analyser/portclaim.h"
 #include "core/backup.h"
 #include "core/database.h"
 #include "core/errors.h"
@@ -8,6 +7,7 @@
 #include "core/utils.h"
 #include "platform/dialogs.h"
 #include "ui/runsetup.h"
+#include "ui/transferguard.h"
 #include "ui/windows.h"
 
 #include <QDate>
@@ -61,16 +61,6 @@ void RunBackupCommand()
         platform::showMessage(T(QStringLiteral("msg_BackupFailed"),
                                 QStringLiteral("Database backup has failed, Please retry.")),
                               platform::Icon::Critical);
-}
-
-bool RefusedWhileTransferRuns()
-{
-    if (!PortClaim::anyClaimed())
-        return false;
-    ShowInfoMsg(T(QStringLiteral("msg_WaitForTransfer"),
-                  QStringLiteral("A transfer with the analyser is running. Try again when it has "
-                                 "ended")));
-    return true;
 }
 
 void RunRestoreCommand(QWidget *frame)

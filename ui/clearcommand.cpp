@@ -4,8 +4,8 @@
 #include "core/errors.h"
 #include "core/notices.h"
 #include "core/translate.h"
-#include "ui/backupcommands.h"
 #include "ui/busycursor.h"
+#include "ui/transferguard.h"
 
 void RunClearAllCommand(ClearAllCommand command)
 {
