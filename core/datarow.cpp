@@ -56,7 +56,12 @@ bool DataRow::setValue(int column, const QVariant &value)
 
 QVector<DataRow> SelectRows(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query = gDB.exec(sql, values);
+    return SelectRows(gDB, sql, values);
+}
+
+QVector<DataRow> SelectRows(Database &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = db.exec(sql, values);
     const QSqlRecord record = query.record();
     QStringList names;
     names.reserve(record.count());

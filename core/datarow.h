@@ -68,6 +68,9 @@ private:
 // with its values bound in order. A database error reaches the caller as
 // the program's database error (see database.h).
 QVector<DataRow> SelectRows(const QString &sql, const QVariantList &values = {});
+// The same on another connection (a database worker's).
+class Database;
+QVector<DataRow> SelectRows(Database &db, const QString &sql, const QVariantList &values = {});
 
 // The values of a row in column order (to bind to insertSql of its columns).
 QVariantList rowValues(const DataRow &row);

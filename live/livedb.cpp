@@ -4,10 +4,6 @@
 #include "platform/error.h"
 
 #include <QSqlError>
-#include <QSqlRecord>
-#include <QStringList>
-
-#include <memory>
 
 namespace live {
 
@@ -48,21 +44,11 @@ QSqlQuery liveExec(Database &db, const QString &sql, const QVariantList &values)
 
 QVector<DataRow> liveSelect(Database &db, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query = liveExec(db, sql, values);
-    const QSqlRecord record = query.record();
-    QStringList names;
-    names.reserve(record.count());
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
-    const auto columns = std::make_shared<const RowColumns>(names);
-    QVector<DataRow> rows;
-    while (query.next()) {
-        QVector<QVariant> row(columns->count());
-        for (int i = 0; i < row.size(); ++i)
-            row[i] = query.value(i);
-        rows.append(DataRow(columns, std::move(row)));
+    try {
+        return SelectRows(db, sql, values);
+    } catch (const platform::Error &e) {
+        raiseWithoutSql(e, sql);
     }
-    return rows;
 }
 
 qint64 LiveStatement::run(Database &db, const QVariantList &values)
