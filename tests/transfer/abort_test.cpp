@@ -124,13 +124,7 @@ protected:
     void SetUp() override
     {
         OverTheLink::SetUp();
-        gDB.exec(QStringLiteral("INSERT INTO tabFuels (\"Fuel number\", \"Fuel name\") VALUES (0, 'Old')"));
-        gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\") VALUES ('P')"));
-        gDB.exec(QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", "
-                                "\"Select for download\") VALUES ('P', 'B', 0, 1)"));
-        AnalyserImageBuilder b(11);
-        b.addTag(tagFor(QStringLiteral("Q"), QStringLiteral("B")), {measureAt(kMarch7)});
-        store(b);
+        stockEveryTransfer(kMarch7);
         other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
         other.setDatabaseName(folder.file(QStringLiteral("Gas.mdb")));
         ASSERT_TRUE(other.open());

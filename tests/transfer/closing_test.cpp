@@ -35,14 +35,7 @@ protected:
     void SetUp() override
     {
         OverTheLink::SetUp();
-        gDB.exec(QStringLiteral("INSERT INTO tabFuels (\"Fuel number\", \"Fuel name\") VALUES (0, 'Old')"));
-        gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\") VALUES ('P')"));
-        gDB.exec(QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", "
-                                "\"Select for download\") VALUES ('P', 'B', 0, 1)"));
-        AnalyserImageBuilder b(11);
-        b.addTag(tagFor(QStringLiteral("Q"), QStringLiteral("B")),
-                 {measureAt(QDateTime(QDate(2024, 3, 7), QTime(9, 5)))});
-        store(b);
+        stockEveryTransfer(QDateTime(QDate(2024, 3, 7), QTime(9, 5)));
     }
 
     void start(Kind kind)

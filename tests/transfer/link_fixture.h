@@ -127,6 +127,20 @@ protected:
 
     void store(const AnalyserImageBuilder &images) { sim::loadImages(analyser, images); }
 
+    // What each of the three transfers that write has to work on: fuel 0,
+    // boiler B of plant P selected for the next visits, and the analyser
+    // holding one analysis of a boiler B of plant Q, measured at `when`.
+    void stockEveryTransfer(const QDateTime &when)
+    {
+        gDB.exec(QStringLiteral("INSERT INTO tabFuels (\"Fuel number\", \"Fuel name\") VALUES (0, 'Old')"));
+        gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\") VALUES ('P')"));
+        gDB.exec(QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", "
+                                "\"Select for download\") VALUES ('P', 'B', 0, 1)"));
+        AnalyserImageBuilder b(11);
+        b.addTag(tagFor(QStringLiteral("Q"), QStringLiteral("B")), {measureAt(when)});
+        store(b);
+    }
+
     // The browser's download button: the transfer window's operation with
     // the main frame as the caller, until it has ended.
     void download()
