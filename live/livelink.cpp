@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/linksettings.h"
+#include "platform/error.h"
 
 namespace live {
 
@@ -71,7 +72,8 @@ void LiveLink::closePort()
 {
     try {
         port_->close();
-    } catch (...) {
+    } catch (const platform::Error &) {
+        // A port that fails to close is given up all the same.
     }
     claim_.release();
 }
