@@ -3,6 +3,7 @@
 #include "analyser/identify.h"
 #include "analyser/kelvragen.h"
 #include "analyser/quilinkadapter.h"
+#include "platform/error.h"
 #include "quilink/quilink.h"
 
 #include <QElapsedTimer>
@@ -235,32 +236,32 @@ void AnalyserSession::closeLink(bool backToLocal)
     if (link_) {
         // The one try at local mode runs whatever ended the operation.
         const bool aborted = abort_.exchange(false);
-        try {
-            onLinkThread([&] {
-                Quilink &q = link_->control;
-                if (backToLocal && remote_ && protocol_) {
-                    // The rest of a reply an abort cut off passes first.
-                    if (aborted)
-                        QThread::msleep(kSettleMs);
-                    try {
-                        // A flow that the failure left disconnected is
-                        // connected again for this one request.
-                        if (q.Checkflow(address_) && !q.FlowIsConnected(address_))
-                            q.SetFlowConnected(address_);
-                        protocol_->SetRemLoc(address_, 0);
-                    } catch (...) {
-                    }
-                }
-                remote_ = false;
+        // What the link answers here is no news: the operation has ended
+        // (often on a failure of the same link) and has told its outcome.
+        // A fault of ours travels on.
+        onLinkThread([&] {
+            Quilink &q = link_->control;
+            if (backToLocal && remote_ && protocol_) {
+                // The rest of a reply an abort cut off passes first.
+                if (aborted)
+                    QThread::msleep(kSettleMs);
                 try {
-                    q.Releaseflow(address_);
-                    q.CloseCom();
-                } catch (...) {
+                    // A flow that the failure left disconnected is
+                    // connected again for this one request.
+                    if (q.Checkflow(address_) && !q.FlowIsConnected(address_))
+                        q.SetFlowConnected(address_);
+                    protocol_->SetRemLoc(address_, 0);
+                } catch (const platform::Error &) {
                 }
-                link_.reset();
-            });
-        } catch (...) {
-        }
+            }
+            remote_ = false;
+            try {
+                q.Releaseflow(address_);
+                q.CloseCom();
+            } catch (const platform::Error &) {
+            }
+            link_.reset();
+        });
     }
     if (protocol_)
         protocol_->linktoquilinkctrl(nullptr);
