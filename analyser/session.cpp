@@ -238,30 +238,37 @@ void AnalyserSession::closeLink(bool backToLocal)
         const bool aborted = abort_.exchange(false);
         // What the link answers here is no news: the operation has ended
         // (often on a failure of the same link) and has told its outcome.
-        // A fault of ours travels on.
-        onLinkThread([&] {
-            Quilink &q = link_->control;
-            if (backToLocal && remote_ && protocol_) {
-                // The rest of a reply an abort cut off passes first.
-                if (aborted)
-                    QThread::msleep(kSettleMs);
+        // A fault of ours travels on, the port given back all the same.
+        try {
+            onLinkThread([&] {
+                Quilink &q = link_->control;
+                if (backToLocal && remote_ && protocol_) {
+                    // The rest of a reply an abort cut off passes first.
+                    if (aborted)
+                        QThread::msleep(kSettleMs);
+                    try {
+                        // A flow that the failure left disconnected is
+                        // connected again for this one request.
+                        if (q.Checkflow(address_) && !q.FlowIsConnected(address_))
+                            q.SetFlowConnected(address_);
+                        protocol_->SetRemLoc(address_, 0);
+                    } catch (const platform::Error &) {
+                    }
+                }
+                remote_ = false;
                 try {
-                    // A flow that the failure left disconnected is
-                    // connected again for this one request.
-                    if (q.Checkflow(address_) && !q.FlowIsConnected(address_))
-                        q.SetFlowConnected(address_);
-                    protocol_->SetRemLoc(address_, 0);
+                    q.Releaseflow(address_);
+                    q.CloseCom();
                 } catch (const platform::Error &) {
                 }
-            }
-            remote_ = false;
-            try {
-                q.Releaseflow(address_);
-                q.CloseCom();
-            } catch (const platform::Error &) {
-            }
-            link_.reset();
-        });
+                link_.reset();
+            });
+        } catch (...) {
+            if (protocol_)
+                protocol_->linktoquilinkctrl(nullptr);
+            claim_.release();
+            throw;
+        }
     }
     if (protocol_)
         protocol_->linktoquilinkctrl(nullptr);

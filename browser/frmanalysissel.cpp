@@ -238,9 +238,8 @@ frmAnalysisSel::~frmAnalysisSel()
     if (instance_ == this)
         instance_ = nullptr;
     // Unloaded without a close (the frame unloading every window): the
-    // layout is kept all the same.
-    // A destructor lets nothing out: what failed is left in the error record
-    // (no box while the windows are going).
+    // layout is kept all the same. Nothing leaves a destructor: what failed
+    // is left in the error record (no box while the windows are going).
     if (loaded_) {
         try {
             saveLayoutNow();

@@ -4,10 +4,10 @@
 #include "core/app.h"
 #include "core/errors.h"
 #include "core/translate.h"
-#include "platform/error.h"
 #include "live/enginemessages.h"
 #include "live/queries.h"
 #include "live/statustext.h"
+#include "platform/error.h"
 
 namespace live {
 
