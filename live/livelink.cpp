@@ -62,7 +62,7 @@ void LiveLink::setPortOpen(bool open)
         }
         port_->setSettings(link.baudRate + QStringLiteral(",n,8,1"));
         port_->open(link.serialPort);
-    } catch (...) {
+    } catch (const platform::Error &) {
         recordFailure("Public Property Let PortOpen");
         closePort();
     }
@@ -176,7 +176,7 @@ void LiveLink::getPackage()
     QByteArray bytes;
     try {
         bytes = takeInput();
-    } catch (...) {
+    } catch (const platform::Error &) {
         recordFailure("Private Function getPackage");
         return;
     }
@@ -231,7 +231,7 @@ Package LiveLink::getOnePackage()
                 break;
             port_->waitForInput(kOneReplyMs - elapsed + 1);
         }
-    } catch (...) {
+    } catch (const platform::Error &) {
         recordFailure("Private Function getOnePackage");
     }
     parseState_ = Hunting;
