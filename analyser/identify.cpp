@@ -1,15 +1,16 @@
 #include "analyser/identify.h"
 
 #include "analyser/quilinklink.h"
+#include "platform/error.h"
 
 namespace {
 
-// Runs one step; a failing step is passed over.
+// Runs one step; a step the link refuses is passed over.
 template <typename Step> void skipOnError(Step &&step)
 {
     try {
         step();
-    } catch (...) {
+    } catch (const platform::Error &) {
     }
 }
 

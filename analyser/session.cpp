@@ -3,6 +3,7 @@
 #include "analyser/identify.h"
 #include "analyser/kelvragen.h"
 #include "analyser/quilinkadapter.h"
+#include "platform/error.h"
 #include "quilink/quilink.h"
 
 #include <QElapsedTimer>
@@ -235,6 +236,9 @@ void AnalyserSession::closeLink(bool backToLocal)
     if (link_) {
         // The one try at local mode runs whatever ended the operation.
         const bool aborted = abort_.exchange(false);
+        // What the link answers here is no news: the operation has ended
+        // (often on a failure of the same link) and has told its outcome.
+        // A fault of ours travels on, the port given back all the same.
         try {
             onLinkThread([&] {
                 Quilink &q = link_->control;
@@ -248,18 +252,22 @@ void AnalyserSession::closeLink(bool backToLocal)
                         if (q.Checkflow(address_) && !q.FlowIsConnected(address_))
                             q.SetFlowConnected(address_);
                         protocol_->SetRemLoc(address_, 0);
-                    } catch (...) {
+                    } catch (const platform::Error &) {
                     }
                 }
                 remote_ = false;
                 try {
                     q.Releaseflow(address_);
                     q.CloseCom();
-                } catch (...) {
+                } catch (const platform::Error &) {
                 }
                 link_.reset();
             });
         } catch (...) {
+            if (protocol_)
+                protocol_->linktoquilinkctrl(nullptr);
+            claim_.release();
+            throw;
         }
     }
     if (protocol_)

@@ -5,6 +5,7 @@
 #include "core/translate.h"
 #include "langman/languagemanager.h"
 #include "platform/dialogs.h"
+#include "platform/error.h"
 #include "platform/programfolder.h"
 #include "platform/settingsstore.h"
 
@@ -121,7 +122,7 @@ void FirstRunFuels(const std::function<void()> &showFuelsWindow)
             const int language = gLM ? gLM->LanguageIndex() : 0;
             loaded = loadDefaultFuels(platform::programFile(QStringLiteral("Fuels.mdb")),
                                       DefaultFuelsTable(language));
-        } catch (...) {
+        } catch (const platform::Error &) {
             gErr = GetErrorInfo(std::current_exception(),
                                 QStringLiteral("Private Sub loadDefaultFuels(tableName As String)"));
             sendErrorMessagge(QString());

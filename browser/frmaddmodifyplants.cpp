@@ -179,7 +179,7 @@ void frmAddModifyPlants::setPlants()
         txtShortAddress_->setText(p.shortAddress);
         txtShortCity_->setText(p.shortCity);
         gErr = GetErrorInfo(nullptr, procedure);
-    } catch (...) {
+    } catch (const platform::Error &) {
         gErr = GetErrorInfo(std::current_exception(), procedure);
     }
 }

@@ -34,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
@@ -237,11 +238,14 @@ frmAnalysisSel::~frmAnalysisSel()
     if (instance_ == this)
         instance_ = nullptr;
     // Unloaded without a close (the frame unloading every window): the
-    // layout is kept all the same.
+    // layout is kept all the same. Nothing leaves a destructor: what failed
+    // is left in the error record (no box while the windows are going).
     if (loaded_) {
         try {
             saveLayoutNow();
         } catch (...) {
+            gErr = GetErrorInfo(std::current_exception(),
+                                QStringLiteral("Private Sub Form_Unload(Cancel As Integer)"));
         }
     }
     // The views go before the tree model and the grids that show them.
@@ -483,7 +487,7 @@ void frmAnalysisSel::applyLayout(DataGrid *grid)
     grid->widenColumnsToCaptions();
     try {
         LoadGridColumns(settingsIniPath(), grid, 0);
-    } catch (...) {
+    } catch (const platform::Error &) {
         // A layout that cannot be read leaves the grid as it is.
     }
     applyingLayout_ = false;
@@ -514,8 +518,11 @@ bool frmAnalysisSel::submit(DataView *view)
             view->submitAll();
             return true;
         }
-    } catch (...) {
+    } catch (const platform::Error &) {
         refusal = EditNotStoredMessage();
+    } catch (...) {
+        view->revertAll(); // a fault of ours travels on, the edit undone
+        throw;
     }
     view->revertAll();
     platform::showMessage(refusal, platform::Icon::Critical);
@@ -526,7 +533,7 @@ void frmAnalysisSel::plantsEdited(int, int column)
 {
     if (handlingEdit_)
         return;
-    handlingEdit_ = true;
+    const QScopedValueRollback<bool> handling(handlingEdit_, true);
     FillShortField(grdPlants_, column, QStringLiteral("Name"), QStringLiteral("Short Name"));
     FillShortField(grdPlants_, column, QStringLiteral("Address"), QStringLiteral("Short Address"));
     FillShortField(grdPlants_, column, QStringLiteral("City"), QStringLiteral("Short City"));
@@ -536,14 +543,13 @@ void frmAnalysisSel::plantsEdited(int, int column)
     } catch (...) {
         report(QStringLiteral("Private Sub grdPlants_AfterColUpdate(ByVal ColIndex As Integer)"));
     }
-    handlingEdit_ = false;
 }
 
 void frmAnalysisSel::boilersEdited(int, int)
 {
     if (handlingEdit_)
         return;
-    handlingEdit_ = true;
+    const QScopedValueRollback<bool> handling(handlingEdit_, true);
     if (submit(chain_.boilers())) {
         try {
             refreshTree();
@@ -551,16 +557,14 @@ void frmAnalysisSel::boilersEdited(int, int)
             report(QStringLiteral("Private Sub GrdGenerators_AfterUpdate()"));
         }
     }
-    handlingEdit_ = false;
 }
 
 void frmAnalysisSel::groupsEdited(int, int)
 {
     if (handlingEdit_)
         return;
-    handlingEdit_ = true;
+    const QScopedValueRollback<bool> handling(handlingEdit_, true);
     submit(chain_.groups());
-    handlingEdit_ = false;
 }
 
 void frmAnalysisSel::sortPlants(int column)

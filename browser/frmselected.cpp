@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/translate.h"
 #include "platform/dialogs.h"
+#include "platform/error.h"
 #include "ui/datagrid.h"
 #include "ui/formutils.h"
 #include "ui/gridlayout.h"
@@ -183,7 +184,7 @@ void frmSelected::requeried()
 {
     try {
         TranslateForm(this);
-    } catch (...) {
+    } catch (const platform::Error &) {
         // Captions that cannot be translated keep their text.
     }
     applyingLayout_ = true;
@@ -204,7 +205,7 @@ void frmSelected::requeried()
             ->setEnabled(dtaSelected_.rowCount() > 0 && bool(browserTransfers().sendtagselected));
         try {
             LoadGridColumns(settingsIniPath(), GrdSelected_, 0);
-        } catch (...) {
+        } catch (const platform::Error &) {
             // A layout that cannot be read leaves the grid as it is.
         }
     } else {

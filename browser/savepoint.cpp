@@ -1,4 +1,5 @@
 #include "browser/savepoint.h"
+#include "platform/error.h"
 
 SavePoint::SavePoint(const char *name) : name_(QString::fromLatin1(name))
 {
@@ -12,7 +13,10 @@ SavePoint::~SavePoint()
     try {
         gDB.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
         gDB.exec(QStringLiteral("RELEASE SAVEPOINT ") + name_);
-    } catch (...) {
+    } catch (const platform::Error &) {
+        // Only a connection that is gone, or a transaction the engine has
+        // already rolled back, refuses this: the work is undone either way,
+        // and the failure that left the savepoint open is the one in flight.
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors.h" // ProgramEnded
+
 #include <functional>
 
 // Ends the program at once, as the fatal start-up checks and the parameter
@@ -7,8 +9,3 @@
 // install a handler that throws instead, so that they can observe the end.
 [[noreturn]] void EndProgram(int exitCode = 0);
 void setEndProgramHandler(std::function<void(int)> handler); // empty: the real end
-
-// What a test's end handler throws.
-struct ProgramEnded {
-    int exitCode;
-};

@@ -1,6 +1,7 @@
 #include "core/chartsettingsfile.h"
 
 #include "core/errors.h"
+#include "platform/error.h"
 
 #include <QDir>
 #include <QFile>
@@ -469,7 +470,7 @@ bool LoadChartSettings(const QString &path, ChartSettings &settings, const QStri
         settings = ReadChartSettings(path, requiredChannels);
         gErr = GetErrorInfo(nullptr, procedure);
         return true;
-    } catch (...) {
+    } catch (const platform::Error &) {
         gErr = GetErrorInfo(std::current_exception(), procedure);
         return false;
     }
@@ -482,7 +483,7 @@ bool SaveChartSettings(const QString &path, const ChartSettings &settings,
         WriteChartSettings(path, settings);
         gErr = GetErrorInfo(nullptr, procedure);
         return true;
-    } catch (...) {
+    } catch (const platform::Error &) {
         gErr = GetErrorInfo(std::current_exception(), procedure);
         return false;
     }

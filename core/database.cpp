@@ -208,7 +208,11 @@ Transaction::~Transaction()
     if (!done_) {
         try {
             db_.rollback();
-        } catch (...) {
+        } catch (const platform::Error &) {
+            // Only a connection that is gone, or a transaction the engine
+            // has already rolled back, refuses this: the work is undone
+            // either way, and the failure that left it open is the one in
+            // flight.
         }
     }
 }

@@ -15,6 +15,8 @@ ErrRecord GetErrorInfo(std::exception_ptr error, const QString &procedure)
         return r;
     try {
         std::rethrow_exception(error);
+    } catch (const ProgramEnded &) {
+        throw;
     } catch (const platform::Error &e) {
         r.Number = e.number();
         r.Description = e.description();

@@ -19,6 +19,12 @@ struct ErrRecord {
 
 extern ErrRecord gErr;
 
+// What a test's handler of EndProgram (core/app.h) throws to end the program.
+// It is no error: nothing records it, and every catch lets it pass.
+struct ProgramEnded {
+    int exitCode;
+};
+
 // Reserved numbers.
 constexpr qint32 kErrGeneric = 353;      // shown as the generic "Undefined Error"
 constexpr qint32 kErrNoMessage = 354;    // the user declined; never shown
@@ -30,7 +36,9 @@ constexpr qint32 kErrFailure = 5;        // any other failure of our own code
 // The error record of a failure: the error in flight (a null pointer, or no
 // exception, stands for "no error", number 0) and the procedure text.
 // Our own errors (platform::Error) keep their number, description and source;
-// other exceptions become number 5 with their message.
+// other exceptions become number 5 with their message. The end of the
+// program (ProgramEnded) is raised again, so that a handler that records
+// whatever it caught never stops it.
 ErrRecord GetErrorInfo(std::exception_ptr error, const QString &procedure);
 
 // Shows the given message, or the recorded error when the message is empty,

@@ -325,7 +325,8 @@ QList<QWidget *> panelsOf(QStatusBar *bar)
 
 // Invokes obj's own "Translate" taking the manager (and, for a control, the
 // key stem). A missing operation, another parameter list or a failure
-// inside counts as not offered.
+// inside (an error raised, a standard exception) counts as not offered;
+// anything else the host throws (its own end, say) travels on.
 bool offerTranslate(QObject *obj, LanguageManager *manager, const QString *stem)
 {
     const int argc = stem ? 2 : 1;
@@ -348,7 +349,7 @@ bool offerTranslate(QObject *obj, LanguageManager *manager, const QString *stem)
             if (stem)
                 return m.invoke(obj, Qt::DirectConnection, arg0, Q_ARG(QString, *stem));
             return m.invoke(obj, Qt::DirectConnection, arg0);
-        } catch (...) {
+        } catch (const std::exception &) {
             return false;
         }
     }
@@ -381,7 +382,7 @@ void LanguageManager::TranslateCollection(const QList<QObject *> &x, const QStri
             continue;
         try {
             Translate(member, prefix);
-        } catch (...) {
+        } catch (const std::exception &) {
             // One member's failure ends that member only.
         }
     }

@@ -3,6 +3,7 @@
 #include "analyser/models.h"
 #include "core/database.h"
 #include "core/translate.h"
+#include "platform/error.h"
 
 #include <algorithm>
 #include <chrono>
@@ -74,7 +75,8 @@ LiveMessage DemoAcquisition::ConfigDemoCell(LiveRecord &record, const BrowserSel
             SetDemoCellsExtended(record);
             return {};
         }
-    } catch (...) {
+    } catch (const platform::Error &) {
+        // The boiler could not be read: the cells stay unconfigured.
     }
     return {T(QStringLiteral("msg_ConfigDemoCellFailed"), QStringLiteral("Cell configuration failed."))
                 + PortText(link),

@@ -7,6 +7,7 @@
 #include "live/enginemessages.h"
 #include "live/queries.h"
 #include "live/statustext.h"
+#include "platform/error.h"
 
 namespace live {
 
@@ -449,7 +450,7 @@ void AcquisitionEngine::sendNextPoll()
     pollStep_ = (pollStep_ + 1) % pollCycleLength(extendedSet_);
     try {
         link_->askPackage(command.second, command.first);
-    } catch (...) {
+    } catch (const platform::Error &) {
         // A line that cannot be written brings no replies: the receive
         // timeout counts them and stops the acquisition.
     }

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/linksettings.h"
+#include "platform/error.h"
 
 namespace live {
 
@@ -61,7 +62,7 @@ void LiveLink::setPortOpen(bool open)
         }
         port_->setSettings(link.baudRate + QStringLiteral(",n,8,1"));
         port_->open(link.serialPort);
-    } catch (...) {
+    } catch (const platform::Error &) {
         recordFailure("Public Property Let PortOpen");
         closePort();
     }
@@ -71,7 +72,8 @@ void LiveLink::closePort()
 {
     try {
         port_->close();
-    } catch (...) {
+    } catch (const platform::Error &) {
+        // A port that fails to close is given up all the same.
     }
     claim_.release();
 }
@@ -174,7 +176,7 @@ void LiveLink::getPackage()
     QByteArray bytes;
     try {
         bytes = takeInput();
-    } catch (...) {
+    } catch (const platform::Error &) {
         recordFailure("Private Function getPackage");
         return;
     }
@@ -229,7 +231,7 @@ Package LiveLink::getOnePackage()
                 break;
             port_->waitForInput(kOneReplyMs - elapsed + 1);
         }
-    } catch (...) {
+    } catch (const platform::Error &) {
         recordFailure("Private Function getOnePackage");
     }
     parseState_ = Hunting;

@@ -5,6 +5,7 @@
 #include "analyser/session.h"
 #include "core/errors.h"
 #include "core/translate.h"
+#include "platform/error.h"
 
 #include <QLocale>
 
@@ -53,7 +54,7 @@ bool IdentifyInstrument(LiveLink &link)
         return false;
     try {
         link.sendRequest(kAnyType, kCmdIdentifyLow, kCmdIdentifyHigh);
-    } catch (...) {
+    } catch (const platform::Error &) {
         return false; // a line that cannot be written answers nothing
     }
     const Package reply = link.getOnePackage();
@@ -67,8 +68,8 @@ QString GetFirmwareVersion(LiveLink &link)
 {
     try {
         link.askPackage(kCmdFirmwareLow, kCmdIdentifyHigh);
-    } catch (...) {
-        return QString();
+    } catch (const platform::Error &) {
+        return QString(); // a line that cannot be written answers nothing
     }
     const Package reply = link.getOnePackage();
     const int n = SizeOFOne(reply);
@@ -115,8 +116,8 @@ bool readCellConfig(LiveLink &link, LiveRecord &record)
         data.append(intToBytes(1));
         try {
             link.sendPackage(kCmdReadLow, kCmdReadHigh, data);
-        } catch (...) {
-            return false;
+        } catch (const platform::Error &) {
+            return false; // a line that cannot be written answers nothing
         }
         const Package reply = link.getOnePackage();
         if (SizeOFOne(reply) == 0)

@@ -1,6 +1,7 @@
 #include "live/service.h"
 
 #include "live/queries.h"
+#include "platform/error.h"
 
 namespace live {
 
@@ -200,7 +201,7 @@ bool AnalyserService::sendRequest(quint8 cmdl, quint8 cmdh)
     try {
         engine_.link().askPackage(cmdl, cmdh);
         return true;
-    } catch (...) {
+    } catch (const platform::Error &) {
         // A line that cannot be written brings no reply.
         return false;
     }

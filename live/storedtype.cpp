@@ -1,6 +1,7 @@
 #include "live/storedtype.h"
 
 #include "core/database.h"
+#include "platform/error.h"
 
 #include <QSqlQuery>
 
@@ -29,7 +30,7 @@ quint8 StoredTypeIdOfBoiler(const QString &plantId, const QString &boilerId)
         if (!ok || id < 0 || id > 255)
             return kNoBoilerType;
         return quint8(id);
-    } catch (...) {
+    } catch (const platform::Error &) {
         return kNoBoilerType; // the window opens all the same
     }
 }

@@ -20,6 +20,7 @@
 #include "liveui/runtimedisplays.h"
 #include "liveui/runtimeoptions.h"
 #include "platform/dialogs.h"
+#include "platform/error.h"
 #include "ui/busycursor.h"
 #include "ui/formutils.h"
 #include "ui/windows.h"
@@ -352,7 +353,7 @@ void frmRuntime::loadOperators()
         const QStringList names = LoadOperators();
         DBoperator_->clear();
         DBoperator_->addItems(names);
-    } catch (...) {
+    } catch (const platform::Error &) {
         ShowErrorMsg(GetErrorInfo(std::current_exception(), QStringLiteral("loadOperators")).Description);
     }
     DBoperator_->setCurrentText(typed);

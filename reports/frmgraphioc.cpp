@@ -1,6 +1,7 @@
 #include "reports/frmgraphioc.h"
 
 #include "core/translate.h"
+#include "platform/error.h"
 #include "reports/chartbuilder.h"
 #include "ui/formutils.h"
 #include "ui/windows.h"
@@ -80,7 +81,7 @@ void frmGraphIoC::DoRefreshGraph(const MeasuresSheet &sheet, const QList<int> &m
             gErr = ErrRecord();
             gErr.Procedure = procedure;
         }
-    } catch (...) {
+    } catch (const platform::Error &) {
         gErr = GetErrorInfo(std::current_exception(), procedure);
     }
 }

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/translate.h"
 #include "platform/dialogs.h"
+#include "platform/error.h"
 #include "platform/programfolder.h"
 #include "reports/nocasepath.h"
 #include "reports/printservice.h"
@@ -262,7 +263,7 @@ int frmSnap::PrintSnapshot(QPrinter &printer)
             placeImage(450, 10, height() * tw - 650, width() * tw - 10);
         }
         return 1;
-    } catch (...) {
+    } catch (const platform::Error &) {
         gErr = GetErrorInfo(std::current_exception(), procedure);
         return 0;
     }

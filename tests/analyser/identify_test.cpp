@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,4 +117,20 @@ TEST(Identification, EveryStepRunsWhenOneBeforeItFails)
     EXPECT_EQ(id, 19);
     EXPECT_EQ(link.calls.size(), 5);
     EXPECT_EQ(link.calls.last(), QStringLiteral("Defineflow 0 19"));
+}
+
+TEST(Identification, AFaultThatIsNoLinkErrorIsNotTakenForNoAnswer)
+{
+    // A control that fails for a reason of its own (no error of the link)
+    // must not pass for an analyser that did not answer.
+    class Broken : public IdentifyingLink {
+    public:
+        qint32 SendFrame(quint8, quint8, quint8, const QByteArray &) override
+        {
+            throw std::logic_error("no frame buffer");
+        }
+    } link;
+    quint8 id = 7;
+    EXPECT_THROW(Quilinkprot().Request_ID(link, 0, id), std::logic_error);
+    EXPECT_EQ(id, 7);
 }

@@ -40,6 +40,26 @@ TEST(ErrorRecord, GetErrorInfoCopiesTheErrorAndTheProcedure)
     EXPECT_EQ(other.Description, "boom");
 }
 
+TEST(ErrorRecord, TheEndOfTheProgramIsNoErrorAndTravelsOn)
+{
+    gErr = ErrRecord();
+    // A handler that records whatever it caught, as a window's does.
+    const auto handler = [] {
+        try {
+            throw ProgramEnded{3};
+        } catch (...) {
+            gErr = GetErrorInfo(std::current_exception(), "Private Sub cmdOK_Click()");
+        }
+    };
+    try {
+        handler();
+        ADD_FAILURE() << "the end of the program was stopped";
+    } catch (const ProgramEnded &e) {
+        EXPECT_EQ(e.exitCode, 3);
+    }
+    EXPECT_EQ(gErr.Number, 0) << "nothing recorded";
+}
+
 struct SendCase {
     const char *name;
     qint32 number;

@@ -427,4 +427,41 @@ TEST_F(WalkTest, AFailingControlDoesNotStopTheWalk)
     EXPECT_EQ(label->text(), "Buono");
 }
 
+namespace {
+
+// What a host throws that is no error: the end of its run.
+struct HostEnds {
+    int code;
+};
+
+class frmEnding : public QWidget {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void Translate(LanguageManager *) { throw HostEnds{4}; }
+};
+
+} // namespace
+
+TEST_F(WalkTest, WhatTheHostThrowsBeyondAnErrorTravelsOn)
+{
+    // A window's own Translate that fails counts as not offered; the end of
+    // the host's run is no failure and leaves the walk, alone or in a
+    // collection.
+    auto lm = open(1);
+    frmEnding ending;
+    ending.setObjectName("frmEnding");
+    for (const bool collection : {false, true}) {
+        SCOPED_TRACE(collection ? "collection" : "window");
+        try {
+            if (collection)
+                lm->TranslateCollection({&ending});
+            else
+                lm->Translate(&ending);
+            ADD_FAILURE() << "the end was stopped";
+        } catch (const HostEnds &e) {
+            EXPECT_EQ(e.code, 4);
+        }
+    }
+}
+
 #include "windowwalk_test.moc"

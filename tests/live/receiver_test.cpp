@@ -11,6 +11,10 @@
 #include <QList>
 #include <QPair>
 
+#include <functional>
+#include <stdexcept>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace live;
@@ -97,6 +101,54 @@ TEST_F(FakeLine, ReceiversOnAClosedPortRecordTheirFailure)
     gErr = ErrRecord();
     EXPECT_EQ(SizeOFOne(link->getOnePackage()), 0);
     EXPECT_EQ(gErr.Procedure, QStringLiteral("Private Function getOnePackage"));
+}
+
+// A port whose reads fail for a reason of its own, no error of the port.
+class BrokenReader final : public platform::SerialPort {
+public:
+    FakeSerialPort line;
+    void open(int comNumber) override { line.open(comNumber); }
+    void close() override { line.close(); }
+    bool isOpen() const override { return line.isOpen(); }
+    int portNumber() const override { return line.portNumber(); }
+    void setSettings(const QString &text) override { line.setSettings(text); }
+    QString settings() const override { return line.settings(); }
+    bool setDtr(bool on) override { return line.setDtr(on); }
+    bool setRts(bool on) override { return line.setRts(on); }
+    bool dtr() const override { return line.dtr(); }
+    bool rts() const override { return line.rts(); }
+    bool dsr() override { return line.dsr(); }
+    int bytesWaiting() override { return line.bytesWaiting(); }
+    QByteArray read(int) override { throw std::logic_error("receive buffer lost"); }
+    void write(const QByteArray &data) override { line.write(data); }
+    void discardInput() override { line.discardInput(); }
+    int bytesToWrite() override { return line.bytesToWrite(); }
+    bool waitForDrain(qint64 limitMs) override { return line.waitForDrain(limitMs); }
+    int takeLineError() override { return line.takeLineError(); }
+    void waitForInput(qint64 maxMs) override { line.waitForInput(maxMs); }
+    qint64 nowMs() override { return line.nowMs(); }
+    void sleepMs(qint64 ms) override { line.sleepMs(ms); }
+};
+
+TEST_F(LiveTest, AFaultOfTheReaderIsNoPortFailureAndTravelsOn)
+{
+    // Failures of the port are recorded; a fault that is none must not pass
+    // for one (nor for silence on the line).
+    const std::pair<const char *, std::function<void(LiveLink &)>> receivers[] = {
+        {"background", [](LiveLink &l) { l.getPackage(); }},
+        {"blocking", [](LiveLink &l) { l.getOnePackage(); }},
+    };
+    for (const auto &[name, receive] : receivers) {
+        SCOPED_TRACE(name);
+        auto p = std::make_unique<BrokenReader>();
+        BrokenReader *port = p.get();
+        LiveLink link(std::move(p));
+        link.setPortOpen(true);
+        ASSERT_TRUE(link.PortOpen());
+        port->line.deliver(kFrameA);
+        EXPECT_THROW(receive(link), std::logic_error);
+        EXPECT_EQ(gErr.Number, 0);
+    }
 }
 
 TEST_F(FakeLine, RequestsCarryTheInstrumentTypeId)
