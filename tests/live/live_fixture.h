@@ -5,17 +5,13 @@
 #include "core/linksettings.h"
 #include "core/params.h"
 #include "analyser/livepackage.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/test_folder.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
-#include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 // A program folder of its own with the parameter files, whose Config.ini
 // the link settings are read from anew; the error record and the parameter
@@ -64,20 +60,6 @@ private:
 inline QByteArray simulatorConfig(const QString &portPath)
 {
     return "[Ports]\n3=" + portPath.toLocal8Bit() + "\n[Serial]\nSerialport=3\n";
-}
-
-// Runs the window's events until done() or ms have passed; true when done.
-inline bool runEventsUntil(const std::function<bool()> &done, qint64 ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 // A frame's bytes as they were on the line.
