@@ -122,6 +122,13 @@ public:
     // calls change nothing.
     CheckOutcome CheckGroupCellconfig(const LiveRecord &record, const AcquisitionInput &input);
 
+    // The demo's start: the writer binds a boiler not yet bound (type 0,
+    // found by ReadBoilerForAnalyser) to typeId before anything else of the
+    // acquisition. When that fails, the writer writes nothing more of the
+    // acquisition and onFailure tells refusalOf(the error).
+    void bindBoiler(const BoilerCheck &boiler, quint8 typeId,
+                    std::function<LiveMessage(const ErrRecord &)> refusalOf);
+
     // Builds the measure row of the data set and takes it for storage when
     // it is due: the first row of an acquisition always, later rows once at
     // least registrationSec seconds have passed since the last row taken,
