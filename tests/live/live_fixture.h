@@ -6,6 +6,7 @@
 #include "core/params.h"
 #include "analyser/livepackage.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/saved_tables.h"
 #include "tests/support/test_folder.h"
 
 #include <QByteArray>
@@ -24,8 +25,7 @@ protected:
         savedErr_ = gErr;
         gErr = ErrRecord();
         ForgetLinkSettings();
-        saved_ = {gMeasParams, gGroupParams, gMeasParamCount, gGroupParamCount, gMeasIniFile,
-                  gGroupIniFile};
+        tables_ = SavedParameterTables();
         for (const char *f : {"Meas.ini", "Group.ini", "MeasHollin.ini", "GroupHollin.ini"})
             folder.copyFromApp(QString::fromLatin1(f));
         setEndProgramHandler([](int code) { throw ProgramEnded{code}; });
@@ -33,12 +33,7 @@ protected:
     void TearDown() override
     {
         setEndProgramHandler(nullptr);
-        gMeasParams = saved_.meas;
-        gGroupParams = saved_.group;
-        gMeasParamCount = saved_.measCount;
-        gGroupParamCount = saved_.groupCount;
-        gMeasIniFile = saved_.measFile;
-        gGroupIniFile = saved_.groupFile;
+        tables_.restore();
         gErr = savedErr_;
         ForgetLinkSettings();
     }
@@ -47,13 +42,8 @@ protected:
     TestFolder folder;
 
 private:
-    struct Tables {
-        ParamTable meas, group;
-        qint16 measCount = 0, groupCount = 0;
-        QString measFile, groupFile;
-    };
     ErrRecord savedErr_;
-    Tables saved_;
+    SavedParameterTables tables_;
 };
 
 // The Config.ini of a plain line on COM 3 to the simulator's port.
