@@ -28,14 +28,15 @@ class DatabaseWorker;
 //
 // The writing goes to a writer of the acquisition's own (core/dbworker.h,
 // a thread with its own connection to Gas.mdb), so the window's thread
-// never waits on the disk or on another program's lock: the check of the
-// first data set and the creation of the analysis run there as one
-// transaction, then each row as one statement, in the order taken. What
-// went wrong comes back on the window's thread through onFailure, once an
-// acquisition: a refusal of the check with its message, or a row that
-// could not be written (kErrDatabaseBusy, 3001, while another program holds
-// the database locked). After a failure the writer writes nothing more of
-// that acquisition; every row written before stays.
+// never waits on the disk or on another program's lock: a demo's binding of
+// a boiler not yet bound first, the check of the first data set and the
+// creation of the analysis as one transaction, then each row as one
+// statement, in the order taken. What went wrong comes back on the window's
+// thread through onFailure, once an acquisition: a refusal of the check
+// with its message, a binding or a row that could not be written
+// (kErrDatabaseBusy, 3001, while another program holds the database
+// locked). After a failure the writer writes nothing more of that
+// acquisition; every row written before stays.
 //
 // The acquisition engine, on each complete data set while the analyser is
 // not holding (stand-by, autozero):
