@@ -42,7 +42,8 @@ BoilerCheck ReadBoilerForAnalyser(Database &db, const BrowserSelection &selectio
 
 void BindBoilerToAnalyser(Database &db, const BoilerCheck &boiler, quint8 typeId)
 {
-    liveExec(db, QStringLiteral("UPDATE tabGenerators SET \"InstrumentID\" = ? WHERE \"Plant ID\" = ? "
+    liveExec(db,
+             QStringLiteral("UPDATE tabGenerators SET \"InstrumentID\" = ? WHERE \"Plant ID\" = ? "
                             "AND \"Boiler ID\" = ? AND \"InstrumentID\" = 0"),
              {int(typeId), boiler.plantId, boiler.boilerId});
 }

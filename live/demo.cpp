@@ -55,8 +55,8 @@ void DemoAcquisition::SetDemoCellsBasic(LiveRecord &record)
 
 LiveMessage DemoAcquisition::configFailedMessage(const LinkSettings &link, const ErrRecord &error)
 {
-    QString text = T(QStringLiteral("msg_ConfigDemoCellFailed"),
-                     QStringLiteral("Cell configuration failed."));
+    QString text =
+        T(QStringLiteral("msg_ConfigDemoCellFailed"), QStringLiteral("Cell configuration failed."));
     if (error.Number != 0)
         text += QStringLiteral("\r\n") + error.Description + QStringLiteral(" Err. Number ")
                 + QString::number(error.Number);

@@ -284,28 +284,29 @@ void LiveStorage::bindBoiler(const BoilerCheck &boiler, quint8 typeId,
         begin();
     std::shared_ptr<Writer> writer = writer_;
     const quint64 acquisition = acquisition_;
-    post([writer, boiler, typeId](Database &db) {
-        if (writer->stopped)
-            return;
-        try {
-            BindBoilerToAnalyser(db, boiler, typeId);
-        } catch (...) {
-            writer->stopped = true;
-            throw;
-        }
-    },
-         [this, acquisition, refusalOf = std::move(refusalOf)](const platform::Error &e) {
-             if (e.number() == 0)
-                 return;
-             SinkFailure failure;
-             const ErrRecord error = GetErrorInfo(std::make_exception_ptr(e),
-                                                  QStringLiteral("Private Function ConfigDemoCell()"));
-             if (refusalOf)
-                 failure.refusal = refusalOf(error);
-             else
-                 failure.error = error;
-             failed(acquisition, failure);
-         });
+    post(
+        [writer, boiler, typeId](Database &db) {
+            if (writer->stopped)
+                return;
+            try {
+                BindBoilerToAnalyser(db, boiler, typeId);
+            } catch (...) {
+                writer->stopped = true;
+                throw;
+            }
+        },
+        [this, acquisition, refusalOf = std::move(refusalOf)](const platform::Error &e) {
+            if (e.number() == 0)
+                return;
+            SinkFailure failure;
+            const ErrRecord error = GetErrorInfo(
+                std::make_exception_ptr(e), QStringLiteral("Private Function ConfigDemoCell()"));
+            if (refusalOf)
+                failure.refusal = refusalOf(error);
+            else
+                failure.error = error;
+            failed(acquisition, failure);
+        });
 }
 
 SaveOutcome LiveStorage::SaveMeasure(const LiveRecord &record, qint32 registrationSec,

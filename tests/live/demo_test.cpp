@@ -149,8 +149,8 @@ TEST_F(DemoStart, ChecksTheBoilerAndSetsTheCells)
     const Case cases[] = {
         {"boiler of the demo's type 13", 13, 13, QStringLiteral("B1"), extended, 0, nullptr},
         {"boiler of the demo's type 14", 14, 14, QStringLiteral("B1"), basic, 0, nullptr},
-        {"boiler without a type, demo type 12", QVariant(), 12, QStringLiteral("B1"), extended,
-         0, nullptr},
+        {"boiler without a type, demo type 12", QVariant(), 12, QStringLiteral("B1"), extended, 0,
+         nullptr},
         {"boiler bound to none, demo type 14", 0, 14, QStringLiteral("B1"), extended, 14, nullptr},
         {"boiler of another analyser", 12, 13, QStringLiteral("B1"), untouched, 0, wrong},
         {"boiler not in the database", 0, 13, QStringLiteral("B7"), untouched, 0, notPresent},
@@ -164,7 +164,9 @@ TEST_F(DemoStart, ChecksTheBoilerAndSetsTheCells)
         QList<QPair<BoilerCheck, quint8>> bindings;
         const LiveMessage message = DemoAcquisition().ConfigDemoCell(
             record, {QStringLiteral("P1"), c.boiler}, input(true).link,
-            [&](const BoilerCheck &boiler, quint8 type) { bindings.append({boiler, type}); });
+            [&](const BoilerCheck &boiler, quint8 type) {
+                bindings.append({boiler, type});
+            });
         EXPECT_EQ(record.cellCodes, c.cells);
         // The start itself writes nothing: the binding goes to the writer.
         const QVariant type = boilerType();

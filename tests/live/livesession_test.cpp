@@ -261,7 +261,8 @@ TEST_F(LiveSessionTest, ADemoStartThatCannotBindTheBoilerStopsWithOneMessageAndW
 
     ASSERT_EQ(failures.size(), 1);
     const QString text = failures.first().refusal.text;
-    EXPECT_TRUE(text.startsWith("Cell configuration failed.\r\nDatabase busy")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("Cell configuration failed.\r\nDatabase busy"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("Err. Number 3001")) << text.toStdString();
     EXPECT_TRUE(text.endsWith("\r\nPort:3\r\nBaudrate:19200")) << text.toStdString();
     // Nothing of that acquisition was written after the failure.

@@ -64,7 +64,6 @@ protected:
     }
 
     static constexpr quint16 kIdentify = 0x5A00;
-
 };
 
 // ----------------------------------------------------- the program as master
