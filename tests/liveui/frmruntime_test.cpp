@@ -13,6 +13,7 @@
 #include "program/registerwindows.h"
 #include "runtime_fixture.h"
 #include "tests/support/db_helpers.h"
+#include "tests/support/event_wait.h"
 #include "liveui/runtimechart.h"
 #include "liveui/runtimedisplays.h"
 #include "ui/formutils.h"
@@ -315,6 +316,34 @@ TEST_F(RuntimeWindowTest, ADemoOnABoilerNotYetBoundStartsWhileAnotherProgramHold
               (QList<QVariantMap>{{{"Plant ID", "P1"}, {"Boiler ID", "B1"}}}));
     w.iSwitch_StartStop(false);
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+}
+
+TEST_F(RuntimeWindowTest, ADemoWhoseBoilerCannotBeBoundStopsWithOneMessageAndStoresNothing)
+{
+    chooseParameters();
+    selectBoiler(); // bound to no analyser yet
+    frmRuntime &w = open();
+    GraphOptions o = w.options()->options();
+    o.acqType = atDemo;
+    w.options()->setOptions(o);
+    AnotherProgramsLock lock(gDB.path()); // and keeps it
+    ASSERT_TRUE(lock.held());
+    dialogs.expectMessage(Answer::Ok, QStringLiteral("Cell configuration failed."));
+    w.iSwitch_StartStop(true);
+    ASSERT_TRUE(w.switchIsOn());
+    clock->run(1000); // data sets come and are taken meanwhile
+    ASSERT_TRUE(runEventsUntil([&] { return !w.switchIsOn(); }, 30000));
+    ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    const QString text = dialogs.messages().first().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Database busy"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Err. Number 3001"))) << text.toStdString();
+    EXPECT_FALSE(w.engine().isRunning());
+    EXPECT_TRUE(lock.release());
+    w.session().storage().flush();
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(gDB.value("SELECT \"InstrumentID\" FROM tabGenerators").toInt(), 0);
+    EXPECT_EQ(tableCount("tabGroups"), 0);
+    EXPECT_EQ(tableCount("tabMeasures"), 0);
 }
 
 TEST_F(RuntimeWindowTest, WithoutParametersTheStartSaysWhichListToFillAndLeavesTheStatusClean)
