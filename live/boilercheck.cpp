@@ -11,7 +11,7 @@ QString PortText(const LinkSettings &link)
            + QStringLiteral("\r\nBaudrate:") + link.baudRate;
 }
 
-BoilerCheck CheckBoilerForAnalyser(Database &db, const BrowserSelection &selection, quint8 typeId)
+BoilerCheck ReadBoilerForAnalyser(Database &db, const BrowserSelection &selection, quint8 typeId)
 {
     BoilerCheck check;
     if (!selection.boilerId)
@@ -31,16 +31,28 @@ BoilerCheck CheckBoilerForAnalyser(Database &db, const BrowserSelection &selecti
         return check;
     }
     const qlonglong type = stored.toLongLong();
-    if (type == typeId) {
+    if (type == typeId)
         check.binding = BoilerBinding::Accepted;
-    } else if (type == 0) {
-        liveExec(db, QStringLiteral("UPDATE tabGenerators SET \"InstrumentID\" = ? WHERE \"Plant ID\" = ? "
-                                "AND \"Boiler ID\" = ?"),
-                 {int(typeId), check.plantId, check.boilerId});
+    else if (type == 0)
         check.binding = BoilerBinding::Bound;
-    } else {
+    else
         check.binding = BoilerBinding::Wrong;
-    }
+    return check;
+}
+
+void BindBoilerToAnalyser(Database &db, const BoilerCheck &boiler, quint8 typeId)
+{
+    liveExec(db,
+             QStringLiteral("UPDATE tabGenerators SET \"InstrumentID\" = ? WHERE \"Plant ID\" = ? "
+                            "AND \"Boiler ID\" = ? AND \"InstrumentID\" = 0"),
+             {int(typeId), boiler.plantId, boiler.boilerId});
+}
+
+BoilerCheck CheckBoilerForAnalyser(Database &db, const BrowserSelection &selection, quint8 typeId)
+{
+    const BoilerCheck check = ReadBoilerForAnalyser(db, selection, typeId);
+    if (check.binding == BoilerBinding::Bound)
+        BindBoilerToAnalyser(db, check, typeId);
     return check;
 }
 

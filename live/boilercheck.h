@@ -48,6 +48,15 @@ struct BoilerCheck {
 // is 0, sets it to typeId. A database error reaches the caller.
 BoilerCheck CheckBoilerForAnalyser(Database &db, const BrowserSelection &selection, quint8 typeId);
 
+// The same check, reading only: a boiler of type 0 comes back Bound, its
+// binding still to be written by BindBoilerToAnalyser (on a writer's own
+// connection, so that the reader never waits on a lock).
+BoilerCheck ReadBoilerForAnalyser(Database &db, const BrowserSelection &selection, quint8 typeId);
+
+// Writes the binding of a boiler the read found Bound: its "InstrumentID"
+// becomes typeId while it is still 0 (a type stored meanwhile stays).
+void BindBoilerToAnalyser(Database &db, const BoilerCheck &boiler, quint8 typeId);
+
 // The messages of a boiler that cannot take the acquisition, with the
 // English default the caller's procedure names, and the port text.
 LiveMessage BoilerNotPresentMessage(const QString &defaultText, const LinkSettings &link);

@@ -54,12 +54,22 @@ void DemoAcquisition::SetDemoCellsBasic(LiveRecord &record)
     setCells(record, {1, 2, 5, 7, 255, 255, 255, 255, 255, 255});
 }
 
+LiveMessage DemoAcquisition::configFailedMessage(const LinkSettings &link, const ErrRecord &error)
+{
+    QString text =
+        T(QStringLiteral("msg_ConfigDemoCellFailed"), QStringLiteral("Cell configuration failed."));
+    if (error.Number != 0)
+        text += QStringLiteral("\r\n") + error.Description + QStringLiteral(" Err. Number ")
+                + QString::number(error.Number);
+    return {text + PortText(link), platform::Icon::Critical};
+}
+
 LiveMessage DemoAcquisition::ConfigDemoCell(LiveRecord &record, const BrowserSelection &selection,
-                                            const LinkSettings &link) const
+                                            const LinkSettings &link, const BindBoiler &bind) const
 {
     try {
         const quint8 type = record.measure.typeId;
-        const BoilerCheck boiler = CheckBoilerForAnalyser(gDB, selection, type);
+        const BoilerCheck boiler = ReadBoilerForAnalyser(gDB, selection, type);
         switch (boiler.binding) {
         case BoilerBinding::Missing:
             return BoilerNotPresentMessage(QString::fromLatin1(kBoilerNotPresentDemoText), link);
@@ -72,15 +82,15 @@ LiveMessage DemoAcquisition::ConfigDemoCell(LiveRecord &record, const BrowserSel
                 SetDemoCellsBasic(record);
             return {};
         case BoilerBinding::Bound:
+            if (bind)
+                bind(boiler, type);
             SetDemoCellsExtended(record);
             return {};
         }
     } catch (const platform::Error &) {
         // The boiler could not be read: the cells stay unconfigured.
     }
-    return {T(QStringLiteral("msg_ConfigDemoCellFailed"), QStringLiteral("Cell configuration failed."))
-                + PortText(link),
-            platform::Icon::Critical};
+    return configFailedMessage(link);
 }
 
 ParamDef DemoAcquisition::findParamRange(quint8 code, const ParamTable &table)

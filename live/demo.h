@@ -2,6 +2,7 @@
 
 #include "analyser/linkparameters.h"
 #include "analyser/livedecoders.h"
+#include "core/errors.h"
 #include "core/params.h"
 #include "live/boilercheck.h"
 
@@ -29,16 +30,27 @@ public:
     using Random = std::function<double()>;
     explicit DemoAcquisition(Random random = {});
 
+    // Writes the binding of a boiler of type 0 to the demo's type (the
+    // acquisition's writer, LiveStorage::bindBoiler); the start does not
+    // wait for it.
+    using BindBoiler = std::function<void(const BoilerCheck &boiler, quint8 typeId)>;
+
     // The start: checks the boiler selected in the analysis selector
     // (missing: "msg_BoilernotPresent"; bound to another analyser type:
-    // "msg_WrongIntstumentId"; type 0: bound to the demo's type) and sets
-    // the demo cell codes: the extended ones for a boiler of the demo's type
-    // (or of none) when the type is 12 or 13, the basic ones otherwise, the
-    // extended ones for a boiler bound now. The message, when not empty, is
+    // "msg_WrongIntstumentId"; type 0: handed to bind, to be bound to the
+    // demo's type) and sets the demo cell codes: the extended ones for a
+    // boiler of the demo's type (or of none) when the type is 12 or 13, the
+    // basic ones otherwise, the extended ones for a boiler bound now. It
+    // reads gDB and writes nothing itself. The message, when not empty, is
     // shown; the demo goes on in any case (the check of the first data set
     // stops it when the boiler cannot take it).
     LiveMessage ConfigDemoCell(LiveRecord &record, const BrowserSelection &selection,
-                               const LinkSettings &link) const;
+                               const LinkSettings &link, const BindBoiler &bind) const;
+
+    // The message of a start whose database work failed: "Cell
+    // configuration failed.", the error's description and number when
+    // there is one, and the port text.
+    static LiveMessage configFailedMessage(const LinkSettings &link, const ErrRecord &error = {});
 
     // Cells 1 to 10: 1, 2, 5, 4, 6, 7, 3, 22, 9, 25.
     static void SetDemoCellsExtended(LiveRecord &record);

@@ -130,7 +130,15 @@ void LiveSession::acquisitionStopped()
 void LiveSession::configure(LiveRecord &record, const LiveAcquisition &acquisition)
 {
     const AcquisitionInput in = inputFor(acquisition);
-    const LiveMessage m = demo_.ConfigDemoCell(record, in.selection, in.link);
+    // A boiler bound now is bound by the acquisition's writer: the start
+    // never waits on the disk or on another program's lock.
+    const LiveMessage m = demo_.ConfigDemoCell(
+        record, in.selection, in.link,
+        [this, link = in.link](const BoilerCheck &boiler, quint8 typeId) {
+            storage_.bindBoiler(boiler, typeId, [link](const ErrRecord &error) {
+                return DemoAcquisition::configFailedMessage(link, error);
+            });
+        });
     if (showMessage)
         showMessage(m);
 }

@@ -240,6 +240,7 @@ CheckOutcome LiveStorage::CheckGroupCellconfig(const LiveRecord &record,
     analysis_ = BuildLiveAnalysisRow(record, fields);
 
     struct Result {
+        bool skipped = false; // failed before: told already
         CheckOutcome outcome;
         qint64 groupId = -1;
     };
@@ -247,6 +248,10 @@ CheckOutcome LiveStorage::CheckGroupCellconfig(const LiveRecord &record,
     std::shared_ptr<Writer> writer = writer_;
     const quint64 acquisition = acquisition_;
     post([writer, record, input, result](Database &db) {
+        if (writer->stopped) {
+            result->skipped = true;
+            return;
+        }
         result->outcome = CheckAndCreateAnalysis(db, record, input, result->groupId);
         if (result->outcome.ok)
             writer->groupId = result->groupId;
@@ -254,6 +259,8 @@ CheckOutcome LiveStorage::CheckGroupCellconfig(const LiveRecord &record,
             writer->stopped = true;
     },
          [this, acquisition, result, link = input.link](const platform::Error &e) {
+             if (result->skipped)
+                 return;
              SinkFailure failure;
              if (e.number() != 0) {
                  failure.refusal = runtimeErrorMessage(
@@ -268,6 +275,38 @@ CheckOutcome LiveStorage::CheckGroupCellconfig(const LiveRecord &record,
              failed(acquisition, failure);
          });
     return {true, {}};
+}
+
+void LiveStorage::bindBoiler(const BoilerCheck &boiler, quint8 typeId,
+                             std::function<LiveMessage(const ErrRecord &)> refusalOf)
+{
+    if (!accepting_)
+        begin();
+    std::shared_ptr<Writer> writer = writer_;
+    const quint64 acquisition = acquisition_;
+    post(
+        [writer, boiler, typeId](Database &db) {
+            if (writer->stopped)
+                return;
+            try {
+                BindBoilerToAnalyser(db, boiler, typeId);
+            } catch (...) {
+                writer->stopped = true;
+                throw;
+            }
+        },
+        [this, acquisition, refusalOf = std::move(refusalOf)](const platform::Error &e) {
+            if (e.number() == 0)
+                return;
+            SinkFailure failure;
+            const ErrRecord error = GetErrorInfo(
+                std::make_exception_ptr(e), QStringLiteral("Private Function ConfigDemoCell()"));
+            if (refusalOf)
+                failure.refusal = refusalOf(error);
+            else
+                failure.error = error;
+            failed(acquisition, failure);
+        });
 }
 
 SaveOutcome LiveStorage::SaveMeasure(const LiveRecord &record, qint32 registrationSec,

@@ -28,14 +28,15 @@ class DatabaseWorker;
 //
 // The writing goes to a writer of the acquisition's own (core/dbworker.h,
 // a thread with its own connection to Gas.mdb), so the window's thread
-// never waits on the disk or on another program's lock: the check of the
-// first data set and the creation of the analysis run there as one
-// transaction, then each row as one statement, in the order taken. What
-// went wrong comes back on the window's thread through onFailure, once an
-// acquisition: a refusal of the check with its message, or a row that
-// could not be written (kErrDatabaseBusy, 3001, while another program holds
-// the database locked). After a failure the writer writes nothing more of
-// that acquisition; every row written before stays.
+// never waits on the disk or on another program's lock: a demo's binding of
+// a boiler not yet bound first, the check of the first data set and the
+// creation of the analysis as one transaction, then each row as one
+// statement, in the order taken. What went wrong comes back on the window's
+// thread through onFailure, once an acquisition: a refusal of the check
+// with its message, a binding or a row that could not be written
+// (kErrDatabaseBusy, 3001, while another program holds the database
+// locked). After a failure the writer writes nothing more of that
+// acquisition; every row written before stays.
 //
 // The acquisition engine, on each complete data set while the analyser is
 // not holding (stand-by, autozero):
@@ -121,6 +122,13 @@ public:
     // row, and a refusal comes through onFailure. Once accepted here, later
     // calls change nothing.
     CheckOutcome CheckGroupCellconfig(const LiveRecord &record, const AcquisitionInput &input);
+
+    // The demo's start: the writer binds a boiler not yet bound (type 0,
+    // found by ReadBoilerForAnalyser) to typeId before anything else of the
+    // acquisition. When that fails, the writer writes nothing more of the
+    // acquisition and onFailure tells refusalOf(the error).
+    void bindBoiler(const BoilerCheck &boiler, quint8 typeId,
+                    std::function<LiveMessage(const ErrRecord &)> refusalOf);
 
     // Builds the measure row of the data set and takes it for storage when
     // it is due: the first row of an acquisition always, later rows once at

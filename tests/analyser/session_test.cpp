@@ -4,6 +4,7 @@
 #include "analyser/kelvragen.h"
 #include "analyser/session.h"
 #include "quilink/qlkerrors.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/test_folder.h"
 #include "tools/sim/analysersim.h"
 
@@ -116,18 +117,6 @@ TEST_F(Session, StepsRunOnTheLinkThreadAndReportInOrder)
     EXPECT_FALSE(PortClaim::anyClaimed());
 }
 
-// Waits for the condition with the caller's events running.
-bool runEventsUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
 TEST_F(Session, ASequenceStartedOnTheLinkThreadRunsEveryStepThereAndTheCallerGoesOn)
 {
     AnalyserSession s;
@@ -148,7 +137,7 @@ TEST_F(Session, ASequenceStartedOnTheLinkThreadRunsEveryStepThereAndTheCallerGoe
         ended = true;
     });
     // start() returned at once; the caller runs its events until the end.
-    ASSERT_TRUE(runEventsUntil([&] { return ended.load(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return ended.load(); }, 20000));
     EXPECT_EQ(id, 10);
     EXPECT_NE(stepsThread, QThread::currentThread());
     EXPECT_EQ(read, QByteArray(4, char(0xFF)));
@@ -176,7 +165,7 @@ TEST_F(Session, DeletingTheSessionUnderARunningSequenceAbortsItAndGivesThePortBa
             error = e.number();
         }
     });
-    ASSERT_TRUE(runEventsUntil([&] { return waiting.load(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return waiting.load(); }, 20000));
     s.reset(); // returns once the sequence has ended and the link is closed
     EXPECT_EQ(error.load(), QLerr_cancelledsend);
     EXPECT_FALSE(PortClaim::anyClaimed());

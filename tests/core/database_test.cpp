@@ -223,11 +223,9 @@ TEST_F(GasDb, TransactionRollsBackUnlessCommitted)
 TEST_F(GasDb, ALockHeldByAnotherProgramIsReportedAsBusy)
 {
     // Another program holds the file locked (a connection of its own).
-    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
-    other.setDatabaseName(gDB.path());
-    ASSERT_TRUE(other.open());
     gDB.exec("PRAGMA busy_timeout = 50"); // not the run's wait of seconds
-    ASSERT_TRUE(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+    AnotherProgramsLock lock(gDB.path(), "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(lock.held());
     // Reading goes on (the file is kept in write-ahead-log mode); writing waits.
     EXPECT_EQ(gDB.value("SELECT COUNT(*) FROM tabPlants").toInt(), 0);
     for (const char *sql : {"INSERT INTO tabOperators (Name) VALUES ('Ann')",
@@ -242,10 +240,7 @@ TEST_F(GasDb, ALockHeldByAnotherProgramIsReportedAsBusy)
                 << e.description().toStdString();
         }
     }
-    EXPECT_TRUE(QSqlQuery(other).exec("ROLLBACK"));
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase("other");
+    EXPECT_TRUE(lock.release());
     EXPECT_EQ(tableCount("tabOperators"), 0); // usable again once the lock is gone
 
     // Any other failure keeps the engine's own words and the statement.
@@ -358,13 +353,11 @@ TEST_F(GasDb, APreparedStatementReportsABusyFileAndOtherFailuresAsTheHandleDoes)
         EXPECT_TRUE(e.description().contains("FOREIGN KEY")) << e.description().toStdString();
     }
 
-    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
-    other.setDatabaseName(gDB.path());
-    ASSERT_TRUE(other.open());
     gDB.exec("PRAGMA busy_timeout = 50");
     {
         PreparedStatement insert(gDB, QStringLiteral("INSERT INTO tabOperators (Name) VALUES (?)"));
-        ASSERT_TRUE(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+        AnotherProgramsLock lock(gDB.path(), "BEGIN EXCLUSIVE");
+        ASSERT_TRUE(lock.held());
         try {
             insert.run({QStringLiteral("Ann")});
             ADD_FAILURE() << "no error";
@@ -372,13 +365,10 @@ TEST_F(GasDb, APreparedStatementReportsABusyFileAndOtherFailuresAsTheHandleDoes)
             EXPECT_EQ(e.number(), kErrDatabaseBusy);
             EXPECT_TRUE(e.description().startsWith("Database busy: another program is using Gas.mdb"));
         }
-        EXPECT_TRUE(QSqlQuery(other).exec("ROLLBACK"));
+        EXPECT_TRUE(lock.release());
         // Usable again once the lock is gone.
         insert.run({QStringLiteral("Bob")});
     }
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase("other");
     EXPECT_EQ(tableCount("tabOperators"), 1);
 }
 

@@ -96,10 +96,8 @@ TEST_F(Worker, ReadersOfTheWindowThreadAndTheWorkersWritesDoNotBlockEachOther)
 
 TEST_F(Worker, ALockOfAnotherProgramIsTheBusyErrorAndNothingStays)
 {
-    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
-    other.setDatabaseName(gDB.path());
-    ASSERT_TRUE(other.open());
-    ASSERT_TRUE(QSqlQuery(other).exec("BEGIN IMMEDIATE"));
+    AnotherProgramsLock lock(gDB.path());
+    ASSERT_TRUE(lock.held());
     QObject context;
     qint32 result = -1;
     {
@@ -113,10 +111,7 @@ TEST_F(Worker, ALockOfAnotherProgramIsTheBusyErrorAndNothingStays)
                     &context, [&](const platform::Error &e) { result = e.number(); });
         QTRY_COMPARE(result, kErrDatabaseBusy);
     }
-    EXPECT_TRUE(QSqlQuery(other).exec("ROLLBACK"));
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase("other");
+    EXPECT_TRUE(lock.release());
     EXPECT_EQ(tableCount("tabOperators"), 0);
 }
 

@@ -140,19 +140,19 @@ TEST_F(DemoStart, ChecksTheBoilerAndSetsTheCells)
         quint8 demoType;
         std::optional<QString> boiler;
         CellCodes cells;
-        QVariant typeAfter;
+        int bindTo; // the type the boiler is handed to the writer to be bound to; 0: none
         const char *message;
     };
     // The check of the first data set words them alike.
     const char *notPresent = "Please Before running runtime Test create at lea";
     const char *wrong = "The Tag you are using is not compatible with this instrument";
     const Case cases[] = {
-        {"boiler of the demo's type 13", 13, 13, QStringLiteral("B1"), extended, 13, nullptr},
-        {"boiler of the demo's type 14", 14, 14, QStringLiteral("B1"), basic, 14, nullptr},
-        {"boiler without a type, demo type 12", QVariant(), 12, QStringLiteral("B1"), extended,
-         QVariant(), nullptr},
+        {"boiler of the demo's type 13", 13, 13, QStringLiteral("B1"), extended, 0, nullptr},
+        {"boiler of the demo's type 14", 14, 14, QStringLiteral("B1"), basic, 0, nullptr},
+        {"boiler without a type, demo type 12", QVariant(), 12, QStringLiteral("B1"), extended, 0,
+         nullptr},
         {"boiler bound to none, demo type 14", 0, 14, QStringLiteral("B1"), extended, 14, nullptr},
-        {"boiler of another analyser", 12, 13, QStringLiteral("B1"), untouched, 12, wrong},
+        {"boiler of another analyser", 12, 13, QStringLiteral("B1"), untouched, 0, wrong},
         {"boiler not in the database", 0, 13, QStringLiteral("B7"), untouched, 0, notPresent},
         {"no boiler selected", 0, 13, std::nullopt, untouched, 0, notPresent},
     };
@@ -161,12 +161,23 @@ TEST_F(DemoStart, ChecksTheBoilerAndSetsTheCells)
         setBoilerType(c.storedType);
         LiveRecord record;
         record.measure.typeId = c.demoType;
-        const LiveMessage message =
-            DemoAcquisition().ConfigDemoCell(record, {QStringLiteral("P1"), c.boiler}, input(true).link);
+        QList<QPair<BoilerCheck, quint8>> bindings;
+        const LiveMessage message = DemoAcquisition().ConfigDemoCell(
+            record, {QStringLiteral("P1"), c.boiler}, input(true).link,
+            [&](const BoilerCheck &boiler, quint8 type) {
+                bindings.append({boiler, type});
+            });
         EXPECT_EQ(record.cellCodes, c.cells);
+        // The start itself writes nothing: the binding goes to the writer.
         const QVariant type = boilerType();
-        EXPECT_EQ(type.isNull(), c.typeAfter.isNull());
-        EXPECT_EQ(type.toInt(), c.typeAfter.toInt());
+        EXPECT_EQ(type.isNull(), c.storedType.isNull());
+        EXPECT_EQ(type.toInt(), c.storedType.toInt());
+        ASSERT_EQ(bindings.size(), c.bindTo != 0 ? 1 : 0);
+        if (c.bindTo != 0) {
+            EXPECT_EQ(bindings.first().first.plantId, QStringLiteral("P1"));
+            EXPECT_EQ(bindings.first().first.boilerId, QStringLiteral("B1"));
+            EXPECT_EQ(bindings.first().second, c.bindTo);
+        }
         if (c.message) {
             EXPECT_TRUE(message.text.startsWith(QLatin1String(c.message))) << message.text.toStdString();
             EXPECT_TRUE(message.text.endsWith("\r\nPort:3\r\nBaudrate:19200"));
@@ -176,13 +187,26 @@ TEST_F(DemoStart, ChecksTheBoilerAndSetsTheCells)
     }
 }
 
+TEST_F(DemoStart, ABindingWrittenLateLeavesATypeStoredMeanwhile)
+{
+    const BoilerCheck read =
+        ReadBoilerForAnalyser(gDB, {QStringLiteral("P1"), QStringLiteral("B1")}, 14);
+    ASSERT_EQ(read.binding, BoilerBinding::Bound);
+    setBoilerType(12); // an acquisition of another analyser bound it first
+    BindBoilerToAnalyser(gDB, read, 14);
+    EXPECT_EQ(boilerType().toInt(), 12);
+    setBoilerType(0);
+    BindBoilerToAnalyser(gDB, read, 14);
+    EXPECT_EQ(boilerType().toInt(), 14);
+}
+
 TEST_F(DemoStart, AFailureOfTheDatabaseGivesItsOwnMessage)
 {
     gDB.exec("DROP TABLE tabGenerators");
     LiveRecord record;
     record.measure.typeId = 13;
-    const LiveMessage message =
-        DemoAcquisition().ConfigDemoCell(record, {QStringLiteral("P1"), QStringLiteral("B1")}, input(true).link);
+    const LiveMessage message = DemoAcquisition().ConfigDemoCell(
+        record, {QStringLiteral("P1"), QStringLiteral("B1")}, input(true).link, {});
     EXPECT_TRUE(message.text.startsWith("Cell configuration failed.\r\nPort:3")) << message.text.toStdString();
 }
 

@@ -3,12 +3,11 @@
 // in either frame set, a block left unanswered, an analyser that does not
 // answer, and an autozero during an acquisition as master.
 #include "engine_overpty.h"
+#include "live/livelink.h"
 #include "live/service.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -42,9 +41,24 @@ protected:
     {
         QList<quint16> out;
         for (const sim::Request &r : sim.requests())
-            out << r.command();
+            if (r.command() != kMarker)
+                out << r.command();
         return out;
     }
+
+    // Waits until the analyser has heard everything sent to it while the
+    // program had the port: a request of the test's own, sent after, has
+    // come (the line keeps its order). The marker is left out of heard().
+    void drainLine()
+    {
+        LiveLink probe;
+        probe.setPortOpen(true);
+        ASSERT_TRUE(probe.PortOpen()) << gErr.Description.toStdString();
+        probe.askPackage(quint8(kMarker & 0xFF), quint8(kMarker >> 8));
+        ASSERT_TRUE(runEventsUntil([&] { return sim.requests().size() > heard().size(); }, 10000));
+        probe.setPortOpen(false);
+    }
+    static constexpr quint16 kMarker = 0x7E7E;
 
     // Runs a diagnostic to its end; the time it took.
     qint64 diagnose()
@@ -91,6 +105,7 @@ TEST_F(DiagnosticOverPty, ShowsTheFourBlocksWhateverTheLastStartChose)
         }
         EXPECT_EQ(engine->extendedSet(), afterListening);
         endings = 0;
+        drainLine(); // what the start sent is heard before the log is cleared
         sim.clearLog();
         const qint64 took = diagnose();
         ASSERT_EQ(endings, 1);
@@ -116,10 +131,10 @@ TEST_F(DiagnosticOverPty, FailsWithoutShowingTheBlocksReceived)
     ASSERT_EQ(endings, 1);
     EXPECT_FALSE(succeeded);
     EXPECT_TRUE(result.isEmpty());
-    QThread::msleep(1500);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(heard(), (QList<quint16>{0x5A00, 0x0F00, 0x0E00, 0x0D00})); // nothing after
+    // The port is closed: nothing can go after what the analyser has heard.
     EXPECT_FALSE(engine->link().PortOpen());
+    drainLine();
+    EXPECT_EQ(heard(), (QList<quint16>{0x5A00, 0x0F00, 0x0E00, 0x0D00})); // nothing after
 }
 
 TEST_F(DiagnosticOverPty, AnAnalyserThatDoesNotAnswerFailsSoon)

@@ -5,17 +5,14 @@
 #include "core/linksettings.h"
 #include "core/params.h"
 #include "analyser/livepackage.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/saved_tables.h"
 #include "tests/support/test_folder.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
-#include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 // A program folder of its own with the parameter files, whose Config.ini
 // the link settings are read from anew; the error record and the parameter
@@ -28,8 +25,7 @@ protected:
         savedErr_ = gErr;
         gErr = ErrRecord();
         ForgetLinkSettings();
-        saved_ = {gMeasParams, gGroupParams, gMeasParamCount, gGroupParamCount, gMeasIniFile,
-                  gGroupIniFile};
+        tables_ = SavedParameterTables();
         for (const char *f : {"Meas.ini", "Group.ini", "MeasHollin.ini", "GroupHollin.ini"})
             folder.copyFromApp(QString::fromLatin1(f));
         setEndProgramHandler([](int code) { throw ProgramEnded{code}; });
@@ -37,12 +33,7 @@ protected:
     void TearDown() override
     {
         setEndProgramHandler(nullptr);
-        gMeasParams = saved_.meas;
-        gGroupParams = saved_.group;
-        gMeasParamCount = saved_.measCount;
-        gGroupParamCount = saved_.groupCount;
-        gMeasIniFile = saved_.measFile;
-        gGroupIniFile = saved_.groupFile;
+        tables_.restore();
         gErr = savedErr_;
         ForgetLinkSettings();
     }
@@ -51,33 +42,14 @@ protected:
     TestFolder folder;
 
 private:
-    struct Tables {
-        ParamTable meas, group;
-        qint16 measCount = 0, groupCount = 0;
-        QString measFile, groupFile;
-    };
     ErrRecord savedErr_;
-    Tables saved_;
+    SavedParameterTables tables_;
 };
 
 // The Config.ini of a plain line on COM 3 to the simulator's port.
 inline QByteArray simulatorConfig(const QString &portPath)
 {
     return "[Ports]\n3=" + portPath.toLocal8Bit() + "\n[Serial]\nSerialport=3\n";
-}
-
-// Runs the window's events until done() or ms have passed; true when done.
-inline bool runEventsUntil(const std::function<bool()> &done, qint64 ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 // A frame's bytes as they were on the line.

@@ -4,6 +4,7 @@
 #include "live/paramlists.h"
 #include "platform/error.h"
 #include "tests/live/livestore_fixture.h"
+#include "tests/support/event_wait.h"
 
 #include <QSqlQuery>
 
@@ -210,6 +211,64 @@ TEST_F(LiveSessionTest, TheDemoStoresValuesWithinTheirRanges)
             EXPECT_GE(set.chart.at(i).value, automatic ? 0 : e.RangeMin);
             EXPECT_LE(set.chart.at(i).value, automatic ? 10 : e.RangeMax);
         }
+}
+
+TEST_F(LiveSessionTest, TheDemoStartBindsTheBoilerWithoutWaitingForAnotherProgramsLock)
+{
+    // Boiler B1 is bound to no analyser yet (type 0); another program holds
+    // Gas.mdb locked while the demo starts.
+    acquisition.type = atDemo;
+    acquisition.typeId = 14;
+    record.measure.typeId = 14;
+    AnotherProgramsLock lock(gDB.path());
+    ASSERT_TRUE(lock.held());
+    session.acquisitionStarted(acquisition);
+    session.configure(record, acquisition);
+    // The start neither waited on the lock nor failed: the demo's cells are
+    // set, and the binding waits in the writer.
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(record.cellCodes, extendedCells());
+    EXPECT_EQ(boilerType().toInt(), 0);
+    EXPECT_TRUE(lock.release());
+
+    session.makeValues(record, {time.ms(), time.now()});
+    ASSERT_TRUE(session.checkFirstDataSet(record, acquisition));
+    ASSERT_TRUE(session.dataSetComplete(record, acquisition, {time.ms(), time.now()}));
+    EXPECT_EQ(rowsStored(), 1);
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_EQ(boilerType().toInt(), 14);
+    EXPECT_EQ(dbRow("SELECT \"Plant ID\", \"Boiler ID\" FROM tabGroups"),
+              (QVariantMap{{"Plant ID", "P1"}, {"Boiler ID", "B1"}}));
+}
+
+TEST_F(LiveSessionTest, ADemoStartThatCannotBindTheBoilerStopsWithOneMessageAndWritesNothing)
+{
+    acquisition.type = atDemo;
+    acquisition.typeId = 14;
+    record.measure.typeId = 14;
+    AnotherProgramsLock lock(gDB.path());
+    ASSERT_TRUE(lock.held());
+    session.acquisitionStarted(acquisition);
+    session.configure(record, acquisition);
+    EXPECT_TRUE(messages.isEmpty());
+    // The first data set is taken meanwhile; the writer still waits.
+    session.makeValues(record, {time.ms(), time.now()});
+    ASSERT_TRUE(session.checkFirstDataSet(record, acquisition));
+    ASSERT_TRUE(session.dataSetComplete(record, acquisition, {time.ms(), time.now()}));
+    ASSERT_TRUE(runEventsUntil([&] { return !failures.isEmpty(); }, 30000));
+    EXPECT_TRUE(lock.release());
+    session.storage().flush();
+
+    ASSERT_EQ(failures.size(), 1);
+    const QString text = failures.first().refusal.text;
+    EXPECT_TRUE(text.startsWith("Cell configuration failed.\r\nDatabase busy"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Err. Number 3001")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\r\nPort:3\r\nBaudrate:19200")) << text.toStdString();
+    // Nothing of that acquisition was written after the failure.
+    EXPECT_EQ(boilerType().toInt(), 0);
+    EXPECT_EQ(tableCount("tabGroups"), 0);
+    EXPECT_EQ(rowsStored(), 0);
 }
 
 } // namespace

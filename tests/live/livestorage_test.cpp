@@ -446,10 +446,8 @@ TEST_F(LiveStorageTest, ADatabaseLockedByAnotherProgramIsTheBusyErrorAndKeepsThe
     ASSERT_EQ(storage.storedCount(), 2);
 
     // Another program takes the write lock and keeps it.
-    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
-    other.setDatabaseName(gDB.path());
-    ASSERT_TRUE(other.open());
-    ASSERT_TRUE(QSqlQuery(other).exec("BEGIN IMMEDIATE"));
+    AnotherProgramsLock lock(gDB.path());
+    ASSERT_TRUE(lock.held());
     for (int i = 2; i < 5; ++i) {
         decodeExtendedSet(record, reading(i), extendedCells(), clock.now());
         EXPECT_TRUE(storage.SaveMeasure(record, 0, clock.ms()).taken);
@@ -462,10 +460,7 @@ TEST_F(LiveStorageTest, ADatabaseLockedByAnotherProgramIsTheBusyErrorAndKeepsThe
     EXPECT_EQ(failures.first().error.Number, kErrDatabaseBusy);
     EXPECT_TRUE(failures.first().error.Description.startsWith("Database busy"))
         << failures.first().error.Description.toStdString();
-    EXPECT_TRUE(QSqlQuery(other).exec("ROLLBACK"));
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase("another program");
+    EXPECT_TRUE(lock.release());
     EXPECT_EQ(storage.storedCount(), 2);
     EXPECT_EQ(tableCount("tabMeasures"), 2);
     EXPECT_EQ(tableCount("tabGroups"), 1);

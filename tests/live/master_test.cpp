@@ -46,18 +46,24 @@ protected:
         sim.analyser().setFirmwareVersion(QByteArray::fromHex("352E30313600")); // 5.6
     }
 
-    // The polls the analyser heard since the frame link took over (the
-    // requests of the live reply map).
+    // The polls the analyser heard (the requests of the live reply map)
+    // since the last identification: those of the last start. The line
+    // keeps the order of what was sent, so a poll of an earlier acquisition
+    // that the analyser reads late still comes before it.
     QList<quint16> polls() const
     {
         const QMap<quint16, quint16> map = sim.replies();
         QList<quint16> out;
-        for (const sim::Request &r : sim.requests())
-            if (map.contains(r.command()) && r.data.isEmpty())
+        for (const sim::Request &r : sim.requests()) {
+            if (r.command() == kIdentify)
+                out.clear();
+            else if (map.contains(r.command()) && r.data.isEmpty())
                 out << r.command();
+        }
         return out;
     }
 
+    static constexpr quint16 kIdentify = 0x5A00;
 };
 
 // ----------------------------------------------------- the program as master
@@ -180,7 +186,6 @@ TEST_F(OverPtyEngine, AnAcquisitionAfterAnotherStartsItsOwnCycle)
     ASSERT_TRUE(runEventsUntil([&] { return !sink.records.isEmpty(); }, 5000));
     engine->stop();
     sim.setTypeCode(14);
-    sim.clearLog();
     engine->start(atPCMaster);
     ASSERT_TRUE(engine->isRunning());
     ASSERT_TRUE(runEventsUntil([&] { return polls().size() >= 3; }, 3000));

@@ -1,8 +1,8 @@
 // The live window: its first opening, its options stored and restored, the
 // chart settings files (load, save with its name checks, set as default,
 // delete with its refusals, a default that is missing), the switch with the
-// option controls, the boiler's analyser type, and how the program opens
-// it.
+// option controls, a demo started while another program holds the
+// database, the boiler's analyser type, and how the program opens it.
 #include "live/graphoptions.h"
 #include "liveui/registerlive.h"
 #include "liveui/runtimechartfiles.h"
@@ -12,6 +12,8 @@
 #include "core/notices.h"
 #include "program/registerwindows.h"
 #include "runtime_fixture.h"
+#include "tests/support/db_helpers.h"
+#include "tests/support/event_wait.h"
 #include "liveui/runtimechart.h"
 #include "liveui/runtimedisplays.h"
 #include "ui/formutils.h"
@@ -281,6 +283,67 @@ TEST_F(RuntimeWindowTest, TheSwitchFollowsTheAcquisitionAndHoldsTheOptions)
     EXPECT_FALSE(w.switchIsOn());
     EXPECT_TRUE(w.backEnabled());
     EXPECT_TRUE(child<QPushButton>("cmdApply")->isEnabled());
+}
+
+TEST_F(RuntimeWindowTest, ADemoOnABoilerNotYetBoundStartsWhileAnotherProgramHoldsTheDatabase)
+{
+    chooseParameters();
+    selectBoiler(); // bound to no analyser yet
+    frmRuntime &w = open();
+    GraphOptions o = w.options()->options();
+    o.acqType = atDemo;
+    w.options()->setOptions(o);
+    const auto boilerType = [] {
+        return gDB.value("SELECT \"InstrumentID\" FROM tabGenerators WHERE \"Boiler ID\" = 'B1'")
+            .toInt();
+    };
+    {
+        AnotherProgramsLock lock(gDB.path());
+        ASSERT_TRUE(lock.held());
+        w.iSwitch_StartStop(true);
+        // Started at once, without a word; the boiler's binding waits.
+        EXPECT_TRUE(w.switchIsOn());
+        EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(boilerType(), 0);
+    }
+    // The lock is gone: the demo's data sets are stored under its boiler,
+    // now bound to the demo's analyser type.
+    ASSERT_TRUE(clock->runUntil([&] { return w.session().recordCount() >= 1; }, 5000));
+    w.session().storage().flush();
+    EXPECT_EQ(w.session().storedCount(), 1);
+    EXPECT_EQ(boilerType(), 13);
+    EXPECT_EQ(dbRows("SELECT \"Plant ID\", \"Boiler ID\" FROM tabGroups"),
+              (QList<QVariantMap>{{{"Plant ID", "P1"}, {"Boiler ID", "B1"}}}));
+    w.iSwitch_StartStop(false);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+}
+
+TEST_F(RuntimeWindowTest, ADemoWhoseBoilerCannotBeBoundStopsWithOneMessageAndStoresNothing)
+{
+    chooseParameters();
+    selectBoiler(); // bound to no analyser yet
+    frmRuntime &w = open();
+    GraphOptions o = w.options()->options();
+    o.acqType = atDemo;
+    w.options()->setOptions(o);
+    AnotherProgramsLock lock(gDB.path()); // and keeps it
+    ASSERT_TRUE(lock.held());
+    dialogs.expectMessage(Answer::Ok, QStringLiteral("Cell configuration failed."));
+    w.iSwitch_StartStop(true);
+    ASSERT_TRUE(w.switchIsOn());
+    clock->run(1000); // data sets come and are taken meanwhile
+    ASSERT_TRUE(runEventsUntil([&] { return !w.switchIsOn(); }, 30000));
+    ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    const QString text = dialogs.messages().first().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Database busy"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Err. Number 3001"))) << text.toStdString();
+    EXPECT_FALSE(w.engine().isRunning());
+    EXPECT_TRUE(lock.release());
+    w.session().storage().flush();
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(gDB.value("SELECT \"InstrumentID\" FROM tabGenerators").toInt(), 0);
+    EXPECT_EQ(tableCount("tabGroups"), 0);
+    EXPECT_EQ(tableCount("tabMeasures"), 0);
 }
 
 TEST_F(RuntimeWindowTest, WithoutParametersTheStartSaysWhichListToFillAndLeavesTheStatusClean)

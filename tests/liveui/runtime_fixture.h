@@ -14,6 +14,7 @@
 #include "liveui/frmruntime.h"
 #include "platform/fakeserialport.h"
 #include "tests/live/manual_clock.h"
+#include "tests/support/saved_tables.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"
 #include "ui/framecommands.h"
@@ -39,9 +40,8 @@ protected:
             folder.copyFromApp(QString::fromLatin1(f));
         ForgetLinkSettings();
         gDB.open(folder.file(QStringLiteral("Gas.mdb")));
-        saved_ = {gMeasParams, gGroupParams, gMeasParamCount, gGroupParamCount, gMeasIniFile,
-                  gGroupIniFile, live::gRuntimeParList, live::gRuntimeParMeasList,
-                  gPlantID, gBoilerID, gErr};
+        tables_ = SavedParameterTables();
+        saved_ = {live::gRuntimeParList, live::gRuntimeParMeasList, gPlantID, gBoilerID, gErr};
         SetHandOverBoiler(QString(), QString());
         gErr = ErrRecord();
     }
@@ -55,12 +55,7 @@ protected:
         frameCommands() = FrameCommands();
         selectorLinks() = SelectorLinks();
         gDB.close();
-        gMeasParams = saved_.meas;
-        gGroupParams = saved_.group;
-        gMeasParamCount = saved_.measCount;
-        gGroupParamCount = saved_.groupCount;
-        gMeasIniFile = saved_.measFile;
-        gGroupIniFile = saved_.groupFile;
+        tables_.restore();
         live::gRuntimeParList = saved_.chart;
         live::gRuntimeParMeasList = saved_.grid;
         SetHandOverBoiler(saved_.plant, saved_.boiler);
@@ -129,12 +124,10 @@ protected:
 
 private:
     struct Saved {
-        ParamTable meas, group;
-        qint16 measCount = 0, groupCount = 0;
-        QString measFile, groupFile;
         ParamTable chart, grid;
         QString plant, boiler;
         ErrRecord err;
     };
+    SavedParameterTables tables_;
     Saved saved_;
 };

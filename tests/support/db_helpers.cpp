@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <atomic>
+
 namespace {
 
 QVariantMap asMap(const QSqlQuery &q)
@@ -37,4 +39,29 @@ int tableCount(const char *table)
 {
     return gDB.value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(sqlName(QLatin1String(table))))
         .toInt();
+}
+
+AnotherProgramsLock::AnotherProgramsLock(const QString &path, const char *begin)
+{
+    static std::atomic<int> count{0};
+    name_ = QStringLiteral("another program %1").arg(++count);
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db_.setDatabaseName(path);
+    held_ = db_.open() && QSqlQuery(db_).exec(QString::fromLatin1(begin));
+}
+
+AnotherProgramsLock::~AnotherProgramsLock()
+{
+    release();
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
+}
+
+bool AnotherProgramsLock::release()
+{
+    if (!held_)
+        return false;
+    held_ = false;
+    return QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
-// Reading gDB in tests: rows as column -> value maps, row counts.
+// Reading gDB in tests: rows as column -> value maps, row counts; another
+// program's lock on the database file.
 
 // The first row of a query (empty when there is none).
 QVariantMap dbRow(const QString &sql, const QVariantList &values = {});
@@ -13,3 +15,25 @@ QVariantMap dbRow(const QString &sql, const QVariantList &values = {});
 QList<QVariantMap> dbRows(const QString &sql, const QVariantList &values = {});
 // The number of rows of a table.
 int tableCount(const char *table);
+
+// Another program holding a database file locked: a connection of its own
+// that begins a transaction ("BEGIN IMMEDIATE": writers wait and then fail
+// busy, readers go on; "BEGIN EXCLUSIVE" in the same way on a file in
+// write-ahead-log mode) and keeps it until release() or its end.
+class AnotherProgramsLock {
+public:
+    explicit AnotherProgramsLock(const QString &path, const char *begin = "BEGIN IMMEDIATE");
+    ~AnotherProgramsLock();
+    AnotherProgramsLock(const AnotherProgramsLock &) = delete;
+    AnotherProgramsLock &operator=(const AnotherProgramsLock &) = delete;
+
+    // The transaction began.
+    bool held() const { return held_; }
+    // Rolls the transaction back; true when it did.
+    bool release();
+
+private:
+    QString name_;
+    QSqlDatabase db_;
+    bool held_ = false;
+};

@@ -125,18 +125,7 @@ protected:
     {
         OverTheLink::SetUp();
         stockEveryTransfer(kMarch7);
-        other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
-        other.setDatabaseName(folder.file(QStringLiteral("Gas.mdb")));
-        ASSERT_TRUE(other.open());
     }
-    void TearDown() override
-    {
-        other.close();
-        other = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("other program"));
-        OverTheLink::TearDown();
-    }
-    QSqlDatabase other;
 };
 
 TEST_P(LockedDatabase, OneBusyMessageInTheDetailsNothingStoredAndTheWindowsGoOn)
@@ -145,8 +134,8 @@ TEST_P(LockedDatabase, OneBusyMessageInTheDetailsNothingStoredAndTheWindowsGoOn)
         analyser.fillMemory(sim::Tags, 0xFF); // nothing held that was not downloaded
     const QByteArray gasBefore = gasBytes();
     const QByteArray tagsBefore = analyser.memory(sim::Tags);
-    QSqlQuery lock(other);
-    ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    AnotherProgramsLock lock(folder.file(QStringLiteral("Gas.mdb")));
+    ASSERT_TRUE(lock.held());
 
     Ticks ticks;
     QElapsedTimer took;
@@ -171,7 +160,7 @@ TEST_P(LockedDatabase, OneBusyMessageInTheDetailsNothingStoredAndTheWindowsGoOn)
     EXPECT_EQ(window()->detailsText().count(busy), 1) << window()->detailsText().toStdString();
     EXPECT_TRUE(dialogs.messages().isEmpty()); // no box, none naming a procedure
     EXPECT_TRUE(calls.isEmpty());
-    EXPECT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+    EXPECT_TRUE(lock.release());
     EXPECT_EQ(gasBytes(), gasBefore);
     EXPECT_EQ(analyser.memory(sim::Tags), tagsBefore); // nothing sent for boilers left unbound
     EXPECT_FALSE(analyser.isRemote());

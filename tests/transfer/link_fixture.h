@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "tests/support/analyser_contents.h"
 #include "tests/support/db_helpers.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"
 #include "tools/sim/analysersim.h"
@@ -180,23 +181,6 @@ protected:
     {
         QFile f(folder.file(QStringLiteral("Gas.mdb")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-
-    // Runs the window thread's events, deferred deletions included, until
-    // the condition holds; false when it did not within the time.
-    static bool runEventsUntil(const std::function<bool()> &done, qint64 ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QThread::msleep(2);
-        }
-        return true;
     }
 
     // Requests of one command the analyser received, in order.
