@@ -165,6 +165,17 @@ CalcSetup calcSetupOf(const SheetSetup &s, RowMode mode, const ParamTable &table
     return calc;
 }
 
+// The two analysis grids share one array and split its columns.
+void splitAnalysisGrids(MeasuresSheet &sheet)
+{
+    for (int c = 0; c < sheet.groupXColumns.size(); ++c) {
+        const bool ita = IsChecksGridCode(sheet.groupXColumns.at(c).code);
+        SheetColumn &hidden = ita ? sheet.groupXColumns[c] : sheet.groupItaColumns[c];
+        hidden.never = true;
+        hidden.visible = false;
+    }
+}
+
 } // namespace
 
 struct MeasuresSheetBuilder::State {
@@ -212,13 +223,7 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
     const int groupColumns = SheetColumnCount(setup.groupParams);
     sheet.groupXColumns = MakeSheetColumns(setup.groupParams, aux);
     sheet.groupItaColumns = sheet.groupXColumns;
-    for (int c = 0; c < groupColumns; ++c) {
-        // The two analysis grids share one array and split its columns.
-        const bool ita = IsChecksGridCode(sheet.groupXColumns.at(c).code);
-        SheetColumn &hidden = ita ? sheet.groupXColumns[c] : sheet.groupItaColumns[c];
-        hidden.never = true;
-        hidden.visible = false;
-    }
+    splitAnalysisGrids(sheet);
 
     const int measureColumns = int(sheet.measureColumns.size());
     if (!rows.measures.isEmpty()) {
@@ -330,6 +335,18 @@ MeasuresSheet MeasuresSheetBuilder::take()
     if (!done())
         d->sheet.stopped = true;
     return std::move(d->sheet);
+}
+
+MeasuresSheet EmptyMeasuresSheet(const SheetSetup &setup)
+{
+    MeasuresSheet sheet;
+    sheet.analyserType = setup.analyserType;
+    sheet.units = NormalizedUnitOptions(setup.units);
+    sheet.measureColumns = MakeSheetColumns(setup.measureParams, AuxCaptions());
+    sheet.groupXColumns = MakeSheetColumns(setup.groupParams, AuxCaptions());
+    sheet.groupItaColumns = sheet.groupXColumns;
+    splitAnalysisGrids(sheet);
+    return sheet;
 }
 
 MeasuresSheet BuildMeasuresSheet(const SheetSetup &setup, const SheetProgress &progress)

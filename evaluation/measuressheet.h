@@ -167,3 +167,8 @@ private:
 
 // The whole fill at once.
 MeasuresSheet BuildMeasuresSheet(const SheetSetup &setup, const SheetProgress &progress = {});
+
+// The sheet of a boiler that has no analysis: the columns of the parameter
+// tables with their plain captions (the analysis grids split as always), no
+// row in any grid, nothing computed.
+MeasuresSheet EmptyMeasuresSheet(const SheetSetup &setup);

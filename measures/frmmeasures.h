@@ -124,6 +124,7 @@ private:
     void queue(Pending what);
     void runPending();
     void reload();
+    void showNoAnalysis();
     void startFill();
     void fillStarted(int count);
     void fillProgress(int done, int count);

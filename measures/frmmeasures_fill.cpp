@@ -3,12 +3,16 @@
 
 #include "core/errors.h"
 #include "core/handover.h"
+#include "core/instrument.h"
+#include "core/measurestore.h"
+#include "core/params.h"
 #include "core/settings.h"
 #include "core/translate.h"
 #include "measures/frmprogress.h"
 #include "measures/measureshooks.h"
 #include "measures/sheetmodel.h"
 #include "platform/dialogs.h"
+#include "platform/error.h"
 #include "ui/datagrid.h"
 #include "ui/gridlayout.h"
 
@@ -81,9 +85,15 @@ void frmMeasures::reload()
         report("Public Sub resync()");
         return;
     }
-    if (!setup.rows.group.exists() || !setup.rows.boiler.exists()) {
-        // Nothing to show: the fill gives the failure; the window keeps the
-        // analysis it shows.
+    if (!setup.rows.group.exists()) {
+        // The selector's boiler has no analysis: nothing failed, there is
+        // nothing to show.
+        showNoAnalysis();
+        return;
+    }
+    if (!setup.rows.boiler.exists()) {
+        // An analysis without its boiler row: the fill gives the failure;
+        // the window keeps the analysis it shows.
         fill_.start(setup);
         return;
     }
@@ -108,6 +118,29 @@ void frmMeasures::reload()
                                                "used to download measure.")),
                               platform::Icon::Critical);
     startFill();
+}
+
+void frmMeasures::showNoAnalysis()
+{
+    SheetSetup setup;
+    try {
+        // The columns of the boiler's analyser family, with plain captions.
+        setup.rows.boiler = MeasuresStore::boiler(gPlantID, gBoilerID);
+        setup.analyserType = BoilerAnalyserType(setup.rows.boiler);
+        CreateInstrumentProtocol(setup.analyserType);
+        setup.measureParams = gMeasParams;
+        setup.groupParams = gGroupParams;
+        setup.units = CurrentUnitOptions();
+    } catch (const platform::Error &) {
+        report("Public Sub resync()");
+        return;
+    }
+    snapshot_ = SheetSetup();
+    haveSnapshot_ = false;
+    lblplant_->setText(gPlantID);
+    lblgenerator_->setText(gBoilerID);
+    updateHeader();
+    showSheet(std::make_unique<MeasuresSheet>(EmptyMeasuresSheet(setup)));
 }
 
 void frmMeasures::startFill()

@@ -177,14 +177,39 @@ TEST_F(MeasuresWindow, ABoilerWhoseFuelIsGoneOpensWithTheMessage)
     EXPECT_EQ(gridTexts(w.measuresGrid(), 11).first(), "10.0");
 }
 
-TEST_F(MeasuresWindow, WithoutAnAnalysisTheWindowKeepsWhatItShowsAndSaysSo)
+TEST_F(MeasuresWindow, ABoilerWithoutAnalysesShowsAnEmptyWindowWithoutAMessage)
+{
+    gDB.exec("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", \"InstrumentID\") "
+             "VALUES ('P1', 'B2', 0, 12)");
+    frmMeasures &w = open();
+    // The selector moves to a boiler that has no analyses: nothing is
+    // chosen, and nothing failed.
+    open(-1, "P1", "B2");
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+    for (DataGrid *g : {w.measuresGrid(), w.groupsXGrid(), w.groupsItaGrid()})
+        EXPECT_EQ(g->model()->rowCount(), 0);
+    EXPECT_EQ(w.measuresGrid()->caption(3), "O2");
+    EXPECT_EQ(w.measuresRowCount(), 0);
+    for (const char *key : {"Print", "MakeAverage", "ExportMeasures", "ShowGraph"})
+        EXPECT_FALSE(w.button(key)->isEnabled()) << key;
+    EXPECT_TRUE(w.headerText().contains("Boiler ID : B2")) << w.headerText().toStdString();
+    // Back on a boiler with an analysis, it is shown again.
+    open(12, "P1", "B1");
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 1), (QStringList{"7", "8", "9", ""}));
+    EXPECT_TRUE(w.button("MakeAverage")->isEnabled());
+}
+
+TEST_F(MeasuresWindow, AnAnalysisWhoseBoilerRowIsGoneSaysSo)
 {
     frmMeasures &w = open();
-    // The selector's boiler has no analyses: nothing is chosen.
+    // A file written by another program, without the boiler the analysis names.
+    gDB.exec("PRAGMA foreign_keys = OFF");
+    gDB.exec("INSERT INTO tabGroups (\"Group ID\", \"Plant ID\", \"Boiler ID\") VALUES (17, 'P1', "
+             "'B9')");
+    gDB.exec("PRAGMA foreign_keys = ON");
     dialogs.expectMessage(platform::Answer::Ok, "No current record");
-    open(-1, "P1", "B2");
+    open(17, "P1", "B9");
     EXPECT_EQ(gridTexts(w.measuresGrid(), 1), (QStringList{"7", "8", "9", ""}));
-    EXPECT_EQ(w.headerText(), "Client : P1    Boiler ID : B1    Fuel : Fuel 0");
 }
 
 TEST_F(MeasuresWindow, UnitChoicesRecomputeEveryGridAndAreStored)
