@@ -1,6 +1,7 @@
 #include "analyser/models.h"
 #include "evaluation/measuressheet.h"
 
+#include "core/database.h"
 #include "core/instrument.h"
 #include "core/measurestore.h"
 #include "core/params.h"
@@ -9,6 +10,7 @@
 #include "evaluation/sheetcolumns.h"
 #include "evaluation/units.h"
 
+#include <algorithm>
 #include <cmath>
 
 quint8 BoilerAnalyserType(const DataRow &boiler)
@@ -30,12 +32,19 @@ qint16 BoilerFuelNumber(const DataRow &boiler)
     return qint16(fuel);
 }
 
-SheetSetup ReadSheetSetup(qint64 groupId, const UnitOptions &units)
+SheetSetup ReadSheetSetup(qint64 groupId, const UnitOptions &units, bool onDemand)
 {
-    const StoredAnalysis stored = MeasuresStore::load(groupId);
     SheetSetup setup;
+    if (onDemand)
+        setup.snapshot = AnalysisSnapshot::open();
+    const StoredAnalysis stored =
+        setup.snapshot ? MeasuresStore::loadWithoutMeasures(setup.snapshot->db(), groupId)
+                       : MeasuresStore::load(groupId);
     setup.rows.group = stored.group;
     setup.rows.measures = stored.measures;
+    setup.readOnDemand = setup.snapshot != nullptr;
+    if (setup.snapshot && stored.group.exists())
+        setup.measureNumbers = MeasuresStore::measureNumbers(setup.snapshot->db(), groupId);
     setup.rows.boiler = stored.boiler;
     setup.rows.fuels = stored.fuels;
     setup.analyserType = BoilerAnalyserType(stored.boiler);
@@ -83,8 +92,24 @@ QString MeasuresSheet::measureText(int row, int column) const
 {
     if (row < 0 || row >= measureRows.size())
         return QString();
-    const QVector<SheetCell> &cells = measureRows.at(row).cells;
+    const QVector<SheetCell> &cells = measureRow(row).cells;
     return column >= 0 && column < cells.size() ? cells.at(column).text : QString();
+}
+
+const SheetRow &MeasuresSheet::measureRow(int row) const
+{
+    if (!measureRows.at(row).computed && source)
+        source->compute(*this, row);
+    return measureRows.at(row);
+}
+
+void MeasuresSheet::computeMeasureRows() const
+{
+    if (!source)
+        return;
+    for (int r = 0; r < measureRows.size(); ++r)
+        if (!measureRows.at(r).computed)
+            source->compute(*this, r);
 }
 
 namespace {
@@ -176,19 +201,129 @@ void splitAnalysisGrids(MeasuresSheet &sheet)
     }
 }
 
+// A computed measure: its cells, its date; a stack flow that could not be
+// computed is counted.
+CellCalculator::Row computeMeasure(const CellCalculator &calc, const MeasuresSheet &sheet,
+                                   int index, const DataRow &data, QVector<CellResult> *results)
+{
+    SheetRow &out = sheet.measureRows[index];
+    CellCalculator::Row row = calc.row(data, out.number);
+    const int columns = int(sheet.measureColumns.size());
+    out.cells = QVector<SheetCell>(columns);
+    if (results)
+        results->resize(columns);
+    bool flowFailed = false;
+    for (int c = 0; c < columns; ++c) {
+        const CellResult cell = calc.cell(row, c);
+        out.cells[c] = cellOf(cell);
+        flowFailed = flowFailed || cell.flowFailed;
+        if (results)
+            (*results)[c] = cell;
+    }
+    readMeasureDate(data.value(QStringLiteral("param:254")), out);
+    out.computed = true;
+    if (flowFailed && (sheet.flowFailures++ == 0 || out.key < sheet.firstFlowFailure))
+        sheet.firstFlowFailure = out.key;
+    return row;
+}
+
+// The measures of a sheet filled on demand: read from Gas.mdb a block at a
+// time (the block of the row asked for), each computed once.
+class OnDemandRows : public SheetRowSource {
+public:
+    OnDemandRows(std::shared_ptr<AnalysisSnapshot> snapshot, qint64 groupId,
+                 std::shared_ptr<const CellCalculator> calc)
+        : snapshot_(std::move(snapshot)), groupId_(groupId), calc_(std::move(calc))
+    {
+    }
+
+    Database &db() { return snapshot_->db(); }
+
+    void compute(const MeasuresSheet &sheet, int row) override
+    {
+        const QVector<int> rows = blockOf(sheet, row);
+        const QVector<DataRow> data = read(sheet, rows);
+        for (int i = 0; i < rows.size(); ++i)
+            computeMeasure(*calc_, sheet, rows.at(i), data.at(i), nullptr);
+    }
+
+    // The stored row of one measure (no row when it is no longer there).
+    DataRow rowOf(const MeasuresSheet &sheet, int row)
+    {
+        return read(sheet, {row}).first();
+    }
+
+private:
+    static constexpr int kBlock = 64;
+
+    // The rows not yet computed of the block of `row`.
+    static QVector<int> blockOf(const MeasuresSheet &sheet, int row)
+    {
+        const int first = row - row % kBlock;
+        const int end = std::min(first + kBlock, int(sheet.measureRows.size()));
+        QVector<int> rows;
+        for (int r = first; r < end; ++r) {
+            const SheetRow &m = sheet.measureRows.at(r);
+            if (!m.computed && !m.spare)
+                rows.append(r);
+        }
+        return rows;
+    }
+
+    // The stored rows of the given sheet rows (in measure-number order),
+    // every one with the same column set so that the calculator finds the
+    // fields of each in the same places.
+    QVector<DataRow> read(const MeasuresSheet &sheet, const QVector<int> &rows)
+    {
+        QVector<DataRow> out(rows.size());
+        if (rows.isEmpty())
+            return out;
+        const QVector<DataRow> stored =
+            MeasuresStore::measuresBetween(db(), groupId_, sheet.measureRows.at(rows.first()).key,
+                                           sheet.measureRows.at(rows.last()).key);
+        int at = 0;
+        for (int i = 0; i < rows.size(); ++i) {
+            const qint64 key = sheet.measureRows.at(rows.at(i)).key;
+            while (at < stored.size() && stored.at(at).value(QStringLiteral("param:250")).toLongLong() < key)
+                ++at;
+            if (at < stored.size() && stored.at(at).value(QStringLiteral("param:250")).toLongLong() == key)
+                out[i] = sameColumns(stored.at(at));
+        }
+        return out;
+    }
+
+    DataRow sameColumns(const DataRow &row)
+    {
+        if (!columns_)
+            columns_ = row.columns();
+        else if (row.columns() != columns_ && row.columns()->names() == columns_->names())
+            return DataRow(columns_, row.values());
+        return row;
+    }
+
+    std::shared_ptr<AnalysisSnapshot> snapshot_;
+    qint64 groupId_;
+    std::shared_ptr<const CellCalculator> calc_;
+    RowColumnsPtr columns_;
+};
+
 } // namespace
 
 struct MeasuresSheetBuilder::State {
     SheetSetup setup;
     MeasuresSheet sheet;
-    std::unique_ptr<CellCalculator> measures;
+    std::shared_ptr<CellCalculator> measures;
+    std::shared_ptr<OnDemandRows> onDemand; // the rows are read on demand
     bool compute = false;
-    int next = 0; // measures done
+    int next = 0;      // measures done
+    int fillCount = 0; // measures the fill computes
     QString refText;
     QVector<QString> baseCaptions; // the measures grid's captions as made
 
     void fillGroups();
     void fillMeasure(int index);
+    void applyCells(int index, const QVector<CellResult> &cells);
+    void decideColumns();
 };
 
 MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
@@ -226,11 +361,25 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
     splitAnalysisGrids(sheet);
 
     const int measureColumns = int(sheet.measureColumns.size());
-    if (!rows.measures.isEmpty()) {
+    if (setup.readOnDemand && setup.snapshot && !setup.measureNumbers.isEmpty()) {
+        sheet.measureRows.reserve(setup.measureNumbers.size() + 1);
+        for (int i = 0; i < setup.measureNumbers.size(); ++i) {
+            SheetRow row;
+            row.key = setup.measureNumbers.at(i);
+            row.number = i + 1;
+            row.computed = false;
+            sheet.measureRows.append(row);
+        }
+        SheetRow spare;
+        spare.spare = true;
+        spare.cells = QVector<SheetCell>(measureColumns);
+        sheet.measureRows.append(spare);
+    } else if (!rows.measures.isEmpty()) {
         sheet.measureRows.reserve(rows.measures.size() + 1);
         for (const DataRow &m : rows.measures) {
             SheetRow row;
             row.key = m.value(QStringLiteral("param:250")).toLongLong();
+            row.number = int(sheet.measureRows.size()) + 1;
             readMeasureDate(m.value(QStringLiteral("param:254")), row);
             row.cells = QVector<SheetCell>(measureColumns);
             sheet.measureRows.append(row);
@@ -248,8 +397,21 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
     // An analyser type without a protocol model decodes nothing: the arrays
     // stay empty and the captions plain.
     d->compute = findKelvraModel(setup.analyserType) != nullptr;
-    if (d->compute)
-        d->fillGroups();
+    const int count = measureCount();
+    d->fillCount = setup.firstRows > 0 ? std::min(setup.firstRows, count) : count;
+    if (!d->compute) {
+        for (SheetRow &row : sheet.measureRows) {
+            row.computed = true;
+            row.cells = QVector<SheetCell>(measureColumns);
+        }
+        return;
+    }
+    d->fillGroups();
+    if (setup.readOnDemand && setup.snapshot && count > 0) {
+        d->onDemand = std::make_shared<OnDemandRows>(setup.snapshot, group.key, d->measures);
+        sheet.source = d->onDemand;
+        d->decideColumns();
+    }
 }
 
 MeasuresSheetBuilder::~MeasuresSheetBuilder() = default;
@@ -279,14 +441,24 @@ void MeasuresSheetBuilder::State::fillGroups()
 
 void MeasuresSheetBuilder::State::fillMeasure(int index)
 {
-    CellCalculator::Row row = measures->row(setup.rows.measures.at(index), index + 1);
-    SheetRow &out = sheet.measureRows[index];
-    bool flowFailed = false;
+    if (onDemand) {
+        // Its columns were decided when the fill began.
+        if (!sheet.measureRows.at(index).computed)
+            onDemand->compute(sheet, index);
+        return;
+    }
+    QVector<CellResult> cells;
+    computeMeasure(*measures, sheet, index, setup.rows.measures.at(index), &cells);
+    applyCells(index, cells);
+}
+
+// What the cells of a measure do to the columns: each shows, hides or
+// leaves its column; the headings follow the first measure.
+void MeasuresSheetBuilder::State::applyCells(int index, const QVector<CellResult> &cells)
+{
     for (SheetColumn &column : sheet.measureColumns) {
-        const CellResult cell = measures->cell(row, column.index);
+        const CellResult &cell = cells.at(column.index);
         applyShow(column, cell.column);
-        out.cells[column.index] = cellOf(cell);
-        // The headings follow the first measure.
         if (index == 0) {
             const QString base = IsAuxInputCode(column.code)
                                      ? baseCaptions.at(column.index)
@@ -295,15 +467,91 @@ void MeasuresSheetBuilder::State::fillMeasure(int index)
             column.referred = column.referred || cell.referred;
         }
         column.emission = column.emission || cell.emission;
-        flowFailed = flowFailed || cell.flowFailed;
     }
-    if (flowFailed && sheet.flowFailures++ == 0)
-        sheet.firstFlowFailure = out.key;
+}
+
+// The columns of a sheet filled on demand, as a fill of every measure in
+// order leaves them, without computing every measure. Each cell shows its
+// column, hides it for good or leaves it: the first measure gives the
+// headings, the last one the "NEVER" tag, and the last measure that does
+// not leave a column decides whether it is shown. For most columns the
+// first and the last measure tell all that; for the others the calculator
+// names the stored values of the measures that may decide them, which are
+// looked at from the last. The emission mark comes with the first measure
+// whose stack flow can be computed.
+void MeasuresSheetBuilder::State::decideColumns()
+{
+    const int count = int(sheet.measureRows.size()) - 1;
+    QVector<CellResult> cells;
+    computeMeasure(*measures, sheet, 0, onDemand->rowOf(sheet, 0), &cells);
+    applyCells(0, cells);
+    if (count > 1) {
+        computeMeasure(*measures, sheet, count - 1, onDemand->rowOf(sheet, count - 1), &cells);
+        applyCells(count - 1, cells);
+    }
+    if (count <= 2)
+        return;
+    const qint64 groupId = sheet.groupRows.first().key;
+    bool anyFlow = false;
+    bool flowLookedFor = false;
+    auto anyValidFlow = [&] {
+        if (!flowLookedFor) {
+            flowLookedFor = true;
+            MeasuresStore::Filter withFlow;
+            withFlow.anyOf = {{CellCalculator::flowFields(), QString(), 0, 0}};
+            anyFlow = MeasuresStore::findMeasure(onDemand->db(), groupId, withFlow,
+                                                 [this](const DataRow &data) {
+                                                     CellCalculator::Row row = measures->row(data, 0);
+                                                     return measures->flowValid(row);
+                                                 });
+        }
+        return anyFlow;
+    };
+    // The columns the last measure leaves, and the measures that may decide
+    // them, all looked for in one pass from the last.
+    QVector<int> open;
+    MeasuresStore::Filter deciding;
+    deciding.fromLast = true;
+    for (SheetColumn &column : sheet.measureColumns) {
+        if (!column.emission && measures->emissionOnValidFlow(column.index))
+            column.emission = anyValidFlow();
+        const ColumnScan scan = measures->columnScan(column.index);
+        if (!scan.needed || cells.at(column.index).column != ColumnShow::Leave)
+            continue;
+        open.append(column.index);
+        deciding.anyOf.append({scan.filledFields, scan.codedField, scan.codedLow, scan.codedHigh});
+    }
+    if (open.isEmpty())
+        return;
+    QVector<ColumnShow> decided(open.size(), ColumnShow::Leave);
+    int left = int(open.size());
+    MeasuresStore::findMeasure(onDemand->db(), groupId, deciding, [&](const DataRow &data) {
+        CellCalculator::Row row = measures->row(data, 0);
+        for (int i = 0; i < open.size(); ++i) {
+            if (decided.at(i) != ColumnShow::Leave)
+                continue;
+            decided[i] = measures->columnShow(row, open.at(i));
+            if (decided.at(i) != ColumnShow::Leave)
+                --left;
+        }
+        return left == 0;
+    });
+    // A column that no measure shows or hides stays as it was made.
+    for (int i = 0; i < open.size(); ++i)
+        sheet.measureColumns[open.at(i)].visible = decided.at(i) != ColumnShow::HideNever;
 }
 
 int MeasuresSheetBuilder::measureCount() const
 {
-    return d->sheet.failed() ? 0 : int(d->setup.rows.measures.size());
+    if (d->sheet.failed())
+        return 0;
+    return d->setup.readOnDemand && d->setup.snapshot ? int(d->setup.measureNumbers.size())
+                                      : int(d->setup.rows.measures.size());
+}
+
+int MeasuresSheetBuilder::fillCount() const
+{
+    return d->fillCount;
 }
 
 int MeasuresSheetBuilder::measuresDone() const
@@ -313,12 +561,12 @@ int MeasuresSheetBuilder::measuresDone() const
 
 bool MeasuresSheetBuilder::done() const
 {
-    return d->sheet.stopped || !d->compute || d->next >= measureCount();
+    return d->sheet.stopped || !d->compute || d->next >= d->fillCount;
 }
 
 bool MeasuresSheetBuilder::fill(int rows, const SheetProgress &progress)
 {
-    const int count = measureCount();
+    const int count = d->fillCount;
     for (int n = 0; n < rows && !done(); ++n) {
         if (progress && !progress(d->next + 1, count)) {
             d->sheet.stopped = true;
@@ -352,6 +600,6 @@ MeasuresSheet EmptyMeasuresSheet(const SheetSetup &setup)
 MeasuresSheet BuildMeasuresSheet(const SheetSetup &setup, const SheetProgress &progress)
 {
     MeasuresSheetBuilder builder(setup);
-    builder.fill(builder.measureCount(), progress);
+    builder.fill(builder.fillCount(), progress);
     return builder.take();
 }

@@ -455,8 +455,8 @@ void frmMeasures::fuelChosen(int position)
     UnitOptions o = CurrentUnitOptions();
     o.fuel = qint16(cbofuels_->itemData(position).toInt());
     SetUnitOptions(o);
+    // The header follows when the values in this fuel are shown.
     queue(Pending::Refill);
-    updateHeader();
 }
 
 void frmMeasures::referenceEntered(int which)

@@ -31,13 +31,18 @@ class SheetModel;
 // analysesChanged (reload while shown), optionsChanged (the units dialog's
 // choices) and viewFlagChanged (the analysis grids shown or hidden).
 //
-// A reload reads the analysis once, as a snapshot (measures/sheetfill.h),
-// and fills the sheet from it in steps with a progress window; a change of
-// unit, fuel or reference oxygen fills again from the same snapshot. Work
-// asked for while a fill runs (another reload, another unit) is queued and
-// starts when the window thread is back in its event loop: fills never
-// nest. The grids show the texts of the last finished fill; painting and
-// scrolling compute nothing.
+// A reload reads the analysis (its rows, the numbers of its measures) and
+// fills the sheet (measures/sheetfill.h) in steps with a progress window:
+// the columns as every measure decides them and the first measures; the
+// grid computes each other measure when it first shows it, and the
+// commands that read every measure compute those left. A change of unit,
+// fuel or reference oxygen fills again from the same rows. Work asked for
+// while a fill runs (another reload, another unit) is queued and starts
+// when the window thread is back in its event loop: fills never nest. The
+// grids, the header, the plant, boiler and fuel show the last finished
+// fill, all changed together; while a fill runs, the commands that read
+// the values (print, chart, export, averages, deletes) wait for it.
+// Painting and scrolling back compute nothing.
 class frmMeasures : public QWidget, public MeasuresView {
     Q_OBJECT
 public:
@@ -124,6 +129,7 @@ private:
     void queue(Pending what);
     void runPending();
     void reload();
+    void showNextView();
     void showNoAnalysis();
     void startFill();
     void fillStarted(int count);
@@ -179,6 +185,15 @@ private:
     // The analysis as read at the last reload, and whether there is one.
     SheetSetup snapshot_;
     bool haveSnapshot_ = false;
+    // The plant, boiler and fuels of an analysis being filled, shown with
+    // its values.
+    struct NextView {
+        QVector<DataRow> fuels;
+        QString plant;
+        QString boiler;
+        bool pending = false;
+    };
+    NextView nextView_;
 
     SheetFill fill_;
     QTimer pendingTimer_;

@@ -47,9 +47,26 @@ QAction *frmMeasures::menuEntry(const QString &key) const
     return menuEntries_.value(key);
 }
 
+namespace {
+
+// The commands that read the values on screen: they wait for a fill.
+bool readsValues(const QString &key)
+{
+    static const QStringList keys{
+        QStringLiteral("Print"),       QStringLiteral("ShowGraph"),
+        QStringLiteral("MakeAverage"), QStringLiteral("ExportMeasures"),
+        QStringLiteral("AvgAllMeas"),  QStringLiteral("AvgSelMeas"),
+        QStringLiteral("PrintMeasures"), QStringLiteral("PrintSelected")};
+    return keys.contains(key);
+}
+
+} // namespace
+
 void frmMeasures::buttonClick(const QString &key)
 {
     const MeasuresHooks &hooks = measuresHooks();
+    if (isFilling() && readsValues(key))
+        return;
     try {
         if (key == QLatin1String("Print")) {
             if (hooks.printMeasures)
@@ -84,6 +101,8 @@ void frmMeasures::buttonClick(const QString &key)
 void frmMeasures::menuClick(const QString &key)
 {
     const MeasuresHooks &hooks = measuresHooks();
+    if (isFilling() && readsValues(key))
+        return;
     try {
         if (key == QLatin1String("AvgAllMeas"))
             avgAllMeasures();
@@ -191,10 +210,11 @@ void frmMeasures::deleteSelectedMeasures()
         report("Private Sub GrdMeasures_BeforeDelete(Cancel As Integer)");
         return;
     }
-    // The snapshot loses them too, so that a change of unit does not bring
-    // them back.
+    // The rows read at the reload lose them too, so that a change of unit
+    // does not bring them back.
     QVector<DataRow> &kept = snapshot_.rows.measures;
     for (qint64 number : numbers) {
+        snapshot_.measureNumbers.removeOne(number);
         const int row = sheet_->rowOfMeasure(number);
         measuresModel_->beginRemoveRow(row);
         sheet_->removeMeasure(number);

@@ -22,6 +22,11 @@
 
 namespace {
 
+// The measures a fill computes before the grid shows them: more than any
+// screen shows at once. The others are computed when the grid first shows
+// them, or a command reads them.
+constexpr int kFirstRows = 200;
+
 void report(const char *procedure)
 {
     gErr = GetErrorInfo(std::current_exception(), QString::fromLatin1(procedure));
@@ -59,6 +64,8 @@ void frmMeasures::queue(Pending what)
     if (what > pending_)
         pending_ = what;
     pendingTimer_.start();
+    // What the commands would read is about to change.
+    updateCommands();
 }
 
 void frmMeasures::runPending()
@@ -73,18 +80,21 @@ void frmMeasures::runPending()
         reload();
     else if (haveSnapshot_)
         startFill();
+    updateCommands();
 }
 
 void frmMeasures::reload()
 {
     SheetSetup setup;
     try {
-        // The program-wide choices (the units dialog, this window's lists).
-        setup = ReadSheetSetup(gGroupID, CurrentUnitOptions());
-    } catch (...) {
+        // The program-wide choices (the units dialog, this window's lists);
+        // the measures are read when they are computed.
+        setup = ReadSheetSetup(gGroupID, CurrentUnitOptions(), true);
+    } catch (const platform::Error &) {
         report("Public Sub resync()");
         return;
     }
+    setup.firstRows = kFirstRows;
     if (!setup.rows.group.exists()) {
         // The selector's boiler has no analysis: nothing failed, there is
         // nothing to show.
@@ -97,27 +107,34 @@ void frmMeasures::reload()
         fill_.start(setup);
         return;
     }
+    // From now on the lists and fields are the user's.
+    busy_ = false;
     // The analysis is computed with its boiler's fuel.
     UnitOptions chosen = CurrentUnitOptions();
     chosen.fuel = setup.units.fuel;
     SetUnitOptions(chosen);
-    busy_ = true;
-    loadFuelsCombo(setup.rows.fuels);
-    showOptions();
-    lblplant_->setText(gPlantID);
-    lblgenerator_->setText(gBoilerID);
-    busy_ = false;
-    updateHeader();
     snapshot_ = setup;
     haveSnapshot_ = true;
-    // A fuel number that names no fuel of the table: the values that need a
-    // fuel show "No measure" (none is made up); the user may choose a fuel.
-    if (cbofuels_->currentIndex() < 0)
-        platform::showMessage(T(QStringLiteral("err_InvalidFuel"),
-                                QStringLiteral("Please load fuel from instruments that you have "
-                                               "used to download measure.")),
-                              platform::Icon::Critical);
+    // Its plant, boiler and fuels are shown with its values, when the fill
+    // is over.
+    nextView_.fuels = setup.rows.fuels;
+    nextView_.plant = gPlantID;
+    nextView_.boiler = gBoilerID;
+    nextView_.pending = true;
     startFill();
+}
+
+void frmMeasures::showNextView()
+{
+    if (!nextView_.pending)
+        return;
+    nextView_.pending = false;
+    busy_ = true;
+    loadFuelsCombo(nextView_.fuels);
+    showOptions();
+    lblplant_->setText(nextView_.plant);
+    lblgenerator_->setText(nextView_.boiler);
+    busy_ = false;
 }
 
 void frmMeasures::showNoAnalysis()
@@ -137,6 +154,7 @@ void frmMeasures::showNoAnalysis()
     }
     snapshot_ = SheetSetup();
     haveSnapshot_ = false;
+    nextView_ = NextView();
     lblplant_->setText(gPlantID);
     lblgenerator_->setText(gBoilerID);
     updateHeader();
@@ -179,11 +197,21 @@ void frmMeasures::fillFinished(MeasuresSheet &&sheet)
 {
     closeProgress();
     if (sheet.failed()) {
+        updateCommands();
         gErr = sheet.failure;
         sendErrorMessagge(QString());
         return;
     }
+    const bool reloaded = nextView_.pending;
+    showNextView();
     showSheet(std::make_unique<MeasuresSheet>(std::move(sheet)));
+    // A fuel number that names no fuel of the table: the values that need a
+    // fuel show "No measure" (none is made up); the user may choose a fuel.
+    if (reloaded && cbofuels_->currentIndex() < 0)
+        platform::showMessage(T(QStringLiteral("err_InvalidFuel"),
+                                QStringLiteral("Please load fuel from instruments that you have "
+                                               "used to download measure.")),
+                              platform::Icon::Critical);
 }
 
 void frmMeasures::showSheet(std::unique_ptr<MeasuresSheet> next)
@@ -209,6 +237,8 @@ void frmMeasures::showSheet(std::unique_ptr<MeasuresSheet> next)
         report("Public Sub resync()");
     }
     applyingLayout_ = false;
+    // The header names the fuel the values on screen are computed with.
+    updateHeader();
     enableMeasuresToolbar(sheet_->measureArrayRows() > 0);
     updateGraphMenu();
 }
@@ -253,12 +283,16 @@ void frmMeasures::setChartCommandEnabled(bool on)
 void frmMeasures::updateCommands()
 {
     const MeasuresHooks &hooks = measuresHooks();
-    const bool measures = button(QStringLiteral("Print"))->property("measuresShown").toBool();
-    const bool chartReady = button(QStringLiteral("ShowGraph"))->property("chartReady").toBool();
+    // While a fill runs, the commands that read the values wait for it.
+    const bool idle = !isFilling();
+    const bool measures =
+        idle && button(QStringLiteral("Print"))->property("measuresShown").toBool();
+    const bool chartReady =
+        idle && button(QStringLiteral("ShowGraph"))->property("chartReady").toBool();
     const bool anyPrint = hooks.printMeasures || hooks.printSelected || hooks.setupPrinter;
     button(QStringLiteral("Print"))->setEnabled(measures && anyPrint);
-    menuEntry(QStringLiteral("PrintMeasures"))->setEnabled(bool(hooks.printMeasures));
-    menuEntry(QStringLiteral("PrintSelected"))->setEnabled(bool(hooks.printSelected));
+    menuEntry(QStringLiteral("PrintMeasures"))->setEnabled(idle && bool(hooks.printMeasures));
+    menuEntry(QStringLiteral("PrintSelected"))->setEnabled(idle && bool(hooks.printSelected));
     menuEntry(QStringLiteral("SetupPrinter"))->setEnabled(bool(hooks.setupPrinter));
     button(QStringLiteral("ShowGraph"))->setEnabled(chartReady && bool(hooks.showGraph));
     button(QStringLiteral("MakeAverage"))->setEnabled(measures);

@@ -82,7 +82,10 @@ QVariant SheetModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
-        const QVector<SheetCell> &cells = r->at(index.row()).cells;
+        // A measure the view shows for the first time is computed now.
+        const QVector<SheetCell> &cells = array_ == Array::Measures
+                                              ? sheet_->measureRow(index.row()).cells
+                                              : r->at(index.row()).cells;
         return index.column() < cells.size() ? cells.at(index.column()).text : QString();
     }
     case Qt::ForegroundRole:
