@@ -7,6 +7,7 @@
 #include "evaluation/measurescsv.h"
 #include "langman/languagemanager.h"
 #include "measures/frmprogress.h"
+#include "measures/measureshooks.h"
 #include "platform/settingsstore.h"
 #include "tests/measures/measures_fixture.h"
 #include "ui/datagrid.h"
@@ -23,6 +24,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -436,6 +439,75 @@ TEST_F(MeasuresWindow, WorkAskedForDuringAFillWaitsForIt)
     // The last analysis handed over, in the last unit chosen.
     EXPECT_EQ(gridTexts(w.measuresGrid(), 1), (QStringList{"9", ""}));
     EXPECT_EQ(w.measuresGrid()->caption(4), "CO [mg/m3]");
+}
+
+TEST_F(MeasuresWindow, DuringAFillTheWindowShowsTheLastFillWholeAndItsCommandsWait)
+{
+    gDB.exec("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", \"InstrumentID\") "
+             "VALUES ('P1', 'B2', 1, 12)");
+    insertRow("tabGroups", groupRow({{"Group ID", 15}, {"Boiler ID", QStringLiteral("B2")}}));
+    for (int n : {21, 22})
+        insertRow("tabMeasures", measure(n, 6.0, 100.0, 1800, 0.5));
+    gDB.exec("UPDATE tabMeasures SET \"Group ID\" = 15 WHERE \"param:250\" > 20");
+    QStringList calls;
+    MeasuresHooks &hooks = measuresHooks();
+    hooks.printMeasures = [&](frmMeasures &) { calls << "print"; };
+    hooks.showGraph = [&](frmMeasures &) { calls << "chart"; };
+    frmMeasures &w = open();
+    const QLabel *header = w.findChild<QLabel *>("lblMeas");
+    w.toggleChartMark(4);
+    w.setRowsPerFillStep(1);
+    const QString before = header->text();
+    const QStringList firstTexts = gridTexts(w.measuresGrid(), 11);
+
+    // What the user does while the window fills: another fuel, then another
+    // analysis chosen in the selector.
+    const std::function<void()> changes[] = {
+        [&] { w.findChild<QComboBox *>("cbofuels")->setCurrentIndex(1); },
+        [&] {
+            handOver(15, "P1", "B2");
+            notices().analysisChosen.notify(15);
+        },
+    };
+    for (const auto &change : changes) {
+        const QString shown = header->text();
+        const QString caption = w.measuresGrid()->caption(11);
+        const QStringList texts = gridTexts(w.measuresGrid(), 11);
+        change();
+        ASSERT_TRUE(w.isFilling());
+        bool seenProgress = false;
+        while (w.isFilling()) {
+            // Until the fill is over, the header, the captions and the
+            // values are those of the last fill, and nothing reads them.
+            EXPECT_EQ(header->text(), shown);
+            EXPECT_EQ(w.measuresGrid()->caption(11), caption);
+            EXPECT_EQ(gridTexts(w.measuresGrid(), 11), texts);
+            for (const char *key : {"Print", "ShowGraph", "MakeAverage", "ExportMeasures"})
+                EXPECT_FALSE(w.button(key)->isEnabled()) << key;
+            for (const char *key : {"PrintMeasures", "PrintSelected"})
+                EXPECT_FALSE(w.menuEntry(key)->isEnabled()) << key;
+            w.buttonClick("Print");
+            w.buttonClick("ShowGraph");
+            w.buttonClick("ExportMeasures");
+            w.menuClick("AvgAllMeas");
+            EXPECT_EQ(gridTexts(w.measuresGrid(), 11).last(), "");
+            seenProgress = seenProgress || w.progressWindow();
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(seenProgress);
+        EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString();
+        EXPECT_TRUE(dialogs.fileRequests().isEmpty());
+        EXPECT_NE(header->text(), shown);
+        EXPECT_TRUE(w.button("Print")->isEnabled());
+        EXPECT_TRUE(w.button("ExportMeasures")->isEnabled());
+    }
+    EXPECT_NE(gridTexts(w.measuresGrid(), 11), firstTexts);
+    EXPECT_EQ(header->text(), "Client : P1    Boiler ID : B2    Fuel : Fuel 1");
+    EXPECT_EQ(w.headerText(), header->text());
+    EXPECT_NE(header->text(), before);
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 1), (QStringList{"21", "22", ""}));
+    w.buttonClick("Print");
+    EXPECT_EQ(calls, QStringList{"print"});
 }
 
 TEST_F(MeasuresWindow, ANoticeReloadsTheWindowOnlyWhileItIsShown)
