@@ -9,6 +9,7 @@
 #include "evaluation/calculator.h"
 #include "evaluation/sheetcolumns.h"
 #include "evaluation/units.h"
+#include "platform/error.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,7 +243,17 @@ public:
     void compute(const MeasuresSheet &sheet, int row) override
     {
         const QVector<int> rows = blockOf(sheet, row);
-        const QVector<DataRow> data = read(sheet, rows);
+        QVector<DataRow> data;
+        try {
+            data = read(sheet, rows);
+        } catch (const platform::Error &) {
+            // The rows are shown without their values, and the failure is
+            // kept for the window to show; they are not read again.
+            if (sheet.readFailure.Number == 0)
+                sheet.readFailure =
+                    GetErrorInfo(std::current_exception(), QStringLiteral("Private Sub calcgridvaluesmeas()"));
+            data = QVector<DataRow>(rows.size());
+        }
         for (int i = 0; i < rows.size(); ++i)
             computeMeasure(*calc_, sheet, rows.at(i), data.at(i), nullptr);
     }

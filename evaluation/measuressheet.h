@@ -157,6 +157,10 @@ public:
     bool stopped = false;
     // Measures whose stack flow could not be computed (their emission cells
     // show "Calc. Error"); the window may report the first.
+    // A sheet filled on demand whose measures could not be read when they
+    // were asked for (the first such failure): those measures show no
+    // values.
+    mutable ErrRecord readFailure;
     // In a sheet filled on demand, of the rows computed so far.
     mutable int flowFailures = 0;
     mutable qint64 firstFlowFailure = 0; // its measure number

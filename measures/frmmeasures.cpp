@@ -68,6 +68,9 @@ frmMeasures::frmMeasures(QWidget *parent)
 
     measuresModel_->setSheet(sheet_.get());
     groupsModel_->setSheet(sheet_.get());
+    // Measures that could not be read when the grid asked for them: said
+    // once, when the window thread is back in its event loop.
+    measuresModel_->measureComputed = [this] { reportReadFailure(); };
     subscribe();
     Windows::track(this);
     updateCommands();
@@ -83,6 +86,10 @@ frmMeasures::~frmMeasures()
         try {
             savegridsettings(this, 0);
         } catch (...) {
+            // Nothing may leave a destructor: the failure is kept in the
+            // error record.
+            gErr = GetErrorInfo(std::current_exception(),
+                                QStringLiteral("Private Sub Form_Unload(Cancel As Integer)"));
         }
     }
     for (DataGrid *g : {GrdMeasures_, GrdGroupsX_, GrdGroupsIta_})
@@ -324,9 +331,26 @@ void frmMeasures::closeEvent(QCloseEvent *event)
         try {
             savegridsettings(this, 0);
         } catch (...) {
+            gErr = GetErrorInfo(std::current_exception(),
+                                QStringLiteral("Private Sub Form_Unload(Cancel As Integer)"));
+            sendErrorMessagge(QString());
         }
     }
     QWidget::closeEvent(event);
+}
+
+void frmMeasures::reportReadFailure()
+{
+    if (sheet_->readFailure.Number == 0 || readFailureShown_)
+        return;
+    readFailureShown_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, failure = sheet_->readFailure] {
+            gErr = failure;
+            sendErrorMessagge(QString());
+        },
+        Qt::QueuedConnection);
 }
 
 void frmMeasures::saveLayout()

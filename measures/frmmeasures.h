@@ -141,6 +141,9 @@ private:
     void enableMeasuresToolbar(bool enabled);
     void updateGraphMenu();
     void updateCommands();
+    // Measures that could not be read when they were asked for: said once
+    // per sheet, when the window thread is back in its event loop.
+    void reportReadFailure();
 
     // Lists and fields.
     void loadFuelsCombo(const QVector<DataRow> &fuels);
@@ -204,5 +207,6 @@ private:
     bool loaded_ = false;
     bool busy_ = true;          // lists and fields set by the program
     bool applyingLayout_ = false;
+    bool readFailureShown_ = false; // of the sheet on screen
     int pointerColumn_ = -1;    // the measures grid's column last clicked
 };

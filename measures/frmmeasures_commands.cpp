@@ -11,6 +11,7 @@
 #include "measures/measureshooks.h"
 #include "measures/sheetmodel.h"
 #include "platform/dialogs.h"
+#include "platform/error.h"
 #include "ui/datagrid.h"
 #include "ui/frmMDI.h"
 #include "ui/gridlayout.h"
@@ -96,6 +97,7 @@ void frmMeasures::buttonClick(const QString &key)
     } catch (...) {
         report("Private Sub Toolbar_ButtonClick(ByVal Button As MSComctlLib.Button)");
     }
+    reportReadFailure();
 }
 
 void frmMeasures::menuClick(const QString &key)
@@ -117,6 +119,7 @@ void frmMeasures::menuClick(const QString &key)
     } catch (...) {
         report("Private Sub Toolbar_ButtonMenuClick(ByVal ButtonMenu As MSComctlLib.ButtonMenu)");
     }
+    reportReadFailure();
 }
 
 QVector<int> frmMeasures::selectedRows() const
@@ -206,7 +209,7 @@ void frmMeasures::deleteSelectedMeasures()
                                     "\"Group ID\" = ?"),
                      {number, groupId});
         transaction.commit();
-    } catch (...) {
+    } catch (const platform::Error &) {
         report("Private Sub GrdMeasures_BeforeDelete(Cancel As Integer)");
         return;
     }

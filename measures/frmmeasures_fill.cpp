@@ -76,10 +76,16 @@ void frmMeasures::runPending()
         return;
     fill_.stop();
     closeProgress();
-    if (what == Pending::Reload)
-        reload();
-    else if (haveSnapshot_)
-        startFill();
+    // The timer's tick: what a reload or a fill could not read is shown
+    // here, nothing leaves it.
+    try {
+        if (what == Pending::Reload)
+            reload();
+        else if (haveSnapshot_)
+            startFill();
+    } catch (...) {
+        report("Public Sub resync()");
+    }
     updateCommands();
 }
 
@@ -222,6 +228,7 @@ void frmMeasures::showSheet(std::unique_ptr<MeasuresSheet> next)
     sheet_ = std::move(next);
     measuresModel_->setSheet(sheet_.get());
     groupsModel_->setSheet(sheet_.get());
+    readFailureShown_ = false;
     old.reset();
     applyColumns(GrdMeasures_, sheet_->measureColumns);
     applyColumns(GrdGroupsX_, sheet_->groupXColumns);
@@ -232,7 +239,7 @@ void frmMeasures::showSheet(std::unique_ptr<MeasuresSheet> next)
         loadgridsettings(this, 0);
         loadgridsettings(this, 1);
         loadgridsettings(this, 2);
-    } catch (...) {
+    } catch (const platform::Error &) {
         applyingLayout_ = false;
         report("Public Sub resync()");
     }

@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QVector>
 
+#include <functional>
+
 // One array of the measures sheet as a table for the data grids: the
 // measures array (a row per measure and the spare averages row) or the
 // analysis array that the two analysis grids share. It hands out the texts
@@ -23,6 +25,9 @@ public:
     // must outlive the model's use of it or be replaced first.
     void setSheet(const MeasuresSheet *sheet);
     const MeasuresSheet *sheet() const { return sheet_; }
+
+    // Called after the grid's asking for a measure computed it.
+    std::function<void()> measureComputed;
 
     // The sheet's rows changed in place: one row's texts (the averages)...
     void rowTextsChanged(int row);
