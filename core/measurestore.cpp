@@ -52,11 +52,11 @@ StoredAnalysis MeasuresStore::loadWithoutMeasures(Database &db, qint64 groupId)
 
 QVector<qint64> MeasuresStore::measureNumbers(Database &db, qint64 groupId)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT \"param:250\" FROM tabMeasures WHERE "
-                                          "\"Group ID\" = ? ORDER BY \"param:250\""),
-                           {groupId});
+    // Through the engine's own interface: a large analysis has many.
+    PreparedStatement q(db, QStringLiteral("SELECT \"param:250\" FROM tabMeasures WHERE "
+                                           "\"Group ID\" = ? ORDER BY \"param:250\""));
     QVector<qint64> numbers;
-    while (q.next())
+    for (bool row = q.run({groupId}); row; row = q.next())
         numbers.append(q.value(0).toLongLong());
     return numbers;
 }

@@ -758,11 +758,23 @@ void emissionCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
 
 namespace {
 
-// The flow an emission cell rests on needs a fuel when CO2 is computed from O2.
-bool flowNeedsMissingFuel(const Ctx &c)
+// No measure can have the flow an emission cell rests on: it needs a fuel
+// when CO2 is computed from O2, and a stack with a section, a Pitot factor
+// and a water vapour share that can be (as the flow computes them).
+bool noFlowPossible(const Ctx &c)
 {
     const bool co2FromO2 = c.stack.co2Source != 0 && c.stack.co2Source != 2;
-    return co2FromO2 && !c.fuel.usable;
+    if (co2FromO2 && !c.fuel.usable)
+        return true;
+    const ChimneyData &st = c.stack;
+    if (!(st.kVel > 0.0f) || !(st.bws >= 0.0f && st.bws <= 100.0f))
+        return true;
+    const double metres = StackUnitMetres(c.units.umCamino);
+    const double section = st.shape == 0
+                               ? double(st.width) * metres * double(st.length) * metres
+                               : double(st.diameter) * metres / 2.0 * double(st.diameter) * metres
+                                     / 2.0 * 3.14;
+    return !(float(section) > 0.0f);
 }
 
 } // namespace
@@ -781,7 +793,7 @@ ColumnScan CellCalculator::columnScan(int column) const
         return scan;
     }
     const EmissionGas *e = p.kind == Kind::E ? EmissionGasOf(p.code) : nullptr;
-    if (!e || e->gas == 0 || flowNeedsMissingFuel(*d))
+    if (!e || e->gas == 0 || noFlowPossible(*d))
         return scan;
     // Decided by the measures with a stack flow; of those, a gas that is
     // installed and shows no column of its own hides it only where its cell
@@ -814,7 +826,7 @@ ColumnShow CellCalculator::columnShow(Row &row, int column) const
     }
     const EmissionGas *e = p.kind == Kind::E ? EmissionGasOf(p.code) : nullptr;
     if (e && e->gas != 0) {
-        if (flowNeedsMissingFuel(*d) || !flowValid(row))
+        if (noFlowPossible(*d) || !flowValid(row))
             return ColumnShow::Leave;
         if (s.gas(e->gas).code == valuecode::NotInstalled)
             return ColumnShow::HideNever;
@@ -826,7 +838,7 @@ ColumnShow CellCalculator::columnShow(Row &row, int column) const
 bool CellCalculator::emissionOnValidFlow(int column) const
 {
     return column >= 0 && column < d->columns && d->plans.at(column).kind == Kind::E
-           && EmissionGasOf(d->plans.at(column).code) && !flowNeedsMissingFuel(*d);
+           && EmissionGasOf(d->plans.at(column).code) && !noFlowPossible(*d);
 }
 
 bool CellCalculator::flowValid(Row &row) const

@@ -12,6 +12,7 @@
 #include "platform/error.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 quint8 BoilerAnalyserType(const DataRow &boiler)
@@ -102,6 +103,16 @@ const SheetRow &MeasuresSheet::measureRow(int row) const
     if (!measureRows.at(row).computed && source)
         source->compute(*this, row);
     return measureRows.at(row);
+}
+
+bool MeasuresSheet::hasOpenColumns() const
+{
+    return source && source->hasOpenColumns();
+}
+
+bool MeasuresSheet::settleColumns()
+{
+    return source && source->settle(*this);
 }
 
 void MeasuresSheet::computeMeasureRows() const
@@ -264,6 +275,46 @@ public:
         return read(sheet, {row}).first();
     }
 
+    // Columns that the first and the last measure leave, for settle(): the
+    // measures that may decide them are looked for then.
+    void leaveOpen(qint64 groupId, const QVector<int> &open, const MeasuresStore::Filter &deciding)
+    {
+        open_ = open;
+        deciding_ = deciding;
+        groupId_ = groupId;
+    }
+    bool hasOpenColumns() const override { return !open_.isEmpty(); }
+
+    bool settle(MeasuresSheet &sheet) override
+    {
+        if (open_.isEmpty())
+            return false;
+        const QVector<int> open = std::exchange(open_, {});
+        QVector<ColumnShow> decided(open.size(), ColumnShow::Leave);
+        int left = int(open.size());
+        MeasuresStore::findMeasure(db(), groupId_, deciding_, [&](const DataRow &data) {
+            CellCalculator::Row row = calc_->row(data, 0);
+            for (int i = 0; i < open.size(); ++i) {
+                if (decided.at(i) != ColumnShow::Leave)
+                    continue;
+                decided[i] = calc_->columnShow(row, open.at(i));
+                if (decided.at(i) != ColumnShow::Leave)
+                    --left;
+            }
+            return left == 0;
+        });
+        // The last measure that does not leave the column decides; a column
+        // that no measure shows or hides stays as it was made.
+        bool changed = false;
+        for (int i = 0; i < open.size(); ++i) {
+            SheetColumn &column = sheet.measureColumns[open.at(i)];
+            const bool visible = decided.at(i) != ColumnShow::HideNever;
+            changed = changed || column.visible != visible;
+            column.visible = visible;
+        }
+        return changed;
+    }
+
 private:
     static constexpr int kBlock = 64;
 
@@ -316,6 +367,8 @@ private:
     qint64 groupId_;
     std::shared_ptr<const CellCalculator> calc_;
     RowColumnsPtr columns_;
+    QVector<int> open_;
+    MeasuresStore::Filter deciding_;
 };
 
 } // namespace
@@ -532,24 +585,7 @@ void MeasuresSheetBuilder::State::decideColumns()
         open.append(column.index);
         deciding.anyOf.append({scan.filledFields, scan.codedField, scan.codedLow, scan.codedHigh});
     }
-    if (open.isEmpty())
-        return;
-    QVector<ColumnShow> decided(open.size(), ColumnShow::Leave);
-    int left = int(open.size());
-    MeasuresStore::findMeasure(onDemand->db(), groupId, deciding, [&](const DataRow &data) {
-        CellCalculator::Row row = measures->row(data, 0);
-        for (int i = 0; i < open.size(); ++i) {
-            if (decided.at(i) != ColumnShow::Leave)
-                continue;
-            decided[i] = measures->columnShow(row, open.at(i));
-            if (decided.at(i) != ColumnShow::Leave)
-                --left;
-        }
-        return left == 0;
-    });
-    // A column that no measure shows or hides stays as it was made.
-    for (int i = 0; i < open.size(); ++i)
-        sheet.measureColumns[open.at(i)].visible = decided.at(i) != ColumnShow::HideNever;
+    onDemand->leaveOpen(groupId, open, deciding);
 }
 
 int MeasuresSheetBuilder::measureCount() const
@@ -612,5 +648,7 @@ MeasuresSheet BuildMeasuresSheet(const SheetSetup &setup, const SheetProgress &p
 {
     MeasuresSheetBuilder builder(setup);
     builder.fill(builder.fillCount(), progress);
-    return builder.take();
+    MeasuresSheet sheet = builder.take();
+    sheet.settleColumns();
+    return sheet;
 }

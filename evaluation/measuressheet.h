@@ -130,6 +130,9 @@ public:
     // Computes the measure at `row` (not yet computed) and, while it is at
     // it, those around it.
     virtual void compute(const MeasuresSheet &sheet, int row) = 0;
+    // Columns the fill left open (MeasuresSheet::settleColumns).
+    virtual bool hasOpenColumns() const = 0;
+    virtual bool settle(MeasuresSheet &sheet) = 0;
 };
 
 class MeasuresSheet {
@@ -181,6 +184,14 @@ public:
     const SheetRow &measureRow(int row) const;
     // Computes every row not yet computed, in order.
     void computeMeasureRows() const;
+    // A fill on demand decides most columns as it begins, from the first and
+    // the last measure; a column that other measures may show or hide (a
+    // value a few measures hold, an error code a cell stored) waits for
+    // settleColumns(), which looks for those measures in the stored values,
+    // as a step of its own after the first screen. True when a column then
+    // changed. BuildMeasuresSheet settles the columns of the sheet it gives.
+    bool hasOpenColumns() const;
+    bool settleColumns();
 };
 
 // Progress of a measures fill: called before each measure with its row (1 to

@@ -118,7 +118,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Pending { None, Refill, Reload };
+    enum class Pending { None, Settle, Refill, Reload };
 
     void buildToolbar();
     void buildControls();
@@ -137,6 +137,7 @@ private:
     void fillFinished(MeasuresSheet &&sheet);
     void closeProgress();
     void showSheet(std::unique_ptr<MeasuresSheet> sheet);
+    void applySheetColumns();
     void applyColumns(DataGrid *grid, const QVector<SheetColumn> &columns);
     void enableMeasuresToolbar(bool enabled);
     void updateGraphMenu();

@@ -74,15 +74,24 @@ void frmMeasures::runPending()
     pending_ = Pending::None;
     if (what == Pending::None)
         return;
-    fill_.stop();
-    closeProgress();
+    if (what != Pending::Settle) {
+        fill_.stop();
+        closeProgress();
+    }
     // The timer's tick: what a reload or a fill could not read is shown
     // here, nothing leaves it.
     try {
-        if (what == Pending::Reload)
+        if (what == Pending::Reload) {
             reload();
-        else if (haveSnapshot_)
+        } else if (what == Pending::Settle) {
+            // The columns the fill left open, once its first screen is shown.
+            if (sheet_->settleColumns()) {
+                applySheetColumns();
+                updateGraphMenu();
+            }
+        } else if (haveSnapshot_) {
             startFill();
+        }
     } catch (...) {
         report("Public Sub resync()");
     }
@@ -230,6 +239,18 @@ void frmMeasures::showSheet(std::unique_ptr<MeasuresSheet> next)
     groupsModel_->setSheet(sheet_.get());
     readFailureShown_ = false;
     old.reset();
+    applySheetColumns();
+    // The header names the fuel the values on screen are computed with.
+    updateHeader();
+    enableMeasuresToolbar(sheet_->measureArrayRows() > 0);
+    updateGraphMenu();
+    if (sheet_->hasOpenColumns())
+        queue(Pending::Settle);
+}
+
+void frmMeasures::applySheetColumns()
+{
+    applyingLayout_ = true;
     applyColumns(GrdMeasures_, sheet_->measureColumns);
     applyColumns(GrdGroupsX_, sheet_->groupXColumns);
     applyColumns(GrdGroupsIta_, sheet_->groupItaColumns);
@@ -244,10 +265,6 @@ void frmMeasures::showSheet(std::unique_ptr<MeasuresSheet> next)
         report("Public Sub resync()");
     }
     applyingLayout_ = false;
-    // The header names the fuel the values on screen are computed with.
-    updateHeader();
-    enableMeasuresToolbar(sheet_->measureArrayRows() > 0);
-    updateGraphMenu();
 }
 
 void frmMeasures::updateGraphMenu()

@@ -469,19 +469,22 @@ TEST_F(MeasuresWindow, DuringAFillTheWindowShowsTheLastFillWholeAndItsCommandsWa
             notices().analysisChosen.notify(15);
         },
     };
+    // What the window shows: the header, a caption and its values.
+    auto onScreen = [&] {
+        return QStringList{header->text(), w.measuresGrid()->caption(11)}
+               + gridTexts(w.measuresGrid(), 11);
+    };
     for (const auto &change : changes) {
         const QString shown = header->text();
-        const QString caption = w.measuresGrid()->caption(11);
-        const QStringList texts = gridTexts(w.measuresGrid(), 11);
+        const QStringList last = onScreen();
+        QList<QStringList> seen;
         change();
         ASSERT_TRUE(w.isFilling());
         bool seenProgress = false;
         while (w.isFilling()) {
-            // Until the fill is over, the header, the captions and the
-            // values are those of the last fill, and nothing reads them.
-            EXPECT_EQ(header->text(), shown);
-            EXPECT_EQ(w.measuresGrid()->caption(11), caption);
-            EXPECT_EQ(gridTexts(w.measuresGrid(), 11), texts);
+            // The header, the captions and the values change together, and
+            // nothing reads them until the fill is over.
+            seen << onScreen();
             for (const char *key : {"Print", "ShowGraph", "MakeAverage", "ExportMeasures"})
                 EXPECT_FALSE(w.button(key)->isEnabled()) << key;
             for (const char *key : {"PrintMeasures", "PrintSelected"})
@@ -495,6 +498,11 @@ TEST_F(MeasuresWindow, DuringAFillTheWindowShowsTheLastFillWholeAndItsCommandsWa
             QApplication::processEvents();
         }
         EXPECT_TRUE(seenProgress);
+        const QStringList next = onScreen();
+        EXPECT_NE(next, last);
+        for (const QStringList &s : seen)
+            EXPECT_TRUE(s == last || s == next) << s.join(" | ").toStdString();
+        EXPECT_EQ(seen.first(), last);
         EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString();
         EXPECT_TRUE(dialogs.fileRequests().isEmpty());
         EXPECT_NE(header->text(), shown);
