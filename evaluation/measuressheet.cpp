@@ -213,30 +213,36 @@ void splitAnalysisGrids(MeasuresSheet &sheet)
     }
 }
 
-// A computed measure: its cells, its date; a stack flow that could not be
-// computed is counted.
-CellCalculator::Row computeMeasure(const CellCalculator &calc, const MeasuresSheet &sheet,
-                                   int index, const DataRow &data, QVector<CellResult> *results)
+// A computed measure: its cells (each also handed to `each` with its
+// column) and, for a measure computed on demand, its date; a stack flow that
+// could not be computed is counted.
+template <typename Each>
+void computeMeasure(const CellCalculator &calc, const MeasuresSheet &sheet, int index,
+                    const DataRow &data, Each &&each)
 {
     SheetRow &out = sheet.measureRows[index];
     CellCalculator::Row row = calc.row(data, out.number);
     const int columns = int(sheet.measureColumns.size());
-    out.cells = QVector<SheetCell>(columns);
-    if (results)
-        results->resize(columns);
+    if (out.cells.size() != columns)
+        out.cells = QVector<SheetCell>(columns);
+    SheetCell *cells = out.cells.data();
     bool flowFailed = false;
     for (int c = 0; c < columns; ++c) {
         const CellResult cell = calc.cell(row, c);
-        out.cells[c] = cellOf(cell);
+        cells[c] = cellOf(cell);
         flowFailed = flowFailed || cell.flowFailed;
-        if (results)
-            (*results)[c] = cell;
+        each(c, cell);
     }
-    readMeasureDate(data.value(QStringLiteral("param:254")), out);
-    out.computed = true;
+    if (!out.computed) {
+        readMeasureDate(data.value(QStringLiteral("param:254")), out);
+        out.computed = true;
+    }
     if (flowFailed && (sheet.flowFailures++ == 0 || out.key < sheet.firstFlowFailure))
         sheet.firstFlowFailure = out.key;
-    return row;
+}
+
+void noEffect(int, const CellResult &)
+{
 }
 
 // The measures of a sheet filled on demand: read from Gas.mdb a block at a
@@ -266,7 +272,7 @@ public:
             data = QVector<DataRow>(rows.size());
         }
         for (int i = 0; i < rows.size(); ++i)
-            computeMeasure(*calc_, sheet, rows.at(i), data.at(i), nullptr);
+            computeMeasure(*calc_, sheet, rows.at(i), data.at(i), noEffect);
     }
 
     // The stored row of one measure (no row when it is no longer there).
@@ -386,7 +392,7 @@ struct MeasuresSheetBuilder::State {
 
     void fillGroups();
     void fillMeasure(int index);
-    void applyCells(int index, const QVector<CellResult> &cells);
+    void applyCell(int index, SheetColumn &column, const CellResult &cell);
     void decideColumns();
 };
 
@@ -511,27 +517,25 @@ void MeasuresSheetBuilder::State::fillMeasure(int index)
             onDemand->compute(sheet, index);
         return;
     }
-    QVector<CellResult> cells;
-    computeMeasure(*measures, sheet, index, setup.rows.measures.at(index), &cells);
-    applyCells(index, cells);
+    computeMeasure(*measures, sheet, index, setup.rows.measures.at(index),
+                   [this, index](int c, const CellResult &cell) {
+                       applyCell(index, sheet.measureColumns[c], cell);
+                   });
 }
 
 // What the cells of a measure do to the columns: each shows, hides or
 // leaves its column; the headings follow the first measure.
-void MeasuresSheetBuilder::State::applyCells(int index, const QVector<CellResult> &cells)
+void MeasuresSheetBuilder::State::applyCell(int index, SheetColumn &column, const CellResult &cell)
 {
-    for (SheetColumn &column : sheet.measureColumns) {
-        const CellResult &cell = cells.at(column.index);
-        applyShow(column, cell.column);
-        if (index == 0) {
-            const QString base = IsAuxInputCode(column.code)
-                                     ? baseCaptions.at(column.index)
-                                     : ParamNameOf(column.code, setup.measureParams);
-            column.caption = headingOf(base, cell, refText);
-            column.referred = column.referred || cell.referred;
-        }
-        column.emission = column.emission || cell.emission;
+    applyShow(column, cell.column);
+    if (index == 0) {
+        const QString base = IsAuxInputCode(column.code)
+                                 ? baseCaptions.at(column.index)
+                                 : ParamNameOf(column.code, setup.measureParams);
+        column.caption = headingOf(base, cell, refText);
+        column.referred = column.referred || cell.referred;
     }
+    column.emission = column.emission || cell.emission;
 }
 
 // The columns of a sheet filled on demand, as a fill of every measure in
@@ -546,13 +550,18 @@ void MeasuresSheetBuilder::State::applyCells(int index, const QVector<CellResult
 void MeasuresSheetBuilder::State::decideColumns()
 {
     const int count = int(sheet.measureRows.size()) - 1;
-    QVector<CellResult> cells;
-    computeMeasure(*measures, sheet, 0, onDemand->rowOf(sheet, 0), &cells);
-    applyCells(0, cells);
-    if (count > 1) {
-        computeMeasure(*measures, sheet, count - 1, onDemand->rowOf(sheet, count - 1), &cells);
-        applyCells(count - 1, cells);
-    }
+    // What the last measure computed did to each column.
+    QVector<ColumnShow> lastShow(sheet.measureColumns.size(), ColumnShow::Leave);
+    auto apply = [&](int index) {
+        return [this, index, &lastShow](int c, const CellResult &cell) {
+            applyCell(index, sheet.measureColumns[c], cell);
+            lastShow[c] = cell.column;
+        };
+    };
+    computeMeasure(*measures, sheet, 0, onDemand->rowOf(sheet, 0), apply(0));
+    if (count > 1)
+        computeMeasure(*measures, sheet, count - 1, onDemand->rowOf(sheet, count - 1),
+                       apply(count - 1));
     if (count <= 2)
         return;
     const qint64 groupId = sheet.groupRows.first().key;
@@ -580,7 +589,7 @@ void MeasuresSheetBuilder::State::decideColumns()
         if (!column.emission && measures->emissionOnValidFlow(column.index))
             column.emission = anyValidFlow();
         const ColumnScan scan = measures->columnScan(column.index);
-        if (!scan.needed || cells.at(column.index).column != ColumnShow::Leave)
+        if (!scan.needed || lastShow.at(column.index) != ColumnShow::Leave)
             continue;
         open.append(column.index);
         deciding.anyOf.append({scan.filledFields, scan.codedField, scan.codedLow, scan.codedHigh});
