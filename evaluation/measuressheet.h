@@ -33,13 +33,17 @@ class AnalysisSnapshot;
 // analysis's "Group ID") so that a deleted measure is found by its key.
 //
 // The window's use:
-//   reload:  rows = the measures store's rows of the chosen analysis;
-//            type = BoilerAnalyserType(rows.boiler); load the parameter
-//            tables of type's family; options.fuel = BoilerFuelNumber(...);
-//            sheet = BuildMeasuresSheet(setup, progress). A sheet with a
-//            failure replaces nothing: show the failure, keep the old one.
-//   unit, fuel or reference oxygen changed: build again from the same rows
-//            with the new options (the rows are a snapshot taken at reload).
+//   reload:  setup = ReadSheetSetup(group, options, true): the analysis, its
+//            boiler, the fuels and the numbers of its measures, on a
+//            snapshot of Gas.mdb, the parameter tables of the boiler's
+//            family, the boiler's fuel; setup.firstRows = a screen or more;
+//            fill it in steps (MeasuresSheetBuilder), then settleColumns()
+//            in a step of its own. A sheet with a failure replaces nothing:
+//            show the failure, keep the old one. The grid and the commands
+//            read the measures through measureRow()/measureText(), which
+//            compute a measure the first time it is read.
+//   unit, fuel or reference oxygen changed: build again from the same
+//            setup with the new options (the same snapshot).
 //   translation: reload the tables (their names), build again.
 //   delete:  sheet.removeMeasure(number) after the database row is gone.
 //   averages, CSV, chart: evaluation/sheetaverages.h, measurescsv.h,
