@@ -59,6 +59,9 @@ frmMeasures::frmMeasures(QWidget *parent)
     fill_.started = [this](int count) { fillStarted(count); };
     fill_.progress = [this](int done, int count) { fillProgress(done, count); };
     fill_.finished = [this](MeasuresSheet &&sheet) { fillFinished(std::move(sheet)); };
+    rowsTimer_.setSingleShot(true);
+    rowsTimer_.setInterval(0);
+    connect(&rowsTimer_, &QTimer::timeout, this, &frmMeasures::computeRowsStep);
     pendingTimer_.setSingleShot(true);
     pendingTimer_.setInterval(0);
     connect(&pendingTimer_, &QTimer::timeout, this, &frmMeasures::runPending);
@@ -321,8 +324,10 @@ void frmMeasures::load()
 
 void frmMeasures::closeEvent(QCloseEvent *event)
 {
-    // A fill in progress ends here.
+    // A fill in progress ends here, and a command waiting for it.
     fill_.stop();
+    rowsTimer_.stop();
+    rowsCommand_.clear();
     pendingTimer_.stop();
     pending_ = Pending::None;
     closeProgress();

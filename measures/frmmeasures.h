@@ -102,7 +102,8 @@ public:
     void toolbarToggleChartMark();
 
     // ---- fills -----------------------------------------------------------------
-    // A reload or a fill is queued or running.
+    // A reload or a fill is queued or running, or the measures a command
+    // reads are being computed.
     bool isFilling() const;
     // Runs what is queued and the fill to its end at once.
     void finishFill();
@@ -133,6 +134,11 @@ private:
     void showNoAnalysis();
     void startFill();
     void fillStarted(int count);
+    // A command that reads every measure: those not computed yet are
+    // computed first, in steps with the progress window; the command runs
+    // once they are. False when they already are.
+    bool computeRowsFirst(const QString &key, bool menu);
+    void computeRowsStep();
     void fillProgress(int done, int count);
     void fillFinished(MeasuresSheet &&sheet);
     void closeProgress();
@@ -200,6 +206,10 @@ private:
     NextView nextView_;
 
     SheetFill fill_;
+    QTimer rowsTimer_;
+    QString rowsCommand_; // the command waiting for the measures
+    bool rowsCommandIsMenu_ = false;
+    int rowsNext_ = 0;
     QTimer pendingTimer_;
     QTimer layoutTimer_;
     Pending pending_ = Pending::None;

@@ -50,6 +50,16 @@ QAction *frmMeasures::menuEntry(const QString &key) const
 
 namespace {
 
+// The commands that read every measure: those not yet computed are
+// computed first.
+bool readsEveryMeasure(const QString &key)
+{
+    static const QStringList keys{QStringLiteral("Print"), QStringLiteral("ShowGraph"),
+                                  QStringLiteral("ExportMeasures"), QStringLiteral("AvgAllMeas"),
+                                  QStringLiteral("PrintMeasures")};
+    return keys.contains(key);
+}
+
 // The commands that read the values on screen: they wait for a fill.
 bool readsValues(const QString &key)
 {
@@ -67,6 +77,11 @@ void frmMeasures::buttonClick(const QString &key)
 {
     const MeasuresHooks &hooks = measuresHooks();
     if (isFilling() && readsValues(key))
+        return;
+    // (A chart without marked columns only says so.)
+    const bool nothingToChart =
+        key == QLatin1String("ShowGraph") && CountMarkedColumns(GrdMeasures_) == 0;
+    if (readsEveryMeasure(key) && !nothingToChart && computeRowsFirst(key, false))
         return;
     try {
         if (key == QLatin1String("Print")) {
@@ -104,6 +119,8 @@ void frmMeasures::menuClick(const QString &key)
 {
     const MeasuresHooks &hooks = measuresHooks();
     if (isFilling() && readsValues(key))
+        return;
+    if (readsEveryMeasure(key) && computeRowsFirst(key, true))
         return;
     try {
         if (key == QLatin1String("AvgAllMeas"))

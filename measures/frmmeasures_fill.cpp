@@ -17,8 +17,11 @@
 #include "ui/gridlayout.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
+
+#include <utility>
 
 namespace {
 
@@ -42,7 +45,7 @@ void frmMeasures::resync()
 
 bool frmMeasures::isFilling() const
 {
-    return pending_ != Pending::None || fill_.running();
+    return pending_ != Pending::None || fill_.running() || !rowsCommand_.isEmpty();
 }
 
 void frmMeasures::finishFill()
@@ -76,6 +79,10 @@ void frmMeasures::runPending()
         return;
     if (what != Pending::Settle) {
         fill_.stop();
+        // A command waiting for the measures of the sheet that goes is
+        // dropped with it.
+        rowsTimer_.stop();
+        rowsCommand_.clear();
         closeProgress();
     }
     // The timer's tick: what a reload or a fill could not read is shown
@@ -192,6 +199,49 @@ void frmMeasures::fillStarted(int count)
     const QRect area = rect();
     progress_->move(mapToGlobal(area.center()) - progress_->rect().center());
     progress_->show();
+}
+
+bool frmMeasures::computeRowsFirst(const QString &key, bool menu)
+{
+    int first = 0;
+    while (first < sheet_->measureArrayRows() && sheet_->measureRows.at(first).computed)
+        ++first;
+    if (first >= sheet_->measureArrayRows())
+        return false;
+    rowsCommand_ = key;
+    rowsCommandIsMenu_ = menu;
+    rowsNext_ = first;
+    fillStarted(sheet_->measureArrayRows());
+    progress_->Setvalue(first);
+    updateCommands();
+    rowsTimer_.start();
+    return true;
+}
+
+// A step computes measures for a short while and goes back to the event
+// loop, as a fill does.
+void frmMeasures::computeRowsStep()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const int rows = sheet_->measureArrayRows();
+    while (rowsNext_ < rows && clock.nsecsElapsed() < 20 * 1000 * 1000) {
+        sheet_->measureRow(rowsNext_);
+        ++rowsNext_;
+    }
+    if (progress_)
+        progress_->Setvalue(rowsNext_);
+    if (rowsNext_ < rows) {
+        rowsTimer_.start();
+        return;
+    }
+    closeProgress();
+    const QString key = std::exchange(rowsCommand_, QString());
+    updateCommands();
+    if (rowsCommandIsMenu_)
+        menuClick(key);
+    else
+        buttonClick(key);
 }
 
 void frmMeasures::fillProgress(int done, int)
