@@ -367,6 +367,19 @@ bool PreparedStatement::run()
     return false;
 }
 
+bool PreparedStatement::next()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE) {
+        const int code = sqlite3_reset(stmt_);
+        fail(code != SQLITE_OK ? code : rc);
+    }
+    sqlite3_reset(stmt_);
+    return false;
+}
+
 QVariant PreparedStatement::value(int column) const
 {
     switch (sqlite3_column_type(stmt_, column)) {

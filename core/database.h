@@ -107,6 +107,9 @@ public:
     void bindNull(int i);
     void clearBindings();
     bool run();
+    // Steps on to the next row of a run that gave rows; false once there is
+    // none left (the run is then over).
+    bool next();
     // A column of the row the last run gave.
     QVariant value(int column) const;
     // Ends a run that gave a row, so that the statement holds nothing of

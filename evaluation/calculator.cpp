@@ -756,6 +756,102 @@ void emissionCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
 
 } // namespace
 
+namespace {
+
+// No measure can have the flow an emission cell rests on: it needs a fuel
+// when CO2 is computed from O2, and a stack with a section, a Pitot factor
+// and a water vapour share that can be (as the flow computes them).
+bool noFlowPossible(const Ctx &c)
+{
+    const bool co2FromO2 = c.stack.co2Source != 0 && c.stack.co2Source != 2;
+    if (co2FromO2 && !c.fuel.usable)
+        return true;
+    const ChimneyData &st = c.stack;
+    if (!(st.kVel > 0.0f) || !(st.bws >= 0.0f && st.bws <= 100.0f))
+        return true;
+    const double metres = StackUnitMetres(c.units.umCamino);
+    const double section = st.shape == 0
+                               ? double(st.width) * metres * double(st.length) * metres
+                               : double(st.diameter) * metres / 2.0 * double(st.diameter) * metres
+                                     / 2.0 * 3.14;
+    return !(float(section) > 0.0f);
+}
+
+} // namespace
+
+ColumnScan CellCalculator::columnScan(int column) const
+{
+    ColumnScan scan;
+    if (column < 0 || column >= d->columns)
+        return scan;
+    const Plan &p = d->plans.at(column);
+    if (p.kind == Kind::D && (p.sub == SubKind::S || p.sub == SubKind::A)
+        && !recordsSpeedAndAuxValues(d->analyserType)) {
+        // Hidden by the measures that hold the value.
+        scan.needed = true;
+        scan.filledFields << QStringLiteral("param:%1").arg(p.code);
+        return scan;
+    }
+    const EmissionGas *e = p.kind == Kind::E ? EmissionGasOf(p.code) : nullptr;
+    if (!e || e->gas == 0 || noFlowPossible(*d))
+        return scan;
+    // Decided by the measures with a stack flow; of those, a gas that is
+    // installed and shows no column of its own hides it only where its cell
+    // stored an error code (not installed).
+    scan.needed = true;
+    scan.filledFields = flowFields();
+    const int cell = d->cellOfGas[e->gas];
+    if (cell != 0 && !e->showColumn) {
+        scan.codedField = QStringLiteral("Gas %1").arg(cell);
+        const quint32 bits[2] = {0x6F800000u, 0x6F80FFFFu};
+        float f[2];
+        std::memcpy(f, bits, sizeof f);
+        scan.codedLow = double(f[0]);
+        scan.codedHigh = double(f[1]);
+    }
+    return scan;
+}
+
+ColumnShow CellCalculator::columnShow(Row &row, int column) const
+{
+    if (column < 0 || column >= d->columns)
+        return ColumnShow::Leave;
+    const Plan &p = d->plans.at(column);
+    State &s = *row.s;
+    if (p.kind == Kind::D && (p.sub == SubKind::S || p.sub == SubKind::A)) {
+        if (!DecodeStoredFloat(s.field(p.code)).stored)
+            return ColumnShow::Leave;
+        return recordsSpeedAndAuxValues(d->analyserType) ? ColumnShow::Show
+                                                          : ColumnShow::HideNever;
+    }
+    const EmissionGas *e = p.kind == Kind::E ? EmissionGasOf(p.code) : nullptr;
+    if (e && e->gas != 0) {
+        if (noFlowPossible(*d) || !flowValid(row))
+            return ColumnShow::Leave;
+        if (s.gas(e->gas).code == valuecode::NotInstalled)
+            return ColumnShow::HideNever;
+        return e->showColumn ? ColumnShow::Show : ColumnShow::Leave;
+    }
+    return cell(row, column).column;
+}
+
+bool CellCalculator::emissionOnValidFlow(int column) const
+{
+    return column >= 0 && column < d->columns && d->plans.at(column).kind == Kind::E
+           && EmissionGasOf(d->plans.at(column).code) && !noFlowPossible(*d);
+}
+
+bool CellCalculator::flowValid(Row &row) const
+{
+    const FlowResult &flow = row.s->normalFlow();
+    return flow.code == valuecode::Valid && flow.value.has_value();
+}
+
+QStringList CellCalculator::flowFields()
+{
+    return {QStringLiteral("param:60"), QStringLiteral("param:80")};
+}
+
 CellResult CellCalculator::cell(Row &row, int column) const
 {
     return cell(row, column, codeOf(column));

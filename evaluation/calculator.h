@@ -11,6 +11,7 @@
 #include "analyser/kelvragen.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -85,6 +86,19 @@ enum class ColumnShow {
     HideNever, // hide it and tag it "NEVER": the value can never exist here
 };
 
+// The measures that may decide a column (show it or hide it, rather than
+// leave it) besides the first and the last: none when those two decide it
+// as every measure would; else those that hold a value in each of the
+// filled fields and, when a coded field is named, an analyser error code in
+// it (a stored value between codedLow and codedHigh).
+struct ColumnScan {
+    bool needed = false;
+    QStringList filledFields;
+    QString codedField;
+    double codedLow = 0;
+    double codedHigh = 0;
+};
+
 struct CalcSetup {
     RowMode mode = RowMode::Measure;
     // The columns: the table's entries in order (a trailing spare entry,
@@ -143,6 +157,18 @@ public:
     // A cell whose code is given apart from its column: the code's first
     // entry decides the kind, the column's entry the reference selector.
     CellResult cell(Row &row, int column, quint8 code) const;
+
+    // What the grid needs to know of a column without computing its cells
+    // in every row: the measures that may decide it, what a row's cell does
+    // to it (its `column`, without its text), and whether a computable
+    // stack flow gives its cells the emission mark.
+    ColumnScan columnScan(int column) const;
+    ColumnShow columnShow(Row &row, int column) const;
+    bool emissionOnValidFlow(int column) const;
+    // Whether the stack flow of a row can be computed, and the fields a row
+    // needs for it (a row without a value in one of them has none).
+    bool flowValid(Row &row) const;
+    static QStringList flowFields();
 
     // How many cells every calculator of the process has computed so far:
     // what a window's scrolling or painting must not add to.

@@ -6,6 +6,8 @@
 
 #include <QSaveFile>
 
+#include <functional>
+
 namespace {
 
 const QString kSeparator = QStringLiteral(";");
@@ -40,8 +42,12 @@ QString printedNumber(double value)
     return (value < 0 ? QString() : QStringLiteral(" ")) + GeneralText(value) + QStringLiteral(" ");
 }
 
-void writeBlock(QString &out, const QVector<SheetColumn> &columns, const QVector<SheetRow> &rows,
-                const QVector<bool> &visible)
+// The rows of a block: how many, and each in turn (a measure not yet
+// computed is computed as it is written).
+using RowAt = std::function<const SheetRow &(int row)>;
+
+void writeBlock(QString &out, const QVector<SheetColumn> &columns, int rowCount,
+                const RowAt &rowAt, const QVector<bool> &visible)
 {
     QVector<int> shown;
     for (const SheetColumn &c : columns)
@@ -50,7 +56,8 @@ void writeBlock(QString &out, const QVector<SheetColumn> &columns, const QVector
     for (int i : shown)
         out += quoted(columns.at(i).caption) + kSeparator;
     out += kLineEnd + kLineEnd;
-    for (const SheetRow &row : rows) {
+    for (int r = 0; r < rowCount; ++r) {
+        const SheetRow &row = rowAt(r);
         for (int i : shown)
             out += field(i < row.cells.size() ? row.cells.at(i).text : QString()) + kSeparator;
         out += kLineEnd;
@@ -83,8 +90,12 @@ QString MeasuresCsvText(const MeasuresSheet &sheet, const MeasuresCsvView &view)
     for (int i = 0; i < 2; ++i)
         out += label(view.refO2Label[i]) + kSeparator + printedNumber(view.refO2[i]) + kLineEnd;
     out += kLineEnd;
-    writeBlock(out, sheet.groupXColumns, sheet.groupRows, view.groupXVisible);
-    writeBlock(out, sheet.measureColumns, sheet.measureRows, view.measuresVisible);
+    writeBlock(out, sheet.groupXColumns, int(sheet.groupRows.size()),
+               [&sheet](int r) -> const SheetRow & { return sheet.groupRows.at(r); },
+               view.groupXVisible);
+    writeBlock(out, sheet.measureColumns, sheet.measureArrayRows(),
+               [&sheet](int r) -> const SheetRow & { return sheet.measureRow(r); },
+               view.measuresVisible);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "analyser/models.h"
 #include "evaluation/measuressheet.h"
 
+#include "core/database.h"
 #include "core/instrument.h"
 #include "core/measurestore.h"
 #include "core/params.h"
@@ -8,7 +9,10 @@
 #include "evaluation/calculator.h"
 #include "evaluation/sheetcolumns.h"
 #include "evaluation/units.h"
+#include "platform/error.h"
 
+#include <algorithm>
+#include <utility>
 #include <cmath>
 
 quint8 BoilerAnalyserType(const DataRow &boiler)
@@ -30,12 +34,19 @@ qint16 BoilerFuelNumber(const DataRow &boiler)
     return qint16(fuel);
 }
 
-SheetSetup ReadSheetSetup(qint64 groupId, const UnitOptions &units)
+SheetSetup ReadSheetSetup(qint64 groupId, const UnitOptions &units, bool onDemand)
 {
-    const StoredAnalysis stored = MeasuresStore::load(groupId);
     SheetSetup setup;
+    if (onDemand)
+        setup.snapshot = AnalysisSnapshot::open();
+    const StoredAnalysis stored =
+        setup.snapshot ? MeasuresStore::loadWithoutMeasures(setup.snapshot->db(), groupId)
+                       : MeasuresStore::load(groupId);
     setup.rows.group = stored.group;
     setup.rows.measures = stored.measures;
+    setup.readOnDemand = setup.snapshot != nullptr;
+    if (setup.snapshot && stored.group.exists())
+        setup.measureNumbers = MeasuresStore::measureNumbers(setup.snapshot->db(), groupId);
     setup.rows.boiler = stored.boiler;
     setup.rows.fuels = stored.fuels;
     setup.analyserType = BoilerAnalyserType(stored.boiler);
@@ -83,8 +94,34 @@ QString MeasuresSheet::measureText(int row, int column) const
 {
     if (row < 0 || row >= measureRows.size())
         return QString();
-    const QVector<SheetCell> &cells = measureRows.at(row).cells;
+    const QVector<SheetCell> &cells = measureRow(row).cells;
     return column >= 0 && column < cells.size() ? cells.at(column).text : QString();
+}
+
+const SheetRow &MeasuresSheet::measureRow(int row) const
+{
+    if (!measureRows.at(row).computed && source)
+        source->compute(*this, row);
+    return measureRows.at(row);
+}
+
+bool MeasuresSheet::hasOpenColumns() const
+{
+    return source && source->hasOpenColumns();
+}
+
+bool MeasuresSheet::settleColumns()
+{
+    return source && source->settle(*this);
+}
+
+void MeasuresSheet::computeMeasureRows() const
+{
+    if (!source)
+        return;
+    for (int r = 0; r < measureRows.size(); ++r)
+        if (!measureRows.at(r).computed)
+            source->compute(*this, r);
 }
 
 namespace {
@@ -165,19 +202,198 @@ CalcSetup calcSetupOf(const SheetSetup &s, RowMode mode, const ParamTable &table
     return calc;
 }
 
+// The two analysis grids share one array and split its columns.
+void splitAnalysisGrids(MeasuresSheet &sheet)
+{
+    for (int c = 0; c < sheet.groupXColumns.size(); ++c) {
+        const bool ita = IsChecksGridCode(sheet.groupXColumns.at(c).code);
+        SheetColumn &hidden = ita ? sheet.groupXColumns[c] : sheet.groupItaColumns[c];
+        hidden.never = true;
+        hidden.visible = false;
+    }
+}
+
+// A computed measure: its cells (each also handed to `each` with its
+// column) and, for a measure computed on demand, its date; a stack flow that
+// could not be computed is counted.
+template <typename Each>
+void computeMeasure(const CellCalculator &calc, const MeasuresSheet &sheet, int index,
+                    const DataRow &data, Each &&each)
+{
+    SheetRow &out = sheet.measureRows[index];
+    CellCalculator::Row row = calc.row(data, out.number);
+    const int columns = int(sheet.measureColumns.size());
+    if (out.cells.size() != columns)
+        out.cells = QVector<SheetCell>(columns);
+    SheetCell *cells = out.cells.data();
+    bool flowFailed = false;
+    for (int c = 0; c < columns; ++c) {
+        const CellResult cell = calc.cell(row, c);
+        cells[c] = cellOf(cell);
+        flowFailed = flowFailed || cell.flowFailed;
+        each(c, cell);
+    }
+    if (!out.computed) {
+        readMeasureDate(data.value(QStringLiteral("param:254")), out);
+        out.computed = true;
+    }
+    if (flowFailed && (sheet.flowFailures++ == 0 || out.key < sheet.firstFlowFailure))
+        sheet.firstFlowFailure = out.key;
+}
+
+void noEffect(int, const CellResult &)
+{
+}
+
+// The measures of a sheet filled on demand: read from Gas.mdb a block at a
+// time (the block of the row asked for), each computed once.
+class OnDemandRows : public SheetRowSource {
+public:
+    OnDemandRows(std::shared_ptr<AnalysisSnapshot> snapshot, qint64 groupId,
+                 std::shared_ptr<const CellCalculator> calc)
+        : snapshot_(std::move(snapshot)), groupId_(groupId), calc_(std::move(calc))
+    {
+    }
+
+    Database &db() { return snapshot_->db(); }
+
+    void compute(const MeasuresSheet &sheet, int row) override
+    {
+        const QVector<int> rows = blockOf(sheet, row);
+        QVector<DataRow> data;
+        try {
+            data = read(sheet, rows);
+        } catch (const platform::Error &) {
+            // The rows are shown without their values, and the failure is
+            // kept for the window to show; they are not read again.
+            if (sheet.readFailure.Number == 0)
+                sheet.readFailure =
+                    GetErrorInfo(std::current_exception(), QStringLiteral("Private Sub calcgridvaluesmeas()"));
+            data = QVector<DataRow>(rows.size());
+        }
+        for (int i = 0; i < rows.size(); ++i)
+            computeMeasure(*calc_, sheet, rows.at(i), data.at(i), noEffect);
+    }
+
+    // The stored row of one measure (no row when it is no longer there).
+    DataRow rowOf(const MeasuresSheet &sheet, int row)
+    {
+        return read(sheet, {row}).first();
+    }
+
+    // Columns that the first and the last measure leave, for settle(): the
+    // measures that may decide them are looked for then.
+    void leaveOpen(qint64 groupId, const QVector<int> &open, const MeasuresStore::Filter &deciding)
+    {
+        open_ = open;
+        deciding_ = deciding;
+        groupId_ = groupId;
+    }
+    bool hasOpenColumns() const override { return !open_.isEmpty(); }
+
+    bool settle(MeasuresSheet &sheet) override
+    {
+        if (open_.isEmpty())
+            return false;
+        const QVector<int> open = std::exchange(open_, {});
+        QVector<ColumnShow> decided(open.size(), ColumnShow::Leave);
+        int left = int(open.size());
+        MeasuresStore::findMeasure(db(), groupId_, deciding_, [&](const DataRow &data) {
+            CellCalculator::Row row = calc_->row(data, 0);
+            for (int i = 0; i < open.size(); ++i) {
+                if (decided.at(i) != ColumnShow::Leave)
+                    continue;
+                decided[i] = calc_->columnShow(row, open.at(i));
+                if (decided.at(i) != ColumnShow::Leave)
+                    --left;
+            }
+            return left == 0;
+        });
+        // The last measure that does not leave the column decides; a column
+        // that no measure shows or hides stays as it was made.
+        bool changed = false;
+        for (int i = 0; i < open.size(); ++i) {
+            SheetColumn &column = sheet.measureColumns[open.at(i)];
+            const bool visible = decided.at(i) != ColumnShow::HideNever;
+            changed = changed || column.visible != visible;
+            column.visible = visible;
+        }
+        return changed;
+    }
+
+private:
+    static constexpr int kBlock = 64;
+
+    // The rows not yet computed of the block of `row`.
+    static QVector<int> blockOf(const MeasuresSheet &sheet, int row)
+    {
+        const int first = row - row % kBlock;
+        const int end = std::min(first + kBlock, int(sheet.measureRows.size()));
+        QVector<int> rows;
+        for (int r = first; r < end; ++r) {
+            const SheetRow &m = sheet.measureRows.at(r);
+            if (!m.computed && !m.spare)
+                rows.append(r);
+        }
+        return rows;
+    }
+
+    // The stored rows of the given sheet rows (in measure-number order),
+    // every one with the same column set so that the calculator finds the
+    // fields of each in the same places.
+    QVector<DataRow> read(const MeasuresSheet &sheet, const QVector<int> &rows)
+    {
+        QVector<DataRow> out(rows.size());
+        if (rows.isEmpty())
+            return out;
+        const QVector<DataRow> stored =
+            MeasuresStore::measuresBetween(db(), groupId_, sheet.measureRows.at(rows.first()).key,
+                                           sheet.measureRows.at(rows.last()).key);
+        int at = 0;
+        for (int i = 0; i < rows.size(); ++i) {
+            const qint64 key = sheet.measureRows.at(rows.at(i)).key;
+            while (at < stored.size() && stored.at(at).value(QStringLiteral("param:250")).toLongLong() < key)
+                ++at;
+            if (at < stored.size() && stored.at(at).value(QStringLiteral("param:250")).toLongLong() == key)
+                out[i] = sameColumns(stored.at(at));
+        }
+        return out;
+    }
+
+    DataRow sameColumns(const DataRow &row)
+    {
+        if (!columns_)
+            columns_ = row.columns();
+        else if (row.columns() != columns_ && row.columns()->names() == columns_->names())
+            return DataRow(columns_, row.values());
+        return row;
+    }
+
+    std::shared_ptr<AnalysisSnapshot> snapshot_;
+    qint64 groupId_;
+    std::shared_ptr<const CellCalculator> calc_;
+    RowColumnsPtr columns_;
+    QVector<int> open_;
+    MeasuresStore::Filter deciding_;
+};
+
 } // namespace
 
 struct MeasuresSheetBuilder::State {
     SheetSetup setup;
     MeasuresSheet sheet;
-    std::unique_ptr<CellCalculator> measures;
+    std::shared_ptr<CellCalculator> measures;
+    std::shared_ptr<OnDemandRows> onDemand; // the rows are read on demand
     bool compute = false;
-    int next = 0; // measures done
+    int next = 0;      // measures done
+    int fillCount = 0; // measures the fill computes
     QString refText;
     QVector<QString> baseCaptions; // the measures grid's captions as made
 
     void fillGroups();
     void fillMeasure(int index);
+    void applyCell(int index, SheetColumn &column, const CellResult &cell);
+    void decideColumns();
 };
 
 MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
@@ -212,20 +428,28 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
     const int groupColumns = SheetColumnCount(setup.groupParams);
     sheet.groupXColumns = MakeSheetColumns(setup.groupParams, aux);
     sheet.groupItaColumns = sheet.groupXColumns;
-    for (int c = 0; c < groupColumns; ++c) {
-        // The two analysis grids share one array and split its columns.
-        const bool ita = IsChecksGridCode(sheet.groupXColumns.at(c).code);
-        SheetColumn &hidden = ita ? sheet.groupXColumns[c] : sheet.groupItaColumns[c];
-        hidden.never = true;
-        hidden.visible = false;
-    }
+    splitAnalysisGrids(sheet);
 
     const int measureColumns = int(sheet.measureColumns.size());
-    if (!rows.measures.isEmpty()) {
+    if (setup.readOnDemand && setup.snapshot && !setup.measureNumbers.isEmpty()) {
+        sheet.measureRows.reserve(setup.measureNumbers.size() + 1);
+        for (int i = 0; i < setup.measureNumbers.size(); ++i) {
+            SheetRow row;
+            row.key = setup.measureNumbers.at(i);
+            row.number = i + 1;
+            row.computed = false;
+            sheet.measureRows.append(row);
+        }
+        SheetRow spare;
+        spare.spare = true;
+        spare.cells = QVector<SheetCell>(measureColumns);
+        sheet.measureRows.append(spare);
+    } else if (!rows.measures.isEmpty()) {
         sheet.measureRows.reserve(rows.measures.size() + 1);
         for (const DataRow &m : rows.measures) {
             SheetRow row;
             row.key = m.value(QStringLiteral("param:250")).toLongLong();
+            row.number = int(sheet.measureRows.size()) + 1;
             readMeasureDate(m.value(QStringLiteral("param:254")), row);
             row.cells = QVector<SheetCell>(measureColumns);
             sheet.measureRows.append(row);
@@ -243,8 +467,21 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
     // An analyser type without a protocol model decodes nothing: the arrays
     // stay empty and the captions plain.
     d->compute = findKelvraModel(setup.analyserType) != nullptr;
-    if (d->compute)
-        d->fillGroups();
+    const int count = measureCount();
+    d->fillCount = setup.firstRows > 0 ? std::min(setup.firstRows, count) : count;
+    if (!d->compute) {
+        for (SheetRow &row : sheet.measureRows) {
+            row.computed = true;
+            row.cells = QVector<SheetCell>(measureColumns);
+        }
+        return;
+    }
+    d->fillGroups();
+    if (setup.readOnDemand && setup.snapshot && count > 0) {
+        d->onDemand = std::make_shared<OnDemandRows>(setup.snapshot, group.key, d->measures);
+        sheet.source = d->onDemand;
+        d->decideColumns();
+    }
 }
 
 MeasuresSheetBuilder::~MeasuresSheetBuilder() = default;
@@ -274,31 +511,103 @@ void MeasuresSheetBuilder::State::fillGroups()
 
 void MeasuresSheetBuilder::State::fillMeasure(int index)
 {
-    CellCalculator::Row row = measures->row(setup.rows.measures.at(index), index + 1);
-    SheetRow &out = sheet.measureRows[index];
-    bool flowFailed = false;
-    for (SheetColumn &column : sheet.measureColumns) {
-        const CellResult cell = measures->cell(row, column.index);
-        applyShow(column, cell.column);
-        out.cells[column.index] = cellOf(cell);
-        // The headings follow the first measure.
-        if (index == 0) {
-            const QString base = IsAuxInputCode(column.code)
-                                     ? baseCaptions.at(column.index)
-                                     : ParamNameOf(column.code, setup.measureParams);
-            column.caption = headingOf(base, cell, refText);
-            column.referred = column.referred || cell.referred;
-        }
-        column.emission = column.emission || cell.emission;
-        flowFailed = flowFailed || cell.flowFailed;
+    if (onDemand) {
+        // Its columns were decided when the fill began.
+        if (!sheet.measureRows.at(index).computed)
+            onDemand->compute(sheet, index);
+        return;
     }
-    if (flowFailed && sheet.flowFailures++ == 0)
-        sheet.firstFlowFailure = out.key;
+    computeMeasure(*measures, sheet, index, setup.rows.measures.at(index),
+                   [this, index](int c, const CellResult &cell) {
+                       applyCell(index, sheet.measureColumns[c], cell);
+                   });
+}
+
+// What the cells of a measure do to the columns: each shows, hides or
+// leaves its column; the headings follow the first measure.
+void MeasuresSheetBuilder::State::applyCell(int index, SheetColumn &column, const CellResult &cell)
+{
+    applyShow(column, cell.column);
+    if (index == 0) {
+        const QString base = IsAuxInputCode(column.code)
+                                 ? baseCaptions.at(column.index)
+                                 : ParamNameOf(column.code, setup.measureParams);
+        column.caption = headingOf(base, cell, refText);
+        column.referred = column.referred || cell.referred;
+    }
+    column.emission = column.emission || cell.emission;
+}
+
+// The columns of a sheet filled on demand, as a fill of every measure in
+// order leaves them, without computing every measure. Each cell shows its
+// column, hides it for good or leaves it: the first measure gives the
+// headings, the last one the "NEVER" tag, and the last measure that does
+// not leave a column decides whether it is shown. For most columns the
+// first and the last measure tell all that; for the others the calculator
+// names the stored values of the measures that may decide them, which are
+// looked at from the last. The emission mark comes with the first measure
+// whose stack flow can be computed.
+void MeasuresSheetBuilder::State::decideColumns()
+{
+    const int count = int(sheet.measureRows.size()) - 1;
+    // What the last measure computed did to each column.
+    QVector<ColumnShow> lastShow(sheet.measureColumns.size(), ColumnShow::Leave);
+    auto apply = [&](int index) {
+        return [this, index, &lastShow](int c, const CellResult &cell) {
+            applyCell(index, sheet.measureColumns[c], cell);
+            lastShow[c] = cell.column;
+        };
+    };
+    computeMeasure(*measures, sheet, 0, onDemand->rowOf(sheet, 0), apply(0));
+    if (count > 1)
+        computeMeasure(*measures, sheet, count - 1, onDemand->rowOf(sheet, count - 1),
+                       apply(count - 1));
+    if (count <= 2)
+        return;
+    const qint64 groupId = sheet.groupRows.first().key;
+    bool anyFlow = false;
+    bool flowLookedFor = false;
+    auto anyValidFlow = [&] {
+        if (!flowLookedFor) {
+            flowLookedFor = true;
+            MeasuresStore::Filter withFlow;
+            withFlow.anyOf = {{CellCalculator::flowFields(), QString(), 0, 0}};
+            anyFlow = MeasuresStore::findMeasure(onDemand->db(), groupId, withFlow,
+                                                 [this](const DataRow &data) {
+                                                     CellCalculator::Row row = measures->row(data, 0);
+                                                     return measures->flowValid(row);
+                                                 });
+        }
+        return anyFlow;
+    };
+    // The columns the last measure leaves, and the measures that may decide
+    // them, all looked for in one pass from the last.
+    QVector<int> open;
+    MeasuresStore::Filter deciding;
+    deciding.fromLast = true;
+    for (SheetColumn &column : sheet.measureColumns) {
+        if (!column.emission && measures->emissionOnValidFlow(column.index))
+            column.emission = anyValidFlow();
+        const ColumnScan scan = measures->columnScan(column.index);
+        if (!scan.needed || lastShow.at(column.index) != ColumnShow::Leave)
+            continue;
+        open.append(column.index);
+        deciding.anyOf.append({scan.filledFields, scan.codedField, scan.codedLow, scan.codedHigh});
+    }
+    onDemand->leaveOpen(groupId, open, deciding);
 }
 
 int MeasuresSheetBuilder::measureCount() const
 {
-    return d->sheet.failed() ? 0 : int(d->setup.rows.measures.size());
+    if (d->sheet.failed())
+        return 0;
+    return d->setup.readOnDemand && d->setup.snapshot ? int(d->setup.measureNumbers.size())
+                                      : int(d->setup.rows.measures.size());
+}
+
+int MeasuresSheetBuilder::fillCount() const
+{
+    return d->fillCount;
 }
 
 int MeasuresSheetBuilder::measuresDone() const
@@ -308,12 +617,12 @@ int MeasuresSheetBuilder::measuresDone() const
 
 bool MeasuresSheetBuilder::done() const
 {
-    return d->sheet.stopped || !d->compute || d->next >= measureCount();
+    return d->sheet.stopped || !d->compute || d->next >= d->fillCount;
 }
 
 bool MeasuresSheetBuilder::fill(int rows, const SheetProgress &progress)
 {
-    const int count = measureCount();
+    const int count = d->fillCount;
     for (int n = 0; n < rows && !done(); ++n) {
         if (progress && !progress(d->next + 1, count)) {
             d->sheet.stopped = true;
@@ -332,9 +641,23 @@ MeasuresSheet MeasuresSheetBuilder::take()
     return std::move(d->sheet);
 }
 
+MeasuresSheet EmptyMeasuresSheet(const SheetSetup &setup)
+{
+    MeasuresSheet sheet;
+    sheet.analyserType = setup.analyserType;
+    sheet.units = NormalizedUnitOptions(setup.units);
+    sheet.measureColumns = MakeSheetColumns(setup.measureParams, AuxCaptions());
+    sheet.groupXColumns = MakeSheetColumns(setup.groupParams, AuxCaptions());
+    sheet.groupItaColumns = sheet.groupXColumns;
+    splitAnalysisGrids(sheet);
+    return sheet;
+}
+
 MeasuresSheet BuildMeasuresSheet(const SheetSetup &setup, const SheetProgress &progress)
 {
     MeasuresSheetBuilder builder(setup);
-    builder.fill(builder.measureCount(), progress);
-    return builder.take();
+    builder.fill(builder.fillCount(), progress);
+    MeasuresSheet sheet = builder.take();
+    sheet.settleColumns();
+    return sheet;
 }

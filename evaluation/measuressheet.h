@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+class AnalysisSnapshot;
+
 // The measures sheet: what the measures window shows of one analysis, as
 // plain values. Three grids over two arrays:
 //   - the measures grid on the measures array: one row per measure (in
@@ -31,13 +33,17 @@
 // analysis's "Group ID") so that a deleted measure is found by its key.
 //
 // The window's use:
-//   reload:  rows = the measures store's rows of the chosen analysis;
-//            type = BoilerAnalyserType(rows.boiler); load the parameter
-//            tables of type's family; options.fuel = BoilerFuelNumber(...);
-//            sheet = BuildMeasuresSheet(setup, progress). A sheet with a
-//            failure replaces nothing: show the failure, keep the old one.
-//   unit, fuel or reference oxygen changed: build again from the same rows
-//            with the new options (the rows are a snapshot taken at reload).
+//   reload:  setup = ReadSheetSetup(group, options, true): the analysis, its
+//            boiler, the fuels and the numbers of its measures, on a
+//            snapshot of Gas.mdb, the parameter tables of the boiler's
+//            family, the boiler's fuel; setup.firstRows = a screen or more;
+//            fill it in steps (MeasuresSheetBuilder), then settleColumns()
+//            in a step of its own. A sheet with a failure replaces nothing:
+//            show the failure, keep the old one. The grid and the commands
+//            read the measures through measureRow()/measureText(), which
+//            compute a measure the first time it is read.
+//   unit, fuel or reference oxygen changed: build again from the same
+//            setup with the new options (the same snapshot).
 //   translation: reload the tables (their names), build again.
 //   delete:  sheet.removeMeasure(number) after the database row is gone.
 //   averages, CSV, chart: evaluation/sheetaverages.h, measurescsv.h,
@@ -59,6 +65,13 @@ qint16 BoilerFuelNumber(const DataRow &boiler);
 
 struct SheetSetup {
     MeasuresSnapshot rows;
+    // A large analysis: the numbers of its measures, in order, whose rows
+    // the sheet reads from Gas.mdb (through the measures store) a few at a
+    // time, when their cells are first needed; rows.measures stays empty.
+    QVector<qint64> measureNumbers;
+    bool readOnDemand = false;
+    // What they are read from: Gas.mdb as it was when the analysis was read.
+    std::shared_ptr<AnalysisSnapshot> snapshot;
     // The parameter tables of the analyser family of analyserType (with their
     // spare last entry, which is no column).
     ParamTable measureParams;
@@ -66,6 +79,9 @@ struct SheetSetup {
     // The window's choices; units.fuel is the fuel the values use.
     UnitOptions units;
     quint8 analyserType = 10;
+    // The measures a fill computes (0: every one); the others are computed
+    // when they are first asked for (MeasuresSheet::measureRow).
+    int firstRows = 0;
 };
 
 // The analysis of a Group ID as the measures window shows it: its rows
@@ -73,7 +89,10 @@ struct SheetSetup {
 // reach it), the parameter tables of its boiler's analyser family (the
 // analyser-type factory loads them; the setup keeps copies) and the given
 // choices, with the boiler's fuel. A database error reaches the caller.
-SheetSetup ReadSheetSetup(qint64 groupId, const UnitOptions &units);
+// With `onDemand`, only the numbers of the measures are read, their rows
+// when the sheet needs them (from a snapshot of Gas.mdb, which the setup
+// keeps; where the file allows no snapshot, every row at once).
+SheetSetup ReadSheetSetup(qint64 groupId, const UnitOptions &units, bool onDemand = false);
 
 // One cell: the text the grid shows and, for a computed value, what it
 // rests on (a numeric cell with code 0 shows `value` with `decimals`).
@@ -89,6 +108,11 @@ struct SheetRow {
     // The measure number or the Group ID; 0 for the spare row.
     qint64 key = 0;
     bool spare = false;
+    // Its cells and date are there (a row of a sheet filled on demand has
+    // only its key and number until it is first asked for).
+    bool computed = true;
+    // The row number the fill gave it (from 1).
+    qint32 number = 0;
     // A measure's date and time ("param:254"), as the analyser's clock
     // read; an invalid date when it has none.
     QDate date;
@@ -101,13 +125,32 @@ struct SheetRow {
     double oleDate() const;
 };
 
+class MeasuresSheet;
+
+// Computes the rows of a sheet that were not computed by its fill.
+class SheetRowSource {
+public:
+    virtual ~SheetRowSource() = default;
+    // Computes the measure at `row` (not yet computed) and, while it is at
+    // it, those around it.
+    virtual void compute(const MeasuresSheet &sheet, int row) = 0;
+    // Columns the fill left open (MeasuresSheet::settleColumns).
+    virtual bool hasOpenColumns() const = 0;
+    virtual bool settle(MeasuresSheet &sheet) = 0;
+};
+
 class MeasuresSheet {
 public:
     QVector<SheetColumn> measureColumns;
     QVector<SheetColumn> groupXColumns;
     QVector<SheetColumn> groupItaColumns;
-    QVector<SheetRow> measureRows; // the measures, then the spare row
+    // The measures, then the spare row. In a sheet filled on demand, a row
+    // not yet computed has its key and number only: read it through
+    // measureRow() or measureText(), which compute it first (once).
+    mutable QVector<SheetRow> measureRows;
     QVector<SheetRow> groupRows;
+    // What computes the rows the fill left; none when it computed every row.
+    std::shared_ptr<SheetRowSource> source;
 
     quint8 analyserType = 10;
     // The choices every cell was computed with, as the calculator took them
@@ -121,8 +164,13 @@ public:
     bool stopped = false;
     // Measures whose stack flow could not be computed (their emission cells
     // show "Calc. Error"); the window may report the first.
-    int flowFailures = 0;
-    qint64 firstFlowFailure = 0; // its measure number
+    // A sheet filled on demand whose measures could not be read when they
+    // were asked for (the first such failure): those measures show no
+    // values.
+    mutable ErrRecord readFailure;
+    // In a sheet filled on demand, of the rows computed so far.
+    mutable int flowFailures = 0;
+    mutable qint64 firstFlowFailure = 0; // its measure number
 
     bool failed() const { return failure.Number != 0; }
     // Rows of the measures array, the spare row included (0 without measures).
@@ -136,6 +184,18 @@ public:
     bool removeMeasure(qint64 number);
     // The text of the measures array at (row, column); empty outside it.
     QString measureText(int row, int column) const;
+    // A row of the measures array, computed first when it is not yet.
+    const SheetRow &measureRow(int row) const;
+    // Computes every row not yet computed, in order.
+    void computeMeasureRows() const;
+    // A fill on demand decides most columns as it begins, from the first and
+    // the last measure; a column that other measures may show or hide (a
+    // value a few measures hold, an error code a cell stored) waits for
+    // settleColumns(), which looks for those measures in the stored values,
+    // as a step of its own after the first screen. True when a column then
+    // changed. BuildMeasuresSheet settles the columns of the sheet it gives.
+    bool hasOpenColumns() const;
+    bool settleColumns();
 };
 
 // Progress of a measures fill: called before each measure with its row (1 to
@@ -143,7 +203,10 @@ public:
 using SheetProgress = std::function<bool(int row, int count)>;
 
 // The fill in steps, for a window that draws between them: the columns and
-// the analysis grids are made at construction, the measures by fill().
+// the analysis grids are made at construction, the measures by fill(). A
+// fill on demand makes at construction the columns as a fill of every
+// measure would leave them (computing the first and the last measure and
+// reading the stored values that decide the rest).
 class MeasuresSheetBuilder {
 public:
     explicit MeasuresSheetBuilder(const SheetSetup &setup);
@@ -151,10 +214,13 @@ public:
     MeasuresSheetBuilder(const MeasuresSheetBuilder &) = delete;
     MeasuresSheetBuilder &operator=(const MeasuresSheetBuilder &) = delete;
 
+    // The measures of the analysis, and those the fill computes (the setup's
+    // first rows; the others on demand).
     int measureCount() const;
+    int fillCount() const;
     int measuresDone() const;
     bool done() const;
-    // Computes up to `rows` more measures; true once every measure is done.
+    // Computes up to `rows` more measures; true once the fill is done.
     bool fill(int rows, const SheetProgress &progress = {});
     // The sheet; call once. Rows not computed yet are empty, and the sheet
     // says `stopped` unless done().
@@ -167,3 +233,8 @@ private:
 
 // The whole fill at once.
 MeasuresSheet BuildMeasuresSheet(const SheetSetup &setup, const SheetProgress &progress = {});
+
+// The sheet of a boiler that has no analysis: the columns of the parameter
+// tables with their plain captions (the analysis grids split as always), no
+// row in any grid, nothing computed.
+MeasuresSheet EmptyMeasuresSheet(const SheetSetup &setup);

@@ -59,6 +59,9 @@ frmMeasures::frmMeasures(QWidget *parent)
     fill_.started = [this](int count) { fillStarted(count); };
     fill_.progress = [this](int done, int count) { fillProgress(done, count); };
     fill_.finished = [this](MeasuresSheet &&sheet) { fillFinished(std::move(sheet)); };
+    rowsTimer_.setSingleShot(true);
+    rowsTimer_.setInterval(0);
+    connect(&rowsTimer_, &QTimer::timeout, this, &frmMeasures::computeRowsStep);
     pendingTimer_.setSingleShot(true);
     pendingTimer_.setInterval(0);
     connect(&pendingTimer_, &QTimer::timeout, this, &frmMeasures::runPending);
@@ -68,6 +71,9 @@ frmMeasures::frmMeasures(QWidget *parent)
 
     measuresModel_->setSheet(sheet_.get());
     groupsModel_->setSheet(sheet_.get());
+    // Measures that could not be read when the grid asked for them: said
+    // once, when the window thread is back in its event loop.
+    measuresModel_->measureComputed = [this] { reportReadFailure(); };
     subscribe();
     Windows::track(this);
     updateCommands();
@@ -83,6 +89,10 @@ frmMeasures::~frmMeasures()
         try {
             savegridsettings(this, 0);
         } catch (...) {
+            // Nothing may leave a destructor: the failure is kept in the
+            // error record.
+            gErr = GetErrorInfo(std::current_exception(),
+                                QStringLiteral("Private Sub Form_Unload(Cancel As Integer)"));
         }
     }
     for (DataGrid *g : {GrdMeasures_, GrdGroupsX_, GrdGroupsIta_})
@@ -314,8 +324,10 @@ void frmMeasures::load()
 
 void frmMeasures::closeEvent(QCloseEvent *event)
 {
-    // A fill in progress ends here.
+    // A fill in progress ends here, and a command waiting for it.
     fill_.stop();
+    rowsTimer_.stop();
+    rowsCommand_.clear();
     pendingTimer_.stop();
     pending_ = Pending::None;
     closeProgress();
@@ -324,9 +336,26 @@ void frmMeasures::closeEvent(QCloseEvent *event)
         try {
             savegridsettings(this, 0);
         } catch (...) {
+            gErr = GetErrorInfo(std::current_exception(),
+                                QStringLiteral("Private Sub Form_Unload(Cancel As Integer)"));
+            sendErrorMessagge(QString());
         }
     }
     QWidget::closeEvent(event);
+}
+
+void frmMeasures::reportReadFailure()
+{
+    if (sheet_->readFailure.Number == 0 || readFailureShown_)
+        return;
+    readFailureShown_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, failure = sheet_->readFailure] {
+            gErr = failure;
+            sendErrorMessagge(QString());
+        },
+        Qt::QueuedConnection);
 }
 
 void frmMeasures::saveLayout()
@@ -455,8 +484,8 @@ void frmMeasures::fuelChosen(int position)
     UnitOptions o = CurrentUnitOptions();
     o.fuel = qint16(cbofuels_->itemData(position).toInt());
     SetUnitOptions(o);
+    // The header follows when the values in this fuel are shown.
     queue(Pending::Refill);
-    updateHeader();
 }
 
 void frmMeasures::referenceEntered(int which)

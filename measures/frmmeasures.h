@@ -31,13 +31,18 @@ class SheetModel;
 // analysesChanged (reload while shown), optionsChanged (the units dialog's
 // choices) and viewFlagChanged (the analysis grids shown or hidden).
 //
-// A reload reads the analysis once, as a snapshot (measures/sheetfill.h),
-// and fills the sheet from it in steps with a progress window; a change of
-// unit, fuel or reference oxygen fills again from the same snapshot. Work
-// asked for while a fill runs (another reload, another unit) is queued and
-// starts when the window thread is back in its event loop: fills never
-// nest. The grids show the texts of the last finished fill; painting and
-// scrolling compute nothing.
+// A reload reads the analysis (its rows, the numbers of its measures) and
+// fills the sheet (measures/sheetfill.h) in steps with a progress window:
+// the columns as every measure decides them and the first measures; the
+// grid computes each other measure when it first shows it, and the
+// commands that read every measure compute those left. A change of unit,
+// fuel or reference oxygen fills again from the same rows. Work asked for
+// while a fill runs (another reload, another unit) is queued and starts
+// when the window thread is back in its event loop: fills never nest. The
+// grids, the header, the plant, boiler and fuel show the last finished
+// fill, all changed together; while a fill runs, the commands that read
+// the values (print, chart, export, averages, deletes) wait for it.
+// Painting and scrolling back compute nothing.
 class frmMeasures : public QWidget, public MeasuresView {
     Q_OBJECT
 public:
@@ -97,7 +102,8 @@ public:
     void toolbarToggleChartMark();
 
     // ---- fills -----------------------------------------------------------------
-    // A reload or a fill is queued or running.
+    // A reload or a fill is queued or running, or the measures a command
+    // reads are being computed.
     bool isFilling() const;
     // Runs what is queued and the fill to its end at once.
     void finishFill();
@@ -113,7 +119,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Pending { None, Refill, Reload };
+    enum class Pending { None, Settle, Refill, Reload };
 
     void buildToolbar();
     void buildControls();
@@ -124,16 +130,27 @@ private:
     void queue(Pending what);
     void runPending();
     void reload();
+    void showNextView();
+    void showNoAnalysis();
     void startFill();
     void fillStarted(int count);
+    // A command that reads every measure: those not computed yet are
+    // computed first, in steps with the progress window; the command runs
+    // once they are. False when they already are.
+    bool computeRowsFirst(const QString &key, bool menu);
+    void computeRowsStep();
     void fillProgress(int done, int count);
     void fillFinished(MeasuresSheet &&sheet);
     void closeProgress();
     void showSheet(std::unique_ptr<MeasuresSheet> sheet);
+    void applySheetColumns();
     void applyColumns(DataGrid *grid, const QVector<SheetColumn> &columns);
     void enableMeasuresToolbar(bool enabled);
     void updateGraphMenu();
     void updateCommands();
+    // Measures that could not be read when they were asked for: said once
+    // per sheet, when the window thread is back in its event loop.
+    void reportReadFailure();
 
     // Lists and fields.
     void loadFuelsCombo(const QVector<DataRow> &fuels);
@@ -178,8 +195,21 @@ private:
     // The analysis as read at the last reload, and whether there is one.
     SheetSetup snapshot_;
     bool haveSnapshot_ = false;
+    // The plant, boiler and fuels of an analysis being filled, shown with
+    // its values.
+    struct NextView {
+        QVector<DataRow> fuels;
+        QString plant;
+        QString boiler;
+        bool pending = false;
+    };
+    NextView nextView_;
 
     SheetFill fill_;
+    QTimer rowsTimer_;
+    QString rowsCommand_; // the command waiting for the measures
+    bool rowsCommandIsMenu_ = false;
+    int rowsNext_ = 0;
     QTimer pendingTimer_;
     QTimer layoutTimer_;
     Pending pending_ = Pending::None;
@@ -188,5 +218,6 @@ private:
     bool loaded_ = false;
     bool busy_ = true;          // lists and fields set by the program
     bool applyingLayout_ = false;
+    bool readFailureShown_ = false; // of the sheet on screen
     int pointerColumn_ = -1;    // the measures grid's column last clicked
 };

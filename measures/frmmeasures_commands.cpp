@@ -11,6 +11,7 @@
 #include "measures/measureshooks.h"
 #include "measures/sheetmodel.h"
 #include "platform/dialogs.h"
+#include "platform/error.h"
 #include "ui/datagrid.h"
 #include "ui/frmMDI.h"
 #include "ui/gridlayout.h"
@@ -47,9 +48,41 @@ QAction *frmMeasures::menuEntry(const QString &key) const
     return menuEntries_.value(key);
 }
 
+namespace {
+
+// The commands that read every measure: those not yet computed are
+// computed first.
+bool readsEveryMeasure(const QString &key)
+{
+    static const QStringList keys{QStringLiteral("Print"), QStringLiteral("ShowGraph"),
+                                  QStringLiteral("ExportMeasures"), QStringLiteral("AvgAllMeas"),
+                                  QStringLiteral("PrintMeasures")};
+    return keys.contains(key);
+}
+
+// The commands that read the values on screen: they wait for a fill.
+bool readsValues(const QString &key)
+{
+    static const QStringList keys{
+        QStringLiteral("Print"),       QStringLiteral("ShowGraph"),
+        QStringLiteral("MakeAverage"), QStringLiteral("ExportMeasures"),
+        QStringLiteral("AvgAllMeas"),  QStringLiteral("AvgSelMeas"),
+        QStringLiteral("PrintMeasures"), QStringLiteral("PrintSelected")};
+    return keys.contains(key);
+}
+
+} // namespace
+
 void frmMeasures::buttonClick(const QString &key)
 {
     const MeasuresHooks &hooks = measuresHooks();
+    if (isFilling() && readsValues(key))
+        return;
+    // (A chart without marked columns only says so.)
+    const bool nothingToChart =
+        key == QLatin1String("ShowGraph") && CountMarkedColumns(GrdMeasures_) == 0;
+    if (readsEveryMeasure(key) && !nothingToChart && computeRowsFirst(key, false))
+        return;
     try {
         if (key == QLatin1String("Print")) {
             if (hooks.printMeasures)
@@ -79,11 +112,16 @@ void frmMeasures::buttonClick(const QString &key)
     } catch (...) {
         report("Private Sub Toolbar_ButtonClick(ByVal Button As MSComctlLib.Button)");
     }
+    reportReadFailure();
 }
 
 void frmMeasures::menuClick(const QString &key)
 {
     const MeasuresHooks &hooks = measuresHooks();
+    if (isFilling() && readsValues(key))
+        return;
+    if (readsEveryMeasure(key) && computeRowsFirst(key, true))
+        return;
     try {
         if (key == QLatin1String("AvgAllMeas"))
             avgAllMeasures();
@@ -98,6 +136,7 @@ void frmMeasures::menuClick(const QString &key)
     } catch (...) {
         report("Private Sub Toolbar_ButtonMenuClick(ByVal ButtonMenu As MSComctlLib.ButtonMenu)");
     }
+    reportReadFailure();
 }
 
 QVector<int> frmMeasures::selectedRows() const
@@ -187,14 +226,15 @@ void frmMeasures::deleteSelectedMeasures()
                                     "\"Group ID\" = ?"),
                      {number, groupId});
         transaction.commit();
-    } catch (...) {
+    } catch (const platform::Error &) {
         report("Private Sub GrdMeasures_BeforeDelete(Cancel As Integer)");
         return;
     }
-    // The snapshot loses them too, so that a change of unit does not bring
-    // them back.
+    // The rows read at the reload lose them too, so that a change of unit
+    // does not bring them back.
     QVector<DataRow> &kept = snapshot_.rows.measures;
     for (qint64 number : numbers) {
+        snapshot_.measureNumbers.removeOne(number);
         const int row = sheet_->rowOfMeasure(number);
         measuresModel_->beginRemoveRow(row);
         sheet_->removeMeasure(number);

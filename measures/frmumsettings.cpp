@@ -8,6 +8,7 @@
 #include "evaluation/units.h"
 #include "measures/measureshooks.h"
 #include "measures/referencefield.h"
+#include "platform/error.h"
 #include "platform/settingsstore.h"
 #include "ui/formutils.h"
 #include "ui/numberfield.h"
@@ -143,7 +144,7 @@ void frmUMSettings::FillFuels(qint16 fuel)
             if (ok)
                 cbofuels_->addItem(f.value(QStringLiteral("Fuel name")).toString(), number);
         }
-    } catch (...) {
+    } catch (const platform::Error &) {
         gErr = GetErrorInfo(std::current_exception(), QStringLiteral("Private Sub FillFuels()"));
         sendErrorMessagge(QString());
     }

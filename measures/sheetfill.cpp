@@ -29,7 +29,7 @@ void SheetFill::start(const SheetSetup &setup)
         return;
     }
     if (started)
-        started(builder_->measureCount());
+        started(builder_->fillCount());
     timer_.start();
 }
 
@@ -44,7 +44,7 @@ void SheetFill::finish()
     if (!builder_)
         return;
     timer_.stop();
-    builder_->fill(builder_->measureCount());
+    builder_->fill(builder_->fillCount());
     complete();
 }
 
@@ -65,7 +65,7 @@ void SheetFill::step()
         return;
     }
     if (progress)
-        progress(builder_->measuresDone(), builder_->measureCount());
+        progress(builder_->measuresDone(), builder_->fillCount());
     timer_.start();
 }
 
@@ -73,8 +73,8 @@ void SheetFill::complete()
 {
     std::unique_ptr<MeasuresSheetBuilder> builder = std::move(builder_);
     timer_.stop();
-    if (progress && builder->measureCount() > 0)
-        progress(builder->measuresDone(), builder->measureCount());
+    if (progress && builder->fillCount() > 0)
+        progress(builder->measuresDone(), builder->fillCount());
     MeasuresSheet sheet = builder->take();
     builder.reset();
     if (finished)

@@ -19,7 +19,8 @@ public:
     explicit SheetFill(QObject *parent = nullptr);
     ~SheetFill() override;
 
-    // Called before the measures of a fill are computed (their count; the
+    // Called before the measures of a fill are computed (how many it
+    // computes: every one, or the first ones of a fill on demand; the
     // columns and the analysis grids are already made), after each step
     // (the rows done) and with the finished sheet. A sheet whose analysis
     // could not be read comes back at once, failed.

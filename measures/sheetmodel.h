@@ -5,11 +5,13 @@
 #include <QAbstractTableModel>
 #include <QVector>
 
+#include <functional>
+
 // One array of the measures sheet as a table for the data grids: the
 // measures array (a row per measure and the spare averages row) or the
-// analysis array that the two analysis grids share. It only hands out the
-// texts the sheet holds; nothing is computed while the grids paint or
-// scroll. The horizontal heading of a column is its data field
+// analysis array that the two analysis grids share. It hands out the texts
+// the sheet holds; a measure that the fill left is computed when the grid
+// first shows it (once: painting and scrolling back compute nothing). The horizontal heading of a column is its data field
 // ("param:<code>"), which the data grid takes as the column's field; the
 // captions the user reads are the grid's own column captions.
 class SheetModel : public QAbstractTableModel {
@@ -23,6 +25,9 @@ public:
     // must outlive the model's use of it or be replaced first.
     void setSheet(const MeasuresSheet *sheet);
     const MeasuresSheet *sheet() const { return sheet_; }
+
+    // Called after the grid's asking for a measure computed it.
+    std::function<void()> measureComputed;
 
     // The sheet's rows changed in place: one row's texts (the averages)...
     void rowTextsChanged(int row);

@@ -13,9 +13,11 @@ namespace {
 
 const QString kXField = QStringLiteral("param:254");
 
-// The measure rows of the sheet: every row but the spare one.
+// The measure rows of the sheet: every row but the spare one, each
+// computed (those the grid has not shown yet are computed now).
 QVector<const SheetRow *> measureRows(const MeasuresSheet &sheet)
 {
+    sheet.computeMeasureRows();
     QVector<const SheetRow *> rows;
     rows.reserve(sheet.measureRows.size());
     for (const SheetRow &r : sheet.measureRows)

@@ -1,6 +1,7 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/settings.h"
+#include "measures/frmprogress.h"
 #include "measures/measureshooks.h"
 #include "platform/inifile.h"
 #include "reports/gridprint.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -285,6 +287,60 @@ TEST_F(MeasuresCommands, CommandsBuiltElsewhereWaitForTheirHooks)
     EXPECT_TRUE(linked.button("ShowGraph")->isEnabled());
     linked.buttonClick("ShowGraph");
     EXPECT_EQ(calls, (QStringList{"preview", "selected 2", "setup", "chart"}));
+}
+
+TEST_F(MeasuresCommands, OnALargeAnalysisTheCommandsThatReadEveryMeasureWaitForThemWithAProgressWindow)
+{
+    // More measures than a fill computes before the grid shows them.
+    insertRow("tabGroups", groupRow({{"Group ID", 18}}));
+    for (int n = 1; n <= 320; ++n) {
+        DataRow m = measure(n, 3.0 + n % 10, 100.0 + n, 1800, 0.5);
+        m.setValue("Group ID", 18);
+        m.setValue("param:254",
+                   QStringLiteral("2024-03-12T10:%1:00").arg(n % 60, 2, 10, QLatin1Char('0')));
+        insertRow("tabMeasures", m);
+    }
+    QStringList calls;
+    measuresHooks().printMeasures = [&](frmMeasures &w) {
+        calls << QString::number(w.sheet().measureArrayRows());
+    };
+    frmMeasures &w = open(18);
+    ASSERT_EQ(w.measuresRowCount(), 321);
+    const QString path = folder.file("large.csv");
+    struct Case {
+        const char *key;
+        bool menu;
+    };
+    for (const Case c : {Case{"ExportMeasures", false}, Case{"Print", false},
+                         Case{"AvgAllMeas", true}}) {
+        SCOPED_TRACE(c.key);
+        if (QLatin1String(c.key) == QLatin1String("ExportMeasures"))
+            dialogs.expectSaveFile(path);
+        c.menu ? w.menuClick(c.key) : w.buttonClick(c.key);
+        // The measures the grid has not shown are computed first, with the
+        // progress window; the command waits for them (at most once).
+        if (QLatin1String(c.key) == QLatin1String("ExportMeasures")) {
+            EXPECT_TRUE(w.isFilling());
+            ASSERT_NE(w.progressWindow(), nullptr);
+            EXPECT_EQ(w.progressWindow()->bar()->maximum(), 321);
+            EXPECT_TRUE(dialogs.fileRequests().isEmpty());
+            EXPECT_FALSE(w.button("Print")->isEnabled());
+        }
+        waitFilled(w);
+        EXPECT_EQ(w.progressWindow(), nullptr);
+    }
+    EXPECT_EQ(dialogs.fileRequests().size(), 1);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
+    // Every measure is written with its number and values.
+    for (int n : {1, 199, 250, 320}) {
+        const QRegularExpression row(QStringLiteral("%1;%1;.*;%2;.*").arg(n).arg(100 + n));
+        EXPECT_TRUE(lines.contains(row)) << n;
+    }
+    EXPECT_EQ(calls, QStringList{"321"});
+    // The average of all 320 CO values: 100 + 160.5.
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 4).last(), "260.50");
 }
 
 TEST_F(MeasuresCommands, ExportWritesWhatTheGridsShow)

@@ -3,6 +3,7 @@
 #include "browser/frmanalysissel.h"
 #include "browser/selectorlinks.h"
 #include "core/database.h"
+#include "core/handover.h"
 #include "core/settings.h"
 #include "program/registerwindows.h"
 #include "reports/chartbuilder.h"
@@ -196,6 +197,50 @@ TEST_F(InTheFrame, TheSelectorOpensTheMeasuresWindowOnItsAnalysis)
     EXPECT_TRUE(units->windowFlags() & Qt::WindowStaysOnTopHint);
     frame->menuItem("SetUMs")->trigger();
     EXPECT_EQ(Windows::loaded("frmUMSettings"), units);
+}
+
+TEST_F(InTheFrame, ABoilerWithoutAnalysesClickedInTheSelectorEmptiesTheMeasuresWindow)
+{
+    gDB.exec("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", \"InstrumentID\") "
+             "VALUES ('P1', 'B2', 0, 12)");
+    auto *frame = new frmMDI;
+    frame->show();
+    ASSERT_NE(selector(), nullptr);
+    selector()->button("btViewMeasures")->trigger();
+    auto *w = qobject_cast<frmMeasures *>(Windows::loaded("frmMeasures"));
+    ASSERT_NE(w, nullptr);
+    waitFilled(*w);
+    ASSERT_EQ(gridTexts(w->measuresGrid(), 1), (QStringList{"7", "8", "9", ""}));
+
+    // The user clicks the boiler that has no analyses, then the one that has.
+    auto *boilers = selector()->findChild<DataGrid *>("GrdGenerators");
+    ASSERT_NE(boilers, nullptr);
+    int column = 0;
+    while (!boilers->isColumnVisible(column))
+        ++column;
+    auto rowOf = [&](const char *boiler) {
+        for (int r = 0; r < boilers->model()->rowCount(); ++r)
+            for (int c = 0; c < boilers->model()->columnCount(); ++c)
+                if (boilers->model()->index(r, c).data().toString() == QLatin1String(boiler))
+                    return r;
+        return -1;
+    };
+    ASSERT_GE(rowOf("B2"), 0);
+    boilers->setCurrentIndex(boilers->model()->index(rowOf("B2"), column));
+    ASSERT_EQ(gBoilerID, "B2");
+    waitFilled(*w);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+    for (DataGrid *g : {w->measuresGrid(), w->groupsXGrid(), w->groupsItaGrid()})
+        EXPECT_EQ(g->model()->rowCount(), 0);
+    for (const char *key : {"MakeAverage", "ExportMeasures", "ShowGraph"})
+        EXPECT_FALSE(w->button(key)->isEnabled()) << key;
+    EXPECT_TRUE(w->headerText().contains("Boiler ID : B2")) << w->headerText().toStdString();
+
+    boilers->setCurrentIndex(boilers->model()->index(rowOf("B1"), column));
+    waitFilled(*w);
+    EXPECT_EQ(gridTexts(w->measuresGrid(), 1), (QStringList{"7", "8", "9", ""}));
+    EXPECT_TRUE(w->button("MakeAverage")->isEnabled());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
 // The chart of the measures window in the program: a mark stored for a

@@ -7,6 +7,7 @@
 #include "evaluation/measurescsv.h"
 #include "langman/languagemanager.h"
 #include "measures/frmprogress.h"
+#include "measures/measureshooks.h"
 #include "platform/settingsstore.h"
 #include "tests/measures/measures_fixture.h"
 #include "ui/datagrid.h"
@@ -23,6 +24,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -177,14 +180,39 @@ TEST_F(MeasuresWindow, ABoilerWhoseFuelIsGoneOpensWithTheMessage)
     EXPECT_EQ(gridTexts(w.measuresGrid(), 11).first(), "10.0");
 }
 
-TEST_F(MeasuresWindow, WithoutAnAnalysisTheWindowKeepsWhatItShowsAndSaysSo)
+TEST_F(MeasuresWindow, ABoilerWithoutAnalysesShowsAnEmptyWindowWithoutAMessage)
+{
+    gDB.exec("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", \"InstrumentID\") "
+             "VALUES ('P1', 'B2', 0, 12)");
+    frmMeasures &w = open();
+    // The selector moves to a boiler that has no analyses: nothing is
+    // chosen, and nothing failed.
+    open(-1, "P1", "B2");
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+    for (DataGrid *g : {w.measuresGrid(), w.groupsXGrid(), w.groupsItaGrid()})
+        EXPECT_EQ(g->model()->rowCount(), 0);
+    EXPECT_EQ(w.measuresGrid()->caption(3), "O2");
+    EXPECT_EQ(w.measuresRowCount(), 0);
+    for (const char *key : {"Print", "MakeAverage", "ExportMeasures", "ShowGraph"})
+        EXPECT_FALSE(w.button(key)->isEnabled()) << key;
+    EXPECT_TRUE(w.headerText().contains("Boiler ID : B2")) << w.headerText().toStdString();
+    // Back on a boiler with an analysis, it is shown again.
+    open(12, "P1", "B1");
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 1), (QStringList{"7", "8", "9", ""}));
+    EXPECT_TRUE(w.button("MakeAverage")->isEnabled());
+}
+
+TEST_F(MeasuresWindow, AnAnalysisWhoseBoilerRowIsGoneSaysSo)
 {
     frmMeasures &w = open();
-    // The selector's boiler has no analyses: nothing is chosen.
+    // A file written by another program, without the boiler the analysis names.
+    gDB.exec("PRAGMA foreign_keys = OFF");
+    gDB.exec("INSERT INTO tabGroups (\"Group ID\", \"Plant ID\", \"Boiler ID\") VALUES (17, 'P1', "
+             "'B9')");
+    gDB.exec("PRAGMA foreign_keys = ON");
     dialogs.expectMessage(platform::Answer::Ok, "No current record");
-    open(-1, "P1", "B2");
+    open(17, "P1", "B9");
     EXPECT_EQ(gridTexts(w.measuresGrid(), 1), (QStringList{"7", "8", "9", ""}));
-    EXPECT_EQ(w.headerText(), "Client : P1    Boiler ID : B1    Fuel : Fuel 0");
 }
 
 TEST_F(MeasuresWindow, UnitChoicesRecomputeEveryGridAndAreStored)
@@ -411,6 +439,83 @@ TEST_F(MeasuresWindow, WorkAskedForDuringAFillWaitsForIt)
     // The last analysis handed over, in the last unit chosen.
     EXPECT_EQ(gridTexts(w.measuresGrid(), 1), (QStringList{"9", ""}));
     EXPECT_EQ(w.measuresGrid()->caption(4), "CO [mg/m3]");
+}
+
+TEST_F(MeasuresWindow, DuringAFillTheWindowShowsTheLastFillWholeAndItsCommandsWait)
+{
+    gDB.exec("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", \"InstrumentID\") "
+             "VALUES ('P1', 'B2', 1, 12)");
+    insertRow("tabGroups", groupRow({{"Group ID", 15}, {"Boiler ID", QStringLiteral("B2")}}));
+    for (int n : {21, 22})
+        insertRow("tabMeasures", measure(n, 6.0, 100.0, 1800, 0.5));
+    gDB.exec("UPDATE tabMeasures SET \"Group ID\" = 15 WHERE \"param:250\" > 20");
+    QStringList calls;
+    MeasuresHooks &hooks = measuresHooks();
+    hooks.printMeasures = [&](frmMeasures &) { calls << "print"; };
+    hooks.showGraph = [&](frmMeasures &) { calls << "chart"; };
+    frmMeasures &w = open();
+    const QLabel *header = w.findChild<QLabel *>("lblMeas");
+    w.toggleChartMark(4);
+    w.setRowsPerFillStep(1);
+    const QString before = header->text();
+    const QStringList firstTexts = gridTexts(w.measuresGrid(), 11);
+
+    // What the user does while the window fills: another fuel, then another
+    // analysis chosen in the selector.
+    const std::function<void()> changes[] = {
+        [&] { w.findChild<QComboBox *>("cbofuels")->setCurrentIndex(1); },
+        [&] {
+            handOver(15, "P1", "B2");
+            notices().analysisChosen.notify(15);
+        },
+    };
+    // What the window shows: the header, a caption and its values.
+    auto onScreen = [&] {
+        return QStringList{header->text(), w.measuresGrid()->caption(11)}
+               + gridTexts(w.measuresGrid(), 11);
+    };
+    for (const auto &change : changes) {
+        const QString shown = header->text();
+        const QStringList last = onScreen();
+        QList<QStringList> seen;
+        change();
+        ASSERT_TRUE(w.isFilling());
+        bool seenProgress = false;
+        while (w.isFilling()) {
+            // The header, the captions and the values change together, and
+            // nothing reads them until the fill is over.
+            seen << onScreen();
+            for (const char *key : {"Print", "ShowGraph", "MakeAverage", "ExportMeasures"})
+                EXPECT_FALSE(w.button(key)->isEnabled()) << key;
+            for (const char *key : {"PrintMeasures", "PrintSelected"})
+                EXPECT_FALSE(w.menuEntry(key)->isEnabled()) << key;
+            w.buttonClick("Print");
+            w.buttonClick("ShowGraph");
+            w.buttonClick("ExportMeasures");
+            w.menuClick("AvgAllMeas");
+            EXPECT_EQ(gridTexts(w.measuresGrid(), 11).last(), "");
+            seenProgress = seenProgress || w.progressWindow();
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(seenProgress);
+        const QStringList next = onScreen();
+        EXPECT_NE(next, last);
+        for (const QStringList &s : seen)
+            EXPECT_TRUE(s == last || s == next) << s.join(" | ").toStdString();
+        EXPECT_EQ(seen.first(), last);
+        EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString();
+        EXPECT_TRUE(dialogs.fileRequests().isEmpty());
+        EXPECT_NE(header->text(), shown);
+        EXPECT_TRUE(w.button("Print")->isEnabled());
+        EXPECT_TRUE(w.button("ExportMeasures")->isEnabled());
+    }
+    EXPECT_NE(gridTexts(w.measuresGrid(), 11), firstTexts);
+    EXPECT_EQ(header->text(), "Client : P1    Boiler ID : B2    Fuel : Fuel 1");
+    EXPECT_EQ(w.headerText(), header->text());
+    EXPECT_NE(header->text(), before);
+    EXPECT_EQ(gridTexts(w.measuresGrid(), 1), (QStringList{"21", "22", ""}));
+    w.buttonClick("Print");
+    EXPECT_EQ(calls, QStringList{"print"});
 }
 
 TEST_F(MeasuresWindow, ANoticeReloadsTheWindowOnlyWhileItIsShown)

@@ -1,0 +1,136 @@
+// The sheet the measures window fills on demand (the columns and the first
+// measures at once, every other measure when it is first asked for) against
+// the sheet filled at once, on large analyses of every analyser family.
+#include "core/database.h"
+#include "evaluation/calculator.h"
+#include "evaluation/measurescsv.h"
+#include "evaluation/measuressheet.h"
+#include "evaluation/sheetaverages.h"
+#include "tests/evaluation/large_analysis.h"
+
+#include <cstring>
+
+namespace {
+
+using SheetOnDemand = LargeAnalysisTest;
+
+void expectSameColumns(const QVector<SheetColumn> &onDemand, const QVector<SheetColumn> &eager,
+                       const char *grid)
+{
+    ASSERT_EQ(onDemand.size(), eager.size()) << grid;
+    for (int c = 0; c < eager.size(); ++c) {
+        const SheetColumn &a = onDemand.at(c), &b = eager.at(c);
+        SCOPED_TRACE(testing::Message() << grid << " column " << c << " " << b.dataField.toStdString());
+        EXPECT_EQ(a.caption, b.caption);
+        EXPECT_EQ(a.never, b.never);
+        EXPECT_EQ(a.visible, b.visible);
+        EXPECT_EQ(a.referred, b.referred);
+        EXPECT_EQ(a.emission, b.emission);
+    }
+}
+
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every row and cell, read through the sheet (which computes what is
+// missing), in the order given.
+void expectSameRows(const MeasuresSheet &onDemand, const MeasuresSheet &eager,
+                    const QVector<int> &order)
+{
+    ASSERT_EQ(onDemand.measureArrayRows(), eager.measureArrayRows());
+    for (int r : order) {
+        const SheetRow &a = onDemand.measureRow(r);
+        const SheetRow &b = eager.measureRows.at(r);
+        SCOPED_TRACE(testing::Message() << "row " << r);
+        EXPECT_EQ(a.key, b.key);
+        EXPECT_EQ(a.spare, b.spare);
+        EXPECT_EQ(a.date, b.date);
+        EXPECT_EQ(a.time, b.time);
+        ASSERT_EQ(a.cells.size(), b.cells.size());
+        for (int c = 0; c < b.cells.size(); ++c) {
+            const SheetCell &x = a.cells.at(c), &y = b.cells.at(c);
+            EXPECT_EQ(x.text, y.text) << "column " << c;
+            EXPECT_TRUE(sameBits(x.value, y.value)) << "column " << c;
+            EXPECT_EQ(x.code, y.code) << "column " << c;
+            EXPECT_EQ(x.decimals, y.decimals) << "column " << c;
+            EXPECT_EQ(x.numeric, y.numeric) << "column " << c;
+        }
+    }
+}
+
+TEST_F(SheetOnDemand, GivesEveryCellAndColumnOfTheSheetFilledAtOnce)
+{
+    qint64 groupId = 0;
+    for (const LargeAnalysis &a : cases()) {
+        SCOPED_TRACE(a.name);
+        store(++groupId, a);
+        const MeasuresSheet eager = eagerSheet(groupId, options());
+        ASSERT_FALSE(eager.failed());
+        const quint64 before = CellCalculator::cellsComputed();
+        const MeasuresSheet onDemand = onDemandSheet(groupId, options(), 40);
+        ASSERT_FALSE(onDemand.failed());
+        EXPECT_FALSE(onDemand.stopped);
+        EXPECT_EQ(onDemand.measureCount(), a.count);
+        expectSameColumns(onDemand.measureColumns, eager.measureColumns, "measures");
+        expectSameColumns(onDemand.groupXColumns, eager.groupXColumns, "analysis");
+        expectSameColumns(onDemand.groupItaColumns, eager.groupItaColumns, "checks");
+
+        // Backwards in strides (the way a scroll bar jumps), then the rest.
+        QVector<int> order;
+        for (int r = onDemand.measureArrayRows() - 1; r >= 0; r -= 7)
+            order << r;
+        for (int r = 0; r < onDemand.measureArrayRows(); ++r)
+            order << r;
+        expectSameRows(onDemand, eager, order);
+        for (int c = 0; c < eager.groupXColumns.size(); ++c)
+            EXPECT_EQ(onDemand.groupRows.first().cells.at(c).text,
+                      eager.groupRows.first().cells.at(c).text);
+        EXPECT_EQ(onDemand.flowFailures, eager.flowFailures);
+        EXPECT_EQ(onDemand.firstFlowFailure, eager.firstFlowFailure);
+        // Each cell once: as many as the fill at once computes.
+        EXPECT_EQ(CellCalculator::cellsComputed() - before,
+                  qint64(a.count) * eager.measureColumns.size() + eager.groupXColumns.size());
+    }
+}
+
+TEST_F(SheetOnDemand, AveragesAndTheCsvTextReadTheMeasuresTheGridHasNotShown)
+{
+    store(1, cases().front());
+    MeasuresSheet eager = eagerSheet(1, options());
+    // Nothing but the first measures computed when each starts.
+    MeasuresSheet averaged = onDemandSheet(1, options(), 10);
+    const MeasuresSheet exported = onDemandSheet(1, options(), 10);
+
+    ASSERT_TRUE(AverageAllMeasures(eager));
+    ASSERT_TRUE(AverageAllMeasures(averaged));
+    const int spare = eager.measureArrayRows() - 1;
+    for (int c = 0; c < eager.measureColumns.size(); ++c)
+        EXPECT_EQ(averaged.measureText(spare, c), eager.measureText(spare, c)) << c;
+    ASSERT_TRUE(AverageMeasureRows(eager, {3, 120, 299, 64}));
+    ASSERT_TRUE(AverageMeasureRows(averaged, {3, 120, 299, 64}));
+    for (int c = 0; c < eager.measureColumns.size(); ++c)
+        EXPECT_EQ(averaged.measureText(spare, c), eager.measureText(spare, c)) << c;
+
+    MeasuresCsvView view = TranslatedCsvLabels(1);
+    view.plant = QStringLiteral("P1");
+    const MeasuresSheet plain = eagerSheet(1, options());
+    EXPECT_EQ(MeasuresCsvText(exported, view), MeasuresCsvText(plain, view));
+}
+
+TEST_F(SheetOnDemand, ReadsTheAnalysisAsItWasWhenItWasRead)
+{
+    store(1, cases().front());
+    const MeasuresSheet eager = eagerSheet(1, options());
+    const MeasuresSheet onDemand = onDemandSheet(1, options(), 10);
+    // Written later, by this program or another: the sheet does not see it.
+    gDB.exec("UPDATE tabMeasures SET \"Gas 1\" = 1.5, \"param:254\" = NULL");
+    gDB.exec("DELETE FROM tabMeasures WHERE \"param:250\" > 1000");
+    QVector<int> all;
+    for (int r = 0; r < eager.measureArrayRows(); ++r)
+        all << r;
+    expectSameRows(onDemand, eager, all);
+}
+
+} // namespace

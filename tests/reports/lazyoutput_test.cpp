@@ -1,0 +1,55 @@
+// Printing and the chart over the sheet the measures window fills on demand:
+// they read every measure, those the grid has not shown computed as they
+// are read, and give what they give over the sheet filled at once.
+#include "core/params.h"
+#include "reports/chartfeed.h"
+#include "reports/gridprint.h"
+#include "tests/evaluation/large_analysis.h"
+
+namespace {
+
+using OutputsOnDemand = LargeAnalysisTest;
+
+TEST_F(OutputsOnDemand, PrintAndChartReadTheSameMeasuresAsOverTheSheetFilledAtOnce)
+{
+    qint64 groupId = 0;
+    for (const LargeAnalysis &a : cases()) {
+        SCOPED_TRACE(a.name);
+        store(++groupId, a);
+        const MeasuresSheet eager = eagerSheet(groupId, options());
+        const MeasuresSheet printed = onDemandSheet(groupId, options(), 5);
+        const MeasuresSheet charted = onDemandSheet(groupId, options(), 5);
+        QVector<int> shown;
+        for (const SheetColumn &c : eager.measureColumns)
+            if (c.visible)
+                shown << c.index;
+
+        const GridPrintContent p = MeasuresGridContent(printed, shown, QStringLiteral("Header"));
+        const GridPrintContent q = MeasuresGridContent(eager, shown, QStringLiteral("Header"));
+        EXPECT_EQ(p.header, q.header);
+        EXPECT_EQ(p.captions, q.captions);
+        ASSERT_EQ(p.rows.size(), q.rows.size());
+        for (int r = 0; r < q.rows.size(); ++r)
+            EXPECT_EQ(p.rows.at(r), q.rows.at(r)) << "row " << r;
+
+        // O2, CO, the flue gas temperature and an emission, by time and by
+        // measure.
+        const QList<int> marked{3, 4, 24, 49};
+        for (bool timeScale : {true, false}) {
+            const ChartFeed f = BuildChartFeed(charted, marked, timeScale, gMeasParams);
+            const ChartFeed g = BuildChartFeed(eager, marked, timeScale, gMeasParams);
+            EXPECT_EQ(f.failure.Number, g.failure.Number);
+            EXPECT_EQ(f.x, g.x);
+            EXPECT_EQ(f.order, g.order);
+            EXPECT_EQ(f.notes, g.notes);
+            ASSERT_EQ(f.series.size(), g.series.size());
+            for (int s = 0; s < g.series.size(); ++s) {
+                EXPECT_EQ(f.series.at(s).title, g.series.at(s).title);
+                EXPECT_EQ(f.series.at(s).values, g.series.at(s).values);
+                EXPECT_EQ(f.series.at(s).points, g.series.at(s).points);
+            }
+        }
+    }
+}
+
+} // namespace
