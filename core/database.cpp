@@ -355,16 +355,7 @@ void PreparedStatement::clearBindings()
 bool PreparedStatement::run()
 {
     sqlite3_reset(stmt_);
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc != SQLITE_DONE) {
-        // The statement keeps its error until it is reset.
-        const int code = sqlite3_reset(stmt_);
-        fail(code != SQLITE_OK ? code : rc);
-    }
-    sqlite3_reset(stmt_);
-    return false;
+    return next();
 }
 
 bool PreparedStatement::next()
@@ -373,6 +364,7 @@ bool PreparedStatement::next()
     if (rc == SQLITE_ROW)
         return true;
     if (rc != SQLITE_DONE) {
+        // The statement keeps its error until it is reset.
         const int code = sqlite3_reset(stmt_);
         fail(code != SQLITE_OK ? code : rc);
     }

@@ -8,6 +8,9 @@
 #include "measures/measureshooks.h"
 #include "platform/settingsstore.h"
 #include "ui/datagrid.h"
+#include "ui/numberfield.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -156,6 +159,15 @@ QStringList gridTexts(DataGrid *grid, int column)
     for (int r = 0; r < grid->model()->rowCount(); ++r)
         out << grid->model()->index(r, column).data().toString();
     return out;
+}
+
+NumberField *referenceField(QWidget &window, int which)
+{
+    for (NumberField *f : window.findChildren<NumberField *>("TDBNumreferenceo2"))
+        if (f->property("ctlIndex").toInt() == which)
+            return f;
+    ADD_FAILURE() << "no reference field " << which;
+    return nullptr;
 }
 
 QStringList visibleCaptions(DataGrid *grid)

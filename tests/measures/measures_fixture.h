@@ -63,6 +63,11 @@ private:
 QStringList gridTexts(DataGrid *grid, int column);
 QStringList visibleCaptions(DataGrid *grid);
 
+// The reference oxygen field `which` (0: the one for CO) of the measures
+// window or of the units dialog; a test failure and null when it has none.
+class NumberField;
+NumberField *referenceField(QWidget &window, int which);
+
 // A measure's date as the grid writes it ("M/d/yyyy" in the user's locale
 // and the time of day).
 QString dateText(const QDate &date, const char *time);

@@ -37,14 +37,6 @@ protected:
     {
         return control<QComboBox>(dialog, name)->currentText();
     }
-    static NumberField *reference(QWidget &dialog, int which)
-    {
-        for (NumberField *f : dialog.findChildren<NumberField *>("TDBNumreferenceo2"))
-            if (f->property("ctlIndex").toInt() == which)
-                return f;
-        ADD_FAILURE() << "no reference field " << which;
-        return nullptr;
-    }
     static bool timeScale(QWidget &dialog)
     {
         for (QRadioButton *o : dialog.findChildren<QRadioButton *>("optXScale"))
@@ -97,8 +89,8 @@ TEST_F(UnitsDialog, ShowsTheStoredOptionsOrTheirDefaults)
             store(key, value);
         frmUMSettings d;
         EXPECT_EQ(shown(d), c.lists);
-        EXPECT_EQ(reference(d, 0)->value(), c.ref0);
-        EXPECT_EQ(reference(d, 1)->value(), c.ref1);
+        EXPECT_EQ(referenceField(d, 0)->value(), c.ref0);
+        EXPECT_EQ(referenceField(d, 1)->value(), c.ref1);
         EXPECT_EQ(timeScale(d), c.timeScale);
     }
 }
@@ -115,8 +107,8 @@ TEST_F(UnitsDialog, ApplyStoresEveryOptionAndTellsTheWindows)
     control<QComboBox>(d, "cbomeasunitcamino")->setCurrentIndex(1);
     control<QComboBox>(d, "cbofuels")->setCurrentIndex(1);
     control<QComboBox>(d, "cboDecimal")->setCurrentIndex(1);
-    reference(d, 0)->setValue(3);
-    reference(d, 1)->setValue(11.5);
+    referenceField(d, 0)->setValue(3);
+    referenceField(d, 1)->setValue(11.5);
     d.findChildren<QRadioButton *>("optXScale").at(1)->click();
     EXPECT_FALSE(gXTimeScale) << "the axis choice takes effect at once";
     d.show();
@@ -201,7 +193,7 @@ TEST_F(UnitsDialog, AnOpenMeasuresWindowShowsTheAppliedUnits)
 TEST_F(UnitsDialog, ReferenceFieldsKeepToTheirRange)
 {
     frmUMSettings d;
-    NumberField *f = reference(d, 1);
+    NumberField *f = referenceField(d, 1);
     f->setText("120");
     Q_EMIT f->valueChecked();
     EXPECT_EQ(f->text(), "120") << "nothing is guessed at the value check";

@@ -379,10 +379,7 @@ TEST_F(MeasuresWindow, AReferenceOxygenIsReadInTheUsersLocaleOrRefused)
         frmMeasures &w = open();
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        NumberField *field = nullptr;
-        for (NumberField *f : w.findChildren<NumberField *>("TDBNumreferenceo2"))
-            if (f->property("ctlIndex").toInt() == 0)
-                field = f;
+        NumberField *field = referenceField(w, 0);
         ASSERT_NE(field, nullptr);
         field->setFocus(Qt::MouseFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), field);
