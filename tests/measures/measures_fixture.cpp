@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "measures/measureshooks.h"
 #include "platform/settingsstore.h"
+#include "tests/support/saved_tables.h"
 #include "ui/datagrid.h"
 #include "ui/numberfield.h"
 
@@ -20,9 +21,7 @@ namespace {
 
 // State of the program that a test's windows may change, kept aside.
 struct Saved {
-    ParamTable meas, group;
-    qint16 measCount = 0, groupCount = 0;
-    QString measFile, groupFile;
+    SavedParameterTables tables;
     QString plant, boiler;
     qint64 groupId = 0;
     BoundQuery measuresSql, groupSql;
@@ -52,8 +51,7 @@ void MeasuresTest::SetUp()
 {
     SheetTest::SetUp();
     Saved &s = saved();
-    s = Saved{gMeasParams, gGroupParams, gMeasParamCount, gGroupParamCount, gMeasIniFile,
-              gGroupIniFile, gPlantID, gBoilerID, gGroupID, gMeasuresSQL, gGroupSQL,
+    s = Saved{SavedParameterTables(), gPlantID, gBoilerID, gGroupID, gMeasuresSQL, gGroupSQL,
               measuresHooks()};
     savedOptions_ = CurrentUnitOptions();
     savedFlags_[0] = gGroupsXShowed;
@@ -93,12 +91,7 @@ void MeasuresTest::TearDown()
     QApplication::processEvents();
     gDB.close();
     Saved &s = saved();
-    gMeasParams = s.meas;
-    gGroupParams = s.group;
-    gMeasParamCount = s.measCount;
-    gGroupParamCount = s.groupCount;
-    gMeasIniFile = s.measFile;
-    gGroupIniFile = s.groupFile;
+    s.tables.restore();
     gPlantID = s.plant;
     gBoilerID = s.boiler;
     gGroupID = s.groupId;
