@@ -1,7 +1,7 @@
-// The build's rule for Gas.mdb, run in a scratch build of its own: the
-// program folder gets a database when it has none, and a database that is
-// there (the user's data) is never replaced or written, whatever the build
-// changes.
+// The build's rule for Gas.mdb and the shipped chart settings, run in a
+// scratch build of its own: the program folder gets the file when it has
+// none, and one that is there (the user's data) is never replaced or written,
+// whatever the build changes.
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
@@ -78,6 +78,7 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(CINDRAL_SOURCE_DIR "/data/gas_schema.sql.in"), schema()));
         QFile::setPermissions(schema(), QFile::permissions(schema()) | QFileDevice::WriteOwner);
         ASSERT_TRUE(QFile::copy(QStringLiteral(CINDRAL_MKDB), tool()));
+        ASSERT_TRUE(writeFile(shippedChartFile(), "shipped 1"));
         writeProject(QStringLiteral("1.0.0"));
         ASSERT_TRUE(run({QStringLiteral("-S"), source(), QStringLiteral("-B"), build(),
                          QStringLiteral("-G"), QStringLiteral(CINDRAL_CMAKE_GENERATOR),
@@ -90,6 +91,8 @@ protected:
     QString tool() const { return source() + QStringLiteral("/mkdb"); }
     QString userDatabase() const { return build() + QStringLiteral("/app/Gas.mdb"); }
     QString freshDatabase() const { return build() + QStringLiteral("/data/Gas.mdb"); }
+    QString shippedChartFile() const { return source() + QStringLiteral("/standard.cfg"); }
+    QString userChartFile() const { return build() + QStringLiteral("/app/Resource/standard.cfg"); }
 
     void writeProject(const QString &version)
     {
@@ -98,12 +101,16 @@ protected:
             "project(DatabaseRule VERSION " + version.toUtf8() + " LANGUAGES NONE)\n"
             "add_executable(mkdb IMPORTED)\n"
             "set_target_properties(mkdb PROPERTIES IMPORTED_LOCATION ${CMAKE_SOURCE_DIR}/mkdb)\n"
-            "include(\"" CINDRAL_SOURCE_DIR "/data/GasDatabase.cmake\")\n"
+            "include(\"" CINDRAL_SOURCE_DIR "/data/UserFiles.cmake\")\n"
             "cindral_gas_database(gas_database\n"
             "  SCHEMA ${CMAKE_SOURCE_DIR}/gas_schema.sql.in\n"
             "  FRESH ${CMAKE_BINARY_DIR}/data/Gas.mdb\n"
             "  PROGRAM_FOLDER ${CMAKE_BINARY_DIR}/app\n"
-            "  MAKER mkdb)\n";
+            "  MAKER mkdb)\n"
+            "cindral_user_file(chart_file\n"
+            "  SOURCE ${CMAKE_SOURCE_DIR}/standard.cfg\n"
+            "  COPY ${CMAKE_BINARY_DIR}/data/standard.cfg\n"
+            "  PROGRAM_FILE ${CMAKE_BINARY_DIR}/app/Resource/standard.cfg)\n";
         ASSERT_TRUE(writeFile(source() + QStringLiteral("/CMakeLists.txt"), text));
     }
 
@@ -228,4 +235,20 @@ TEST_F(DatabaseRule, AFolderWithoutDatabaseGetsAFreshOne)
               QStringList{"0"});
     EXPECT_EQ(QDir(build() + QStringLiteral("/app")).entryList(QDir::Files | QDir::Hidden),
               QStringList{"Gas.mdb"});
+}
+
+// The shipped chart settings: the user may save over them, and a new shipped
+// file never replaces what was saved; a folder without the file gets the
+// newest.
+TEST_F(DatabaseRule, AChartFileTheUserSavedOverIsKept)
+{
+    ASSERT_TRUE(buildAll());
+    EXPECT_EQ(contentOf(userChartFile()), QByteArray("shipped 1"));
+    ASSERT_TRUE(writeFile(userChartFile(), "the user's own"));
+    ASSERT_TRUE(writeFile(shippedChartFile(), "shipped 2"));
+    ASSERT_TRUE(buildAll());
+    EXPECT_EQ(contentOf(userChartFile()), QByteArray("the user's own"));
+    ASSERT_TRUE(QFile::remove(userChartFile()));
+    ASSERT_TRUE(buildAll());
+    EXPECT_EQ(contentOf(userChartFile()), QByteArray("shipped 2"));
 }
