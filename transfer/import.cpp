@@ -369,6 +369,32 @@ PreparedStatement &measureRow(PreparedStatement &insert, const MeasureRecord &m,
     return insert;
 }
 
+// One measure on its way to the table and to its line of LastFile.csv: the
+// insert with its key columns bound, the line begun with the slot and date.
+class MeasureLine {
+public:
+    MeasureLine(PreparedStatement &insert, const MeasureRecord &m, qint32 groupId, QByteArray &line)
+        : row(measureRow(insert, m, groupId)), line_(line)
+    {
+        appendNumber(line_, m.slot);
+        line_ += ',';
+        appendCsvDateText(line_, m.when);
+        line_ += ',';
+    }
+    // A Single value into its column and onto the line.
+    void single(int column, float v)
+    {
+        row.bind(column, double(v));
+        appendSingleText(line_, v);
+        line_ += ',';
+    }
+
+    PreparedStatement &row;
+
+private:
+    QByteArray &line_;
+};
+
 } // namespace
 
 QString TagImport::trace() const
@@ -409,26 +435,17 @@ QString TagImport::trace() const
 
 void TagImport::storeFirstFamily(const MeasureRecord &m, qint32 groupId, QByteArray &line)
 {
-    PreparedStatement &row = measureRow(sql_->insertMeasure, m, groupId);
-    appendNumber(line, m.slot);
-    line += ',';
-    appendCsvDateText(line, m.when);
-    line += ',';
-
-    auto single = [&](int column, float v) {
-        row.bind(column, double(v));
-        appendSingleText(line, v);
-        line += ',';
-    };
+    MeasureLine out(sql_->insertMeasure, m, groupId, line);
+    PreparedStatement &row = out.row;
     for (int i = 0; i < 5; ++i)
-        single(mGas1 + i, m.gas[i]);
-    single(m223, m.param223);
+        out.single(mGas1 + i, m.gas[i]);
+    out.single(m223, m.param223);
     for (int i = 6; i < 9; ++i)
-        single(mGas1 + i, m.gas[i]);
+        out.single(mGas1 + i, m.gas[i]);
     row.bind(m222, qint64(m.param222));
-    single(m253, m.param253);
-    single(m252, m.param252);
-    single(m80, m.param80);
+    out.single(m253, m.param253);
+    out.single(m252, m.param252);
+    out.single(m80, m.param80);
     row.bind(m60, qint64(m.param60));
     appendDoubleText(line, m.param60 / 10.0);
     line += ',';
@@ -439,19 +456,11 @@ void TagImport::storeFirstFamily(const MeasureRecord &m, qint32 groupId, QByteAr
 
 void TagImport::storeSecondFamily(const MeasureRecord &m, qint32 groupId, QByteArray &line)
 {
-    PreparedStatement &row = measureRow(sql_->insertMeasure, m, groupId);
-    appendNumber(line, m.slot);
-    line += ',';
-    appendCsvDateText(line, m.when);
-    line += ',';
-    auto single = [&](int column, float v) {
-        row.bind(column, double(v));
-        appendSingleText(line, v);
-        line += ',';
-    };
+    MeasureLine out(sql_->insertMeasure, m, groupId, line);
+    PreparedStatement &row = out.row;
     for (int i = 0; i < 9; ++i)
-        single(mGas1 + i, m.gas[i]);
-    single(m247, float(m.param247));
+        out.single(mGas1 + i, m.gas[i]);
+    out.single(m247, float(m.param247));
     for (const auto &[column, raw] : {std::pair{int(m248), m.param248}, std::pair{int(m246), m.param246}}) {
         const float v = raw;
         row.bind(column, double(v));
@@ -462,19 +471,19 @@ void TagImport::storeSecondFamily(const MeasureRecord &m, qint32 groupId, QByteA
     const float aux2 = m.aux2;
     switch (trhAux_) {
     case 1:
-        single(m244, aux1);
-        single(m245, aux2);
+        out.single(m244, aux1);
+        out.single(m245, aux2);
         break;
     case 0:
-        single(m253, aux1);
-        single(m252, aux2);
+        out.single(m253, aux1);
+        out.single(m252, aux2);
         break;
     default:
         row.bind(m224, double(aux1));
         row.bind(m225, double(aux2));
         break;
     }
-    single(m80, m.param80);
+    out.single(m80, m.param80);
     const float p60 = m.param60;
     const float p61 = m.param61;
     row.bind(m60, double(p60));
@@ -496,30 +505,21 @@ void TagImport::storeFirstMeasure(const MeasureRecord &m, qint32 groupId, QByteA
                              optional(m.param218to220[2]), real(m.param221), groupId});
     if (sql_->completeGroup.changes() < 1)
         throw platform::Error(3021, QStringLiteral("No current record."), QStringLiteral("Database"));
-    PreparedStatement &row = measureRow(sql_->insertMeasure, m, groupId);
-    appendNumber(line, m.slot);
-    line += ',';
-    appendCsvDateText(line, m.when);
-    line += ',';
-
-    auto single = [&](int column, float v) {
-        row.bind(column, double(v));
-        appendSingleText(line, v);
-        line += ',';
-    };
+    MeasureLine out(sql_->insertMeasure, m, groupId, line);
+    PreparedStatement &row = out.row;
     for (int i = 0; i < 4; ++i)
-        single(mGas1 + i, m.gas[i]);
+        out.single(mGas1 + i, m.gas[i]);
     appendSingleText(line, m.param221);
     line += ',';
-    single(m223, m.param223);
+    out.single(m223, m.param223);
     for (int i = 6; i < 9; ++i)
-        single(mGas1 + i, m.gas[i]);
+        out.single(mGas1 + i, m.gas[i]);
     // Signed bytes: a negative one means "no value" (the column stays Null).
     if (m.param222 >= 0)
         row.bind(m222, qint64(m.param222));
-    single(m253, m.param253);
-    single(m252, m.param252);
-    single(m80, m.param80);
+    out.single(m253, m.param253);
+    out.single(m252, m.param252);
+    out.single(m80, m.param80);
     row.bind(m60, qint64(m.param60));
     row.bind(m61, qint64(m.param61));
     appendDoubleText(line, m.param60 / 10.0);
