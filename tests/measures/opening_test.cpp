@@ -164,6 +164,25 @@ protected:
     {
         return qobject_cast<frmAnalysisSel *>(Windows::loaded("frmAnalysisSel"));
     }
+    // The program's frame shown, and the measures window opened from its
+    // selector and filled; null (and a failure) when one of them is missing.
+    frmMeasures *openFromTheSelector()
+    {
+        auto *frame = new frmMDI;
+        frame->show();
+        if (!selector()) {
+            ADD_FAILURE() << "no selector in the frame";
+            return nullptr;
+        }
+        selector()->button("btViewMeasures")->trigger();
+        auto *w = qobject_cast<frmMeasures *>(Windows::loaded("frmMeasures"));
+        if (!w) {
+            ADD_FAILURE() << "no measures window";
+            return nullptr;
+        }
+        waitFilled(*w);
+        return w;
+    }
 
 private:
     SelectorLinks links_;
@@ -203,13 +222,8 @@ TEST_F(InTheFrame, ABoilerWithoutAnalysesClickedInTheSelectorEmptiesTheMeasuresW
 {
     gDB.exec("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", \"InstrumentID\") "
              "VALUES ('P1', 'B2', 0, 12)");
-    auto *frame = new frmMDI;
-    frame->show();
-    ASSERT_NE(selector(), nullptr);
-    selector()->button("btViewMeasures")->trigger();
-    auto *w = qobject_cast<frmMeasures *>(Windows::loaded("frmMeasures"));
+    frmMeasures *w = openFromTheSelector();
     ASSERT_NE(w, nullptr);
-    waitFilled(*w);
     ASSERT_EQ(gridTexts(w->measuresGrid(), 1), (QStringList{"7", "8", "9", ""}));
 
     // The user clicks the boiler that has no analyses, then the one that has.
@@ -252,13 +266,8 @@ TEST_F(InTheFrame, TheChartDrawsTheShownMarksOnTheChosenAxis)
     // O2 (column 3) and NO2 (column 6: analysis 12 has no NO2 cell).
     for (const char *key : {"frmMeasures!GrdMeasures#3ITA", "frmMeasures!GrdMeasures#6ITA"})
         WriteIniString(settingsIniPath(), "States", key, "True");
-    auto *frame = new frmMDI;
-    frame->show();
-    ASSERT_NE(selector(), nullptr);
-    selector()->button("btViewMeasures")->trigger();
-    auto *w = qobject_cast<frmMeasures *>(Windows::loaded("frmMeasures"));
+    frmMeasures *w = openFromTheSelector();
     ASSERT_NE(w, nullptr);
-    waitFilled(*w);
     EXPECT_TRUE(w->measuresGrid()->headingItalic(3));
     EXPECT_FALSE(w->measuresGrid()->headingItalic(6));
 
@@ -273,7 +282,7 @@ TEST_F(InTheFrame, TheChartDrawsTheShownMarksOnTheChosenAxis)
     EXPECT_EQ(ReadIniString(settingsIniPath(), "States", "frmMeasures!GrdMeasures#6ITA", ""),
               "True");
 
-    frame->menuItem("SetUMs")->trigger();
+    frmMDI::instance()->menuItem("SetUMs")->trigger();
     QWidget *units = Windows::loaded("frmUMSettings");
     ASSERT_NE(units, nullptr);
     for (QRadioButton *o : units->findChildren<QRadioButton *>("optXScale"))
