@@ -4,6 +4,7 @@
 #include "core/params.h"
 #include "evaluation/measuressheet.h"
 #include "tests/evaluation/sheet_fixture.h"
+#include "tests/support/saved_tables.h"
 #include "tests/support/test_folder.h"
 
 #include <QStringList>
@@ -32,8 +33,7 @@ protected:
     void SetUp() override
     {
         SheetTest::SetUp();
-        saved_ = {gMeasParams, gGroupParams, gMeasParamCount, gGroupParamCount, gMeasIniFile,
-                  gGroupIniFile};
+        saved_ = SavedParameterTables();
         for (const char *file : {"Meas.ini", "Group.ini", "MeasHollin.ini", "GroupHollin.ini"})
             folder_.copyFromApp(QString::fromLatin1(file));
         gDB.open(folder_.copyFromApp(QStringLiteral("Gas.mdb")));
@@ -46,12 +46,7 @@ protected:
     void TearDown() override
     {
         gDB.close();
-        gMeasParams = saved_.meas;
-        gGroupParams = saved_.group;
-        gMeasParamCount = saved_.measCount;
-        gGroupParamCount = saved_.groupCount;
-        gMeasIniFile = saved_.measFile;
-        gGroupIniFile = saved_.groupFile;
+        saved_.restore();
         SheetTest::TearDown();
     }
 
@@ -192,13 +187,6 @@ protected:
     }
 
 private:
-    struct Saved {
-        ParamTable meas;
-        ParamTable group;
-        int measCount = 0;
-        int groupCount = 0;
-        QString measFile;
-        QString groupFile;
-    } saved_;
+    SavedParameterTables saved_;
     TestFolder folder_;
 };
