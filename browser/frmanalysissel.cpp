@@ -587,14 +587,20 @@ void frmAnalysisSel::deleteCurrentRow(DataGrid *grid)
                                              : chain_.groupRow();
     if (row < 0 || view->field(row, 0).isNull() || view->field(row, 0).toString().isEmpty())
         return;
-    if (!ConfirmDelete())
-        return;
     try {
+        // The row highlighted, named in the question.
         const QString plant = view->field(row, QStringLiteral("Plant ID")).toString();
+        const QString boiler = grid == GrdGenerators_
+                                   ? view->field(row, QStringLiteral("Boiler ID")).toString()
+                                   : QString();
+        if (!ConfirmDelete(grid == grdPlants_       ? PlantToDelete(plant)
+                           : grid == GrdGenerators_ ? BoilerToDelete(plant, boiler)
+                                                    : QString()))
+            return;
         if (grid == grdPlants_)
             DeletePlantRow(plant);
         else if (grid == GrdGenerators_)
-            DeleteBoilerRow(plant, view->field(row, QStringLiteral("Boiler ID")).toString());
+            DeleteBoilerRow(plant, boiler);
         else
             DeleteGroupRow(view->field(row, QStringLiteral("Group ID")).toLongLong(), plant,
                            view->field(row, QStringLiteral("Boiler ID")).toString());
