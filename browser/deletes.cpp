@@ -1,5 +1,6 @@
 #include "browser/deletes.h"
 #include "browser/savepoint.h"
+#include "core/appstate.h"
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/translate.h"
@@ -35,10 +36,28 @@ int DeleteGroupRow(qint64 groupId, const QString &plantId, const QString &boiler
                       {groupId, plantId, boilerId});
 }
 
-bool ConfirmDelete()
+bool ConfirmDelete(const QString &what)
 {
-    return AskConfirm(T(QStringLiteral("delrecord"),
-                        QStringLiteral("! WARNING! This action will delete this record and its "
-                                       "related data (including analysis)")),
+    const QString warning = T(QStringLiteral("delrecord"),
+                              QStringLiteral("! WARNING! This action will delete this record and "
+                                             "its related data (including analysis)"));
+    return AskConfirm(what.isEmpty() ? warning : what + QStringLiteral("\r\n") + warning,
                       QStringLiteral("NO"));
+}
+
+QString PlantToDelete(const QString &plantId)
+{
+    return gClientType == 0 ? T(QStringLiteral("msg_DelClient"),
+                                QStringLiteral("Client to delete: %1%"), {plantId})
+                            : T(QStringLiteral("msg_DelPlant"),
+                                QStringLiteral("Plant to delete: %1%"), {plantId});
+}
+
+QString BoilerToDelete(const QString &plantId, const QString &boilerId)
+{
+    return gClientType == 0
+               ? T(QStringLiteral("msg_DelClientBoiler"),
+                   QStringLiteral("Boiler to delete: %2% of client %1%"), {plantId, boilerId})
+               : T(QStringLiteral("msg_DelPlantBoiler"),
+                   QStringLiteral("Boiler to delete: %2% of plant %1%"), {plantId, boilerId});
 }

@@ -12,7 +12,12 @@ int DeletePlantRow(const QString &plantId);
 int DeleteBoilerRow(const QString &plantId, const QString &boilerId);
 int DeleteGroupRow(qint64 groupId, const QString &plantId, const QString &boilerId);
 
-// The question before a delete ("! WARNING! This action will delete this
-// record and its related data (including analysis)"), No preselected. True
-// when the user answers Yes.
-bool ConfirmDelete();
+// The question before a delete: a first line naming what it deletes (empty:
+// none), then "! WARNING! This action will delete this record and its
+// related data (including analysis)", No preselected. True when the user
+// answers Yes.
+bool ConfirmDelete(const QString &what);
+// The first line of the question for a plant and for a boiler, by their IDs
+// in the user's wording (client or plant).
+QString PlantToDelete(const QString &plantId);
+QString BoilerToDelete(const QString &plantId, const QString &boilerId);

@@ -28,7 +28,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QGuiApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -93,7 +92,7 @@ frmAnalysisSel::frmAnalysisSel(QWidget *parent) : QWidget(parent)
 
     buildToolbar();
 
-    Tree_ = new QTreeView(this);
+    Tree_ = new PlantTreeView(this);
     Tree_->setObjectName(QStringLiteral("Tree"));
     Tree_->setProperty("ctlKind", QStringLiteral("TreeView"));
     Tree_->setHeaderHidden(true);
@@ -104,14 +103,10 @@ frmAnalysisSel::frmAnalysisSel(QWidget *parent) : QWidget(parent)
     treeModel_.setImage(PlantTreeModel::AnalysisNode, style()->standardIcon(QStyle::SP_FileIcon));
     Tree_->setModel(&treeModel_);
     Tree_->viewport()->installEventFilter(this);
+    // A click and the keys move the grids; the tree's current node moving by
+    // itself (a rebuild, the focus coming back) moves nothing.
     connect(Tree_, &QTreeView::clicked, this, &frmAnalysisSel::nodeClick);
-    // The arrow, Home and End keys move the grids as a click does; a press of
-    // the mouse leaves it to the click.
-    connect(Tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
-                if (!treeSyncing_ && QGuiApplication::mouseButtons() == Qt::NoButton)
-                    nodeClick(current);
-            });
+    connect(Tree_, &PlantTreeView::movedByKeys, this, &frmAnalysisSel::nodeClick);
     connect(Tree_, &QTreeView::doubleClicked, this, &frmAnalysisSel::nodeDoubleClick);
 
     CElastic_ = new QWidget(this);
@@ -592,14 +587,20 @@ void frmAnalysisSel::deleteCurrentRow(DataGrid *grid)
                                              : chain_.groupRow();
     if (row < 0 || view->field(row, 0).isNull() || view->field(row, 0).toString().isEmpty())
         return;
-    if (!ConfirmDelete())
-        return;
     try {
+        // The row highlighted, named in the question.
         const QString plant = view->field(row, QStringLiteral("Plant ID")).toString();
+        const QString boiler = grid == GrdGenerators_
+                                   ? view->field(row, QStringLiteral("Boiler ID")).toString()
+                                   : QString();
+        if (!ConfirmDelete(grid == grdPlants_       ? PlantToDelete(plant)
+                           : grid == GrdGenerators_ ? BoilerToDelete(plant, boiler)
+                                                    : QString()))
+            return;
         if (grid == grdPlants_)
             DeletePlantRow(plant);
         else if (grid == GrdGenerators_)
-            DeleteBoilerRow(plant, view->field(row, QStringLiteral("Boiler ID")).toString());
+            DeleteBoilerRow(plant, boiler);
         else
             DeleteGroupRow(view->field(row, QStringLiteral("Group ID")).toLongLong(), plant,
                            view->field(row, QStringLiteral("Boiler ID")).toString());
@@ -627,16 +628,12 @@ QString frmAnalysisSel::getUMString(int index)
 
 void frmAnalysisSel::fillTree()
 {
-    treeSyncing_ = true;
     treeModel_.rebuild();
-    treeSyncing_ = false;
 }
 
 void frmAnalysisSel::refreshTree()
 {
-    treeSyncing_ = true;
     RebuildKeepingView(treeModel_, Tree_);
-    treeSyncing_ = false;
 }
 
 void frmAnalysisSel::clearTree()

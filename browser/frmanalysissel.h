@@ -13,7 +13,6 @@ class DataGrid;
 class QAction;
 class QLabel;
 class QToolBar;
-class QTreeView;
 
 // The analysis selector: the plant tree beside three linked grids of
 // plants, boilers and analyses, with the toolbar above them. One instance
@@ -38,8 +37,9 @@ public:
 
     // ---- public operations (other windows reach them through the frame's
     // commands and the notices) ---------------------------------------------
-    // Plants back in table order, every view and the tree read again, the
-    // first plant chosen. A failure reaches the caller.
+    // Plants back in table order, every view and the tree read again; the
+    // plant, boiler and analysis chosen stay chosen while they exist (else
+    // the first rows below what is left). A failure reaches the caller.
     void resync();
     Q_INVOKABLE void translate();
     void fillTree();
@@ -122,7 +122,7 @@ private:
     PlantTreeModel treeModel_;
     QToolBar *Toolbar1_;
     QHash<QString, QAction *> buttons_;
-    QTreeView *Tree_;
+    PlantTreeView *Tree_;
     QWidget *CElastic_;
     QLabel *lblPlants_;
     QLabel *lblBoilers_;
@@ -136,5 +136,4 @@ private:
     bool syncing_ = false;        // grids being moved by the chain
     bool applyingLayout_ = false; // columns being laid out by the program
     bool handlingEdit_ = false;
-    bool treeSyncing_ = false;    // the tree being rebuilt by the program
 };

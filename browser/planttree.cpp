@@ -3,8 +3,8 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QPersistentModelIndex>
 #include <QScrollBar>
-#include <QTreeView>
 
 struct PlantTreeModel::Node {
     Kind kind = NoNode;
@@ -377,4 +377,13 @@ void RebuildKeepingView(PlantTreeModel &model, QTreeView *view)
         view->selectionModel()->setCurrentIndex(now, QItemSelectionModel::ClearAndSelect);
     view->doItemsLayout(); // the scroll range of the nodes now shown
     view->verticalScrollBar()->setValue(scrolled);
+}
+
+void PlantTreeView::keyPressEvent(QKeyEvent *event)
+{
+    const QPersistentModelIndex before = currentIndex();
+    QTreeView::keyPressEvent(event);
+    const QModelIndex now = currentIndex();
+    if (now.isValid() && now != before)
+        Q_EMIT movedByKeys(now);
 }

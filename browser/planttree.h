@@ -3,11 +3,10 @@
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QIcon>
+#include <QTreeView>
 
 #include <memory>
 #include <vector>
-
-class QTreeView;
 
 // The plant tree: plants, their boilers and the dates of each boiler's
 // analyses, read from gDB. Every node carries its identity in its item data
@@ -65,6 +64,24 @@ private:
 
     std::unique_ptr<Node> root_;
     QIcon images_[4];
+};
+
+// The view of the plant tree. Its current node also moves without the user:
+// a rebuild drops it, and the view takes its first node when it gets the
+// focus without one. Only the user's own moves choose: a click (clicked())
+// and the keys (movedByKeys(): arrows, Home, End, Page keys, typing the
+// start of a node's text).
+class PlantTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    using QTreeView::QTreeView;
+
+Q_SIGNALS:
+    // The keys made another node current.
+    void movedByKeys(const QModelIndex &current);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // Reads the tree of a view again while keeping what the user sees: the

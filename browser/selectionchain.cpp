@@ -76,10 +76,23 @@ QString SelectionChain::groupsOfBoilerSql()
 
 void SelectionChain::open()
 {
+    // The choice before, found again by its IDs in the rows read now.
+    const bool chosen = plantRow_ >= 0;
+    const QString plant = chosen ? plantId() : QString();
+    Keep keep;
+    if (chosen && boilerRow_ >= 0) {
+        keep.boilerId = boilerId();
+        keep.groupId = groupRow_ >= 0 ? groupId() : -1;
+    }
     plants_.setRecordSource(plantsTableSql());
     plants_.requery();
     plantRow_ = -1;
-    choosePlant(plants_.rowCount() > 0 ? 0 : -1, true);
+    int row = chosen ? findPlant(plant) : -1;
+    if (row < 0) {
+        row = plants_.rowCount() > 0 ? 0 : -1;
+        keep = Keep();
+    }
+    choosePlantKeeping(row, true, keep);
 }
 
 void SelectionChain::resync()
@@ -90,9 +103,9 @@ void SelectionChain::resync()
 void SelectionChain::refreshGroups()
 {
     if (boilerRow_ >= 0)
-        chooseBoiler(boilerRow_, true);
+        chooseBoilerKeeping(boilerRow_, true, groupRow_ >= 0 ? groupId() : -1);
     else
-        showGroupsOf(QString(), QString());
+        showGroupsOf(QString(), QString(), -1);
 }
 
 void SelectionChain::sortPlants(const QString &field)
@@ -124,6 +137,11 @@ qint64 SelectionChain::groupId() const
 
 void SelectionChain::choosePlant(int row, bool force)
 {
+    choosePlantKeeping(row, force, Keep());
+}
+
+void SelectionChain::choosePlantKeeping(int row, bool force, const Keep &keep)
+{
     if (row < 0 || row >= plants_.rowCount())
         row = -1;
     if (row == plantRow_ && !force)
@@ -132,18 +150,29 @@ void SelectionChain::choosePlant(int row, bool force)
     if (row >= 0)
         gPlantRow = row;
     Q_EMIT plantChosen(row);
-    showBoilersOf(row >= 0 ? plantId() : QString());
+    showBoilersOf(row >= 0 ? plantId() : QString(), keep);
 }
 
-void SelectionChain::showBoilersOf(const QString &plantId)
+void SelectionChain::showBoilersOf(const QString &plantId, const Keep &keep)
 {
     boilers_.setRecordSource(boilersOfPlantSql(), {plantId});
     boilerRow_ = -1;
     boilers_.requery();
-    chooseBoiler(boilers_.rowCount() > 0 ? 0 : -1, true);
+    int row = keep.boilerId.isEmpty() ? -1 : findBoiler(keep.boilerId);
+    qint64 group = keep.groupId;
+    if (row < 0) {
+        row = boilers_.rowCount() > 0 ? 0 : -1;
+        group = -1;
+    }
+    chooseBoilerKeeping(row, true, group);
 }
 
 void SelectionChain::chooseBoiler(int row, bool force)
+{
+    chooseBoilerKeeping(row, force, -1);
+}
+
+void SelectionChain::chooseBoilerKeeping(int row, bool force, qint64 groupId)
 {
     if (row < 0 || row >= boilers_.rowCount())
         row = -1;
@@ -158,15 +187,18 @@ void SelectionChain::chooseBoiler(int row, bool force)
     }
     SetHandOverBoiler(plant, boiler);
     Q_EMIT boilerChosen(row);
-    showGroupsOf(plant, boiler);
+    showGroupsOf(plant, boiler, groupId);
 }
 
-void SelectionChain::showGroupsOf(const QString &plantId, const QString &boilerId)
+void SelectionChain::showGroupsOf(const QString &plantId, const QString &boilerId, qint64 groupId)
 {
     groups_.setRecordSource(groupsOfBoilerSql(), {plantId, boilerId});
     groupRow_ = -1;
     groups_.requery();
-    chooseGroup(groups_.rowCount() > 0 ? 0 : -1);
+    int row = groupId >= 0 ? findGroup(groupId) : -1;
+    if (row < 0)
+        row = groups_.rowCount() > 0 ? 0 : -1;
+    chooseGroup(row);
 }
 
 void SelectionChain::chooseGroup(int row)

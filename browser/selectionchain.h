@@ -24,13 +24,15 @@ public:
     DataView *boilers() { return &boilers_; }
     DataView *groups() { return &groups_; }
 
-    // Opens the three views (plants in table order) and chooses the first
-    // plant, its first boiler and that boiler's first analysis.
+    // Opens the three views (plants in table order). The plant, boiler and
+    // analysis chosen before stay chosen while they exist; otherwise the
+    // first plant, its first boiler and that boiler's first analysis.
     void open();
-    // Plants back in table order, every view read again, the first plant
-    // chosen.
+    // Plants back in table order and every view read again; the choice is
+    // kept as open() keeps it.
     void resync();
-    // The analyses of the current boiler read again (the first one chosen).
+    // The analyses of the current boiler read again (the one chosen kept
+    // while it exists, else the first).
     void refreshGroups();
     // Plants ordered by one of their fields; the first plant chosen.
     void sortPlants(const QString &field);
@@ -70,8 +72,16 @@ Q_SIGNALS:
     void groupChosen(int row);
 
 private:
-    void showBoilersOf(const QString &plantId);
-    void showGroupsOf(const QString &plantId, const QString &boilerId);
+    // What to choose again after the views below a row are read: a boiler
+    // and an analysis by their IDs (none: the first rows).
+    struct Keep {
+        QString boilerId;
+        qint64 groupId = -1;
+    };
+    void choosePlantKeeping(int row, bool force, const Keep &keep);
+    void chooseBoilerKeeping(int row, bool force, qint64 groupId);
+    void showBoilersOf(const QString &plantId, const Keep &keep);
+    void showGroupsOf(const QString &plantId, const QString &boilerId, qint64 groupId);
 
     DataView plants_;
     DataView boilers_;

@@ -146,18 +146,13 @@ bool AcquisitionEngine::isMeasuresFrame(const Package &package) const
     return dispatchKey(package) == (extendedSet_ ? extendedKey : basicKey);
 }
 
-void AcquisitionEngine::beginDataSet()
-{
-    // Nothing of the data set before may complete this one.
-    setReceivedFlags(record_, false);
-    setUndecodable_ = false;
-}
-
 void AcquisitionEngine::onGoodPackage()
 {
     const Package package = link_->currentPackage();
+    // A cycle of the analyser's frames begins with its measures frame: the
+    // frames of one cycle that cannot be decoded count as one set.
     if (isMeasuresFrame(package))
-        beginDataSet();
+        setUndecodable_ = false;
     const QDateTime wall = clock_->wallNow();
     const Decoding d = extendedSet_ ? dispatchExtendedPackage(package, record_, wall)
                                     : dispatchBasicPackage(package, record_, wall);
@@ -221,6 +216,9 @@ void AcquisitionEngine::onDataSetComplete()
         return;
     }
     const LiveMoment now = clock_->now();
+    // The storage tick: the record as it stands, the latest frame of each
+    // kind. Until the tick the received flags stay set, so every further
+    // good frame completes the data set again; the tick clears them.
     if (nothingStored || now.ms >= lastSampleMs_ + qint64(times_.acqTimeSec) * 1000) {
         if (!hold && sink_ && !sink_->dataSetComplete(record_, acquisition_, now)) {
             SinkFailure failure;
@@ -230,9 +228,8 @@ void AcquisitionEngine::onDataSetComplete()
             return;
         }
         lastSampleMs_ = now.ms;
+        setReceivedFlags(record_, false);
     }
-    // The next data set begins anew: every frame kind must come again.
-    setReceivedFlags(record_, false);
 }
 
 void AcquisitionEngine::sinkFailed(const SinkFailure &failure)

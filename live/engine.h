@@ -45,10 +45,15 @@ class AnalyserSession;
 // the acquisition too, however many good frames came between them. After a
 // few seconds without a complete data set the status bar says so.
 //
-// A data set begins with its measures frame (8600, or 8100 of the basic
-// set): the frames of the other kinds count toward it only when they come
-// after it, and it completes once. So a data set never holds values older
-// than its measures frame, and no set is handed on twice.
+// A data set is complete once a frame of every kind of the set has come
+// since the last storage tick. The received flags then stay set, so every
+// further good frame completes it again; once AcqTime has passed since the
+// last tick, the next completion is the storage tick: the record as it
+// stands (the latest frame of each kind, which may be of two cycles of the
+// analyser) goes to the sink, and the flags are cleared. So a row comes at
+// the first frame after AcqTime, whatever the length of the analyser's
+// cycle. The frames of one cycle (from a measures frame, 8600 or 8100 of the
+// basic set, to the next) that cannot be decoded count as one set.
 //
 // Every event runs to its end before the next: a timer tick that comes
 // while an event is handled (a box open inside it) waits for the next tick.
@@ -201,7 +206,6 @@ private:
     // Stops (when running) and shows what went wrong.
     void stopShowing(const SinkFailure &failure);
     bool isMeasuresFrame(const Package &package) const;
-    void beginDataSet();
     void noteQuietLine();
     void sendNextPoll();
     void runTick();
@@ -248,7 +252,7 @@ private:
     std::array<QString, 6> panels_; // 1 to 5
 
     int undecodableSets_ = 0;
-    // The data set in progress holds a frame that could not be decoded.
+    // The analyser's cycle in progress holds a frame that could not be decoded.
     bool setUndecodable_ = false;
     // The last complete data set, or the start.
     qint64 lastSetMs_ = 0;

@@ -13,14 +13,14 @@
 namespace live {
 
 const char *const kBoilerNotPresentCheckText =
-    "Please Before running runtime Test create at leat one boiler on Plant you have selected. "
-    "Error in Private Function CheckGroupCellconfig()";
+    "Please Before running runtime Test create at leat one boiler on Plant you have selected.";
 const char *const kWrongAnalyserCheckText =
     "The Tag you are using is not compatible with this instrument, please choose another tag or "
-    "create a new One. Error in Private Function CheckGroupCellconfig()";
+    "create a new One.";
 
 namespace {
 
+// Where a failure of the check is recorded (never shown).
 const QString &checkProcedure()
 {
     static const QString text = QStringLiteral("Private Function CheckGroupCellconfig()");
@@ -38,24 +38,12 @@ LiveMessage badCellConfigMessage(const LinkSettings &link)
 }
 
 // The message of a failure inside the check (a database error): its
-// description and number, never the statement.
+// description and number, never the statement nor a procedure.
 LiveMessage runtimeErrorMessage(const ErrRecord &e, const LinkSettings &link)
 {
     return {QStringLiteral("Runtime Error occured. ") + e.Description
-                + QStringLiteral(" Err. Number ") + QString::number(e.Number)
-                + QStringLiteral(" in ") + checkProcedure() + PortText(link),
+                + QStringLiteral(" Err. Number ") + QString::number(e.Number) + PortText(link),
             platform::Icon::None};
-}
-
-// The day of a data set as the range of "Starting date" texts it covers.
-struct DayRange {
-    QString from; // "yyyy-MM-dd": every time of that day sorts at or after it
-    QString to;   // the next day
-};
-DayRange dayOf(const QDate &day)
-{
-    return {day.toString(QStringLiteral("yyyy-MM-dd")),
-            day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))};
 }
 
 // Whether a stored analysis has the analyser's cells (an empty code counts
@@ -95,16 +83,17 @@ CheckOutcome CheckAndCreateAnalysis(Database &db, const LiveRecord &record,
             return {false,
                     WrongAnalyserMessage(QString::fromLatin1(kWrongAnalyserCheckText), input.link)};
 
-        const QDate when = record.measure.timeStamp.isValid() ? record.measure.timeStamp.date()
-                                                              : QDate::currentDate();
-        const DayRange day = dayOf(when);
+        // The analysis of the day is the one that starts exactly at its
+        // midnight; any other of that day (a download, an earlier session)
+        // refuses nothing.
+        const QDate day = record.measure.timeStamp.isValid() ? record.measure.timeStamp.date()
+                                                             : QDate::currentDate();
         const DataRow found =
             liveSelect(db,
                        QStringLiteral("SELECT * FROM tabGroups WHERE \"Plant ID\" = ? AND "
-                                      "\"Boiler ID\" = ? AND \"Starting date\" >= ? AND "
-                                      "\"Starting date\" < ? ORDER BY \"Starting date\", "
-                                      "\"Group ID\" LIMIT 1"),
-                       {boiler.plantId, boiler.boilerId, day.from, day.to})
+                                      "\"Boiler ID\" = ? AND \"Starting date\" = ? "
+                                      "ORDER BY \"Group ID\" LIMIT 1"),
+                       {boiler.plantId, boiler.boilerId, toDbDate(QDateTime(day, QTime(0, 0)))})
                 .value(0);
         if (found.exists() && !sameCells(found, record))
             return {false, badCellConfigMessage(input.link)};

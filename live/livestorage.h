@@ -92,14 +92,16 @@ struct SaveOutcome {
 //  - the chosen boiler must exist ("msg_BoilernotPresent") and be bound to
 //    the record's analyser type, or to none (type 0: bound now; empty: left
 //    empty); another type is refused ("msg_WrongIntstumentId");
-//  - the boiler's first analysis of the day of the record's time stamp (any
-//    time of that day; today without a time stamp) must have the analyser's
-//    ten cell codes (an empty code counts as equal), else
-//    "msg_BadCellConfig";
+//  - the boiler's analysis of the day of the record's time stamp (today
+//    without one), the one whose "Starting date" is exactly that day's
+//    midnight, must have the analyser's ten cell codes (an empty code counts
+//    as equal), else "msg_BadCellConfig"; an analysis of any other time
+//    refuses nothing;
 //  - then a new analysis is written from `analysis` (BuildLiveAnalysisRow)
 //    with the keys the boiler has in tabGenerators; its Group ID goes to
 //    groupId.
-// A database failure is refused with the "Runtime Error occured." message.
+// A database failure is refused with the "Runtime Error occured." message,
+// which names no procedure.
 CheckOutcome CheckAndCreateAnalysis(Database &db, const LiveRecord &record,
                                     const AcquisitionInput &input, qint64 &groupId);
 

@@ -1,5 +1,7 @@
 #include "browser/deletes.h"
+#include "core/appstate.h"
 #include "core/handover.h"
+#include "core/language.h"
 #include "core/notices.h"
 #include "tests/browser/selector_fixture.h"
 
@@ -76,6 +78,48 @@ TEST_F(Deletes, QuestionDefaultsToNoAndNoKeepsTheRow)
     EXPECT_TRUE(q.text.endsWith("Are you sure ?"));
     EXPECT_EQ(count("tabPlants"), 2);
     EXPECT_EQ(w.plantsGrid()->model()->rowCount(), 2);
+}
+
+// The question names the plant or the boiler it deletes, in the user's
+// wording and language; No deletes nothing.
+TEST_F(Deletes, TheQuestionNamesThePlantOrBoilerItDeletes)
+{
+    struct Case {
+        int language;
+        quint8 clientType;
+        bool boiler;       // the boilers grid, else the plants grid
+        const char *first; // the question's first line
+    };
+    const Case cases[] = {
+        {0, 0, false, "Client to delete: L'Aquila"},
+        {0, 1, false, "Plant to delete: L'Aquila"},
+        {0, 0, true, "Boiler to delete: B2 of client L'Aquila"},
+        {0, 1, true, "Boiler to delete: B2 of plant L'Aquila"},
+        {1, 0, false, "Cliente da cancellare: L'Aquila"},
+        {1, 1, true, "Caldaia da cancellare: B2 dell'impianto L'Aquila"},
+        {2, 1, false, "Installation à supprimer : L'Aquila"},
+        {2, 0, true, "Chaudière à supprimer : B2 du client L'Aquila"},
+    };
+    ASSERT_NE(gLM, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first);
+        gLM->setLanguageIndex(c.language);
+        gClientType = c.clientType;
+        frmAnalysisSel &w = open();
+        clickRow(w.boilersGrid(), 1); // L'Aquila / B2
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(platform::Answer::No);
+        w.deleteCurrentRow(c.boiler ? w.boilersGrid() : w.plantsGrid());
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        const QStringList lines = dialogs.messages().at(0).text.split("\r\n");
+        EXPECT_EQ(lines.value(0), QString::fromUtf8(c.first));
+        // Then the warning as it always read.
+        EXPECT_TRUE(lines.value(1).startsWith("!")) << lines.value(1).toStdString();
+        EXPECT_EQ(count("tabPlants"), 2);
+        EXPECT_EQ(count("tabGenerators"), 3);
+    }
+    gLM->setLanguageIndex(0);
+    gClientType = 0;
 }
 
 TEST_F(Deletes, ConfirmedPlantDeleteRefreshesGridsTreeAndSelectionWindow)

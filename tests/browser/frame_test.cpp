@@ -5,6 +5,8 @@
 #include "core/handover.h"
 #include "core/notices.h"
 #include "tests/browser/browser_fixture.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/scripted_dialogs.h"
 #include "ui/datagrid.h"
 #include "ui/frmMDI.h"
 #include "ui/measuresview.h"
@@ -15,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTreeView>
 
 namespace {
@@ -186,6 +189,57 @@ TEST_F(InFrame, ButtonsFollowTheWindowsRegisteredWhenTheSelectorLoads)
     const QString resync = "frmMeasures.resync " + QString::number(group);
     EXPECT_EQ(calls, QStringList({resync, "frmadvance.getresults frmMDI", resync}));
     EXPECT_TRUE(Windows::isVisible("frmMeasures"));
+}
+
+// A technician's delete: the last of three plants (its ID sorts last) chosen
+// with a click on its node, a download that reads the browser again, its
+// measures window opened and closed, so that the focus comes back to the
+// tree. The plant stays highlighted; the Delete key in the plants grid asks
+// about that plant by its ID and deletes it, and nothing else.
+TEST_F(InFrame, ADeleteAfterTheFocusCameBackDeletesThePlantHighlighted)
+{
+    for (const char *plant : {"P2", "P3"}) {
+        addPlant(plant);
+        addBoiler(plant, "B1");
+        addGroup(plant, "B1", "2023-02-05T10:00:00");
+    }
+    registerOther("frmMeasures");
+    selectorLinks().getresults = [](QWidget *) { notices().analysesChanged.notify(); };
+    auto *frame = new frmMDI;
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    frame->menuItem("mnuwindtilevert")->trigger(); // the windows side by side
+    frmAnalysisSel *w = selector();
+    ASSERT_NE(w, nullptr);
+    QTreeView *tree = w->tree();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tree->visualRect(w->treeModel().plantIndex("P3")).center());
+    ASSERT_EQ(w->chain().plantId(), "P3");
+
+    w->button("btGetNewMeasures")->trigger();
+    w->button("btViewMeasures")->trigger();
+    QWidget *measures = Windows::loaded("frmMeasures");
+    ASSERT_NE(measures, nullptr);
+    ASSERT_TRUE(runEventsUntil([&] { return !tree->hasFocus(); }, 5000));
+    qobject_cast<QMdiSubWindow *>(measures->parentWidget())->close();
+    ASSERT_TRUE(runEventsUntil([&] { return tree->hasFocus(); }, 5000));
+
+    DataGrid *plants = w->plantsGrid();
+    ASSERT_EQ(plants->currentIndex().row(), w->chain().plantRow());
+    EXPECT_EQ(w->chain().plantId(), "P3");
+    EXPECT_EQ(gPlantID, "P3");
+    // Tab to the plants grid, Delete, Yes.
+    plants->setFocus(Qt::TabFocusReason);
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(platform::Answer::Yes, "P3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().at(0).text.startsWith("Client to delete: P3\r\n! WARNING!"))
+        << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(gDB.value("SELECT COUNT(*) FROM tabPlants WHERE \"Plant ID\" = 'P3'").toInt(), 0);
+    EXPECT_EQ(count("tabPlants"), 2);
+    EXPECT_EQ(count("tabGroups"), 2);
 }
 
 } // namespace

@@ -241,7 +241,9 @@ TEST_F(Window, DownloadRunsTheTransferThenReadsEverythingAgain)
     w.button("btGetNewMeasures")->trigger();
     EXPECT_EQ(caller, &frame);
     EXPECT_EQ(columnValues(w.plantsGrid(), "Plant ID"), QStringList({"P1", "P2", "P0"}));
-    EXPECT_EQ(w.plantsGrid()->currentIndex().row(), 0);
+    // The plant chosen before the download stays chosen.
+    EXPECT_EQ(w.plantsGrid()->currentIndex().row(), 1);
+    EXPECT_EQ(gPlantID, "P2");
     EXPECT_EQ(w.treeModel().rowCount(), 3);
 }
 
@@ -544,13 +546,14 @@ TEST_F(Window, WritesOfOtherWindowsAndTheFramesLoadAreReadAgain)
     EXPECT_EQ(columnValues(w.groupsGrid(), "Group ID"),
               QStringList({QString::number(g1), QString::number(added)}));
 
-    // A download or "Clear all data" elsewhere: everything again, the first
-    // plant chosen.
+    // A download or "Clear all data" elsewhere: everything again, the plant
+    // chosen still chosen.
     clickRow(w.plantsGrid(), 1);
     addPlant("P0", "Downloaded");
     notices().analysesChanged.notify();
     EXPECT_EQ(columnValues(w.plantsGrid(), "Plant ID"), QStringList({"P1", "P2", "P0"}));
-    EXPECT_EQ(w.plantsGrid()->currentIndex().row(), 0);
+    EXPECT_EQ(w.plantsGrid()->currentIndex().row(), 1);
+    EXPECT_EQ(gPlantID, "P2");
     EXPECT_EQ(w.treeModel().rowCount(), 3);
 
     // The stack columns switched on or off in the frame's menu.

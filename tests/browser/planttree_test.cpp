@@ -2,7 +2,9 @@
 #include "core/handover.h"
 #include "core/notices.h"
 #include "tests/browser/selector_fixture.h"
+#include "tests/support/event_wait.h"
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMouseEvent>
@@ -175,15 +177,74 @@ TEST_F(Tree, KeysMoveTheGridsAsAClickDoes)
     }
 }
 
+// The tree's current node moves by itself: a rebuild drops it, and the tree
+// taking the focus without one takes its first node. Neither is the user's
+// choice: the plant clicked before stays chosen, in the grids and the
+// hand-over, whichever way the focus comes back.
+TEST_F(Tree, TheFocusComingBackToTheTreeMovesNothing)
+{
+    struct Case {
+        const char *name;
+        std::function<void(frmAnalysisSel &)> rebuildAndRefocus;
+    };
+    const Case cases[] = {
+        // Add New Plant, then Cancel: the tree is read again and the focus
+        // goes back to it when the dialog has gone.
+        {"a dialog cancelled",
+         [](frmAnalysisSel &w) {
+             whenModal([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
+             w.button("btAddNewPlant")->trigger();
+             // The desktop makes the window active again once the dialog is gone.
+             w.activateWindow();
+         }},
+        // The tree read again while the user is in the grids, then the Tab
+        // key back into it.
+        {"tabbed back into",
+         [](frmAnalysisSel &w) {
+             w.plantsGrid()->setFocus(Qt::MouseFocusReason);
+             w.fillTree();
+             w.tree()->setFocus(Qt::TabFocusReason);
+         }},
+    };
+    frmAnalysisSel &w = open();
+    w.resize(1200, 700);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTreeView *tree = w.tree();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlantTreeModel &m = w.treeModel();
+        tree->expand(m.plantIndex("P_1"));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree->visualRect(m.boilerIndex("P_1", "B")).center());
+        ASSERT_EQ(w.chain().plantId(), "P_1");
+        ASSERT_TRUE(tree->hasFocus());
+
+        c.rebuildAndRefocus(w);
+        ASSERT_TRUE(runEventsUntil([&] { return tree->hasFocus(); }, 5000));
+        EXPECT_EQ(w.chain().plantId(), "P_1");
+        EXPECT_EQ(w.chain().boilerId(), "B");
+        EXPECT_EQ(w.plantsGrid()->currentIndex().row(), w.chain().plantRow());
+        EXPECT_EQ(gPlantID, "P_1");
+        EXPECT_EQ(gBoilerID, "B");
+        EXPECT_EQ(gGroupID, other);
+        clickRow(w.plantsGrid(), 0); // back on the first plant for the next case
+    }
+}
+
 TEST_F(Tree, CellEditsKeepTheTreeAsTheUserLeftIt)
 {
     frmAnalysisSel &w = open();
+    w.resize(1200, 700);
+    w.show();
     QTreeView *tree = w.tree();
     PlantTreeModel &m = w.treeModel();
     tree->expand(m.plantIndex("P"));
     m.fetchMore(m.boilerIndex("P", "1_B"));
     tree->expand(m.boilerIndex("P", "1_B"));
-    tree->setCurrentIndex(m.analysisIndex("P", "1_B", same2));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tree->visualRect(m.analysisIndex("P", "1_B", same2)).center());
     ASSERT_EQ(gGroupID, same2);
     QList<qint64> chosen;
     QObject measuresWindow;

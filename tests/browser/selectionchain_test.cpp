@@ -156,6 +156,63 @@ TEST_F(Chain, SortOrdersPlantsAndResyncReturnsToTableOrder)
     EXPECT_EQ(column(chain.plants(), "Plant ID"), QStringList({"P3", "P1", "P2"}));
 }
 
+// Every view read again (a download, an import, a delete, Back from the live
+// window) keeps what the user chose while it exists; what is gone makes way
+// for the first row below what is left.
+TEST_F(Chain, ReadingAgainKeepsTheChoiceWhileItExists)
+{
+    addPlant("P1");
+    addPlant("P2");
+    addPlant("P3");
+    addBoiler("P2", "B1");
+    addBoiler("P2", "B2");
+    addBoiler("P3", "B1");
+    const qint64 first = addGroup("P2", "B2", "2023-01-05T10:00:00");
+    const qint64 chosen = addGroup("P2", "B2", "2023-02-05T10:00:00");
+    struct Case {
+        const char *name;
+        const char *change; // written elsewhere before the views are read again
+        void (SelectionChain::*readAgain)();
+        const char *plant, *boiler;
+        qint64 group; // 0: none
+    };
+    const Case cases[] = {
+        {"nothing changed", "", &SelectionChain::resync, "P2", "B2", chosen},
+        {"a plant added before it", "INSERT INTO tabPlants (\"Plant ID\") VALUES ('P0')",
+         &SelectionChain::resync, "P2", "B2", chosen},
+        {"its analysis deleted",
+         "DELETE FROM tabGroups WHERE \"Plant ID\" = 'P2' AND \"Starting date\" LIKE '2023-02%'",
+         &SelectionChain::resync, "P2", "B2", first},
+        {"its boiler deleted",
+         "DELETE FROM tabGenerators WHERE \"Plant ID\" = 'P2' AND \"Boiler ID\" = 'B2'",
+         &SelectionChain::resync, "P2", "B1", -1},
+        {"its plant deleted", "DELETE FROM tabPlants WHERE \"Plant ID\" = 'P2'",
+         &SelectionChain::resync, "P1", "", -1},
+        {"the window loaded again", "", &SelectionChain::open, "P2", "B2", chosen},
+        {"the analyses read again", "", &SelectionChain::refreshGroups, "P2", "B2", chosen},
+    };
+    chain.open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gDB.begin();
+        chain.choosePlant(chain.findPlant("P2"));
+        chain.chooseBoiler(chain.findBoiler("B2"));
+        chain.chooseGroup(chain.findGroup(chosen));
+        if (*c.change)
+            gDB.exec(QString::fromLatin1(c.change));
+        (chain.*c.readAgain)();
+        EXPECT_EQ(chain.plantId(), c.plant);
+        EXPECT_EQ(chain.boilerId(), c.boiler);
+        EXPECT_EQ(chain.groupId(), c.group);
+        EXPECT_EQ(gPlantID, *c.boiler ? c.plant : "");
+        EXPECT_EQ(gBoilerID, c.boiler);
+        EXPECT_EQ(gGroupID, c.group);
+        EXPECT_EQ(gPlantRow, chain.plantRow());
+        gDB.rollback();
+        chain.resync();
+    }
+}
+
 TEST_F(Chain, FindReadsFurtherRowsOfALazyView)
 {
     gDB.begin();

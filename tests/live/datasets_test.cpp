@@ -1,7 +1,7 @@
 // The data sets of the acquisition engine on the fake line and the manual
 // clock: a line that brings no decodable data set says so and stops however
-// many good frames come between the bad ones; a data set never holds values
-// older than its measures frame and is handed on once; no event runs inside
+// many good frames come between the bad ones; a row comes at the first frame
+// after AcqTime with the latest frame of each kind; no event runs inside
 // another, also while a box is open; nothing leaves a timer tick.
 #include "engine_fixture.h"
 #include "platform/error.h"
@@ -113,40 +113,51 @@ TEST_F(EngineTest, ACompleteDataSetForgivesTheUndecodableOnesBefore)
               QStringLiteral("Acquisition in progress. Press stop to finish."));
 }
 
-// ------------------------------------------------------- one set, once
+// ------------------------------------------------------- the storage tick
 
-TEST_F(EngineTest, ADataSetNeverHoldsValuesOlderThanItsMeasuresFrame)
+// Once every frame kind has come, the received flags stay set: every further
+// good frame completes the data set again, until AcqTime has passed since
+// the last storage tick, which hands on the record as it stands (the latest
+// frame of each kind, which may be of two cycles) and clears the flags. So a
+// row comes at the first frame after AcqTime, whatever the length of the
+// analyser's cycle, never earlier and never a cycle later.
+TEST_F(EngineTest, ARowComesAtTheFirstFrameAfterAcqTimeWithTheLatestFrameOfEachKind)
 {
     EngineTimes times;
     times.acqTimeSec = 1;
-    times.registrationSec = 0;
+    times.registrationSec = 1;
     engine->setTimes(times);
     startListening();
-    // Cycle n carries n in its measures frame (O2) and in its last frame
-    // (code 3, 8700); cycles 5 and 9 lose their 8700 frame.
-    for (int n = 1; n <= 30; ++n) {
-        analyser.setValue(1, float(n));
-        analyser.setValue(3, float(n));
-        for (const quint16 command : {0x8600, 0x8100, 0x8500, 0x8A02, 0x8700, 0x8A00}) {
-            if (!(command == 0x8700 && (n == 5 || n == 9)))
-                port->deliver(analyser.replyFrame(command));
-            clock->run(100);
+    // A frame every 150 ms, the cycle in 900 ms; cycle n carries n in its
+    // measures frame (O2, 8600) and in its 8700 frame (code 3).
+    const int kinds[] = {0x8600, 0x8100, 0x8500, 0x8A02, 0x8700, 0x8A00};
+    for (int n = 1; n <= 30; ++n)
+        for (const int command : kinds) {
+            analyser.setValue(1, float(n));
+            analyser.setValue(3, float(n));
+            port->deliver(analyser.replyFrame(quint16(command)));
+            clock->run(150);
         }
-    }
-    ASSERT_GE(sink.records.size(), 10);
-    float previous = 0;
+    ASSERT_TRUE(engine->isRunning());
+    // 30 cycles are 27 s: a row about every second.
+    ASSERT_GE(sink.ticks.size(), 24);
+    bool twoCycles = false;
     for (int i = 0; i < sink.records.size(); ++i) {
         SCOPED_TRACE(i);
-        const LiveMeasure &m = sink.records.at(i).measure;
-        EXPECT_EQ(m.slot1.value, m.slot3.value) << "a row of two data sets";
-        EXPECT_GT(m.slot1.value, previous) << "a data set handed on twice";
-        EXPECT_NE(m.slot1.value, 5.0f);
-        EXPECT_NE(m.slot1.value, 9.0f);
-        previous = m.slot1.value;
         if (i > 0) {
-            EXPECT_GE(sink.ticks[i].ms - sink.ticks[i - 1].ms, 1000);
+            const qint64 gap = sink.ticks[i].ms - sink.ticks[i - 1].ms;
+            EXPECT_GE(gap, 1000);
+            // The first frame handled after the interval: frames come every
+            // 150 ms and are read every 100 ms.
+            EXPECT_LT(gap, 1000 + 150 + 100);
         }
+        const LiveMeasure &m = sink.records.at(i).measure;
+        // Code 3 is of the measures frame's cycle or of the cycle before.
+        EXPECT_TRUE(m.slot3.value == m.slot1.value || m.slot3.value == m.slot1.value - 1)
+            << m.slot1.value << " / " << m.slot3.value;
+        twoCycles = twoCycles || m.slot3.value != m.slot1.value;
     }
+    EXPECT_TRUE(twoCycles) << "no row took its values from two cycles";
 }
 
 TEST_F(EngineTest, AFailureTheWriterTellsLaterStopsTheAcquisitionWithItsMessage)

@@ -4,6 +4,7 @@
 // the analysis of the day refused for other cells, the boiler's analyser
 // type, failures that store nothing, a database another program holds
 // locked, and the operator list.
+#include "core/language.h"
 #include "live/demo.h"
 #include "live/liverow.h"
 #include "live/livestorage.h"
@@ -272,27 +273,43 @@ TEST_F(LiveStorageTest, EverySessionStoresAnAnalysisOfItsOwn)
     EXPECT_EQ(storage.storedCount(), 2);
 }
 
-TEST_F(LiveStorageTest, TheAnalysisOfTheDayTakesOnlyTheSameCells)
+// The analysis of the day is the one whose Starting date is exactly the
+// midnight of the data set's day: only its cells must be the analyser's. Any
+// other analysis of the boiler that day (a download from another analyser at
+// 00:30, an earlier live session) refuses nothing, and every session stores
+// an analysis of its own.
+TEST_F(LiveStorageTest, OnlyTheAnalysisOfMidnightMustHaveTheAnalysersCells)
 {
     struct Case {
         const char *name;
-        int cell;          // the stored cell changed before the second session
-        QVariant stored;   // its stored code
+        const char *start; // "Starting date" of the analysis there before
+        int cell;          // its cell that differs from the analyser's (0: none)
+        QVariant stored;   // that cell's code
         bool accepted;
     };
+    const QVariant none;
     const Case cases[] = {
-        {"another gas in cell 3", 3, 6, false},
-        {"cell 10 without a code", 10, QVariant(), true},
+        {"another analyser's at 00:30", "2024-03-12T00:30:00", 3, 6, true},
+        {"an earlier session of the day", "2024-03-12T08:15:00", 3, 6, true},
+        {"the midnight of the day before", "2024-03-11T00:00:00", 3, 6, true},
+        {"midnight, another gas in cell 3", "2024-03-12T00:00:00", 3, 6, false},
+        {"midnight, cell 10 without a code", "2024-03-12T00:00:00", 10, none, true},
+        {"midnight, the same cells", "2024-03-12T00:00:00", 0, none, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         gDB.exec("DELETE FROM tabGroups");
         failures.clear();
-        runSession(FrameSet::Extended, 2, 1000, 0, input(true));
-        const qint64 group = storage.groupId();
-        gDB.exec(QStringLiteral("UPDATE tabGroups SET \"Cell code %1\" = ?").arg(c.cell), {c.stored});
+        QStringList columns = {"\"Plant ID\"", "\"Boiler ID\"", "\"Starting date\""};
+        QVariantList values = {"P1", "B1", c.start};
+        for (int n = 1; n <= kCellCount; ++n) {
+            columns << QStringLiteral("\"Cell code %1\"").arg(n);
+            values << (n == c.cell ? c.stored : QVariant(extendedCells()[size_t(n - 1)]));
+        }
+        gDB.exec(QStringLiteral("INSERT INTO tabGroups (%1) VALUES (%2)")
+                     .arg(columns.join(", "), QStringList(columns.size(), "?").join(", ")),
+                 values);
 
-        clock.advanceMs(3600 * 1000);
         storage.begin();
         decodeExtendedSet(record, reading(), extendedCells(), clock.now());
         // The check needs the database: it goes to the writer.
@@ -301,9 +318,12 @@ TEST_F(LiveStorageTest, TheAnalysisOfTheDayTakesOnlyTheSameCells)
         storage.flush();
         if (c.accepted) {
             EXPECT_TRUE(failures.isEmpty()) << failureText().toStdString();
-            EXPECT_NE(storage.groupId(), group);
             EXPECT_EQ(tableCount("tabGroups"), 2);
-            EXPECT_EQ(tableCount("tabMeasures"), 3);
+            EXPECT_EQ(tableCount("tabMeasures"), 1);
+            EXPECT_EQ(gDB.value("SELECT \"Starting date\" FROM tabGroups WHERE \"Group ID\" = ?",
+                                {storage.groupId()})
+                          .toString(),
+                      dbDate(clock.now()));
         } else {
             ASSERT_EQ(failures.size(), 1);
             const LiveMessage &m = failures.first().refusal;
@@ -313,10 +333,9 @@ TEST_F(LiveStorageTest, TheAnalysisOfTheDayTakesOnlyTheSameCells)
             EXPECT_EQ(m.icon, platform::Icon::Critical);
             EXPECT_EQ(storage.groupId(), -1);
             EXPECT_EQ(tableCount("tabGroups"), 1);
-            EXPECT_EQ(tableCount("tabMeasures"), 2);
+            EXPECT_EQ(tableCount("tabMeasures"), 0);
         }
         storage.end();
-        gDB.exec("DELETE FROM tabGroups");
     }
 }
 
@@ -373,6 +392,41 @@ TEST_F(LiveStorageTest, TheBoilerMustExistAndFitTheAnalyser)
     }
 }
 
+// The check's refusals tell the user what to do and name no procedure of
+// the program, in every language.
+TEST_F(LiveStorageTest, RefusalsNameNoProcedure)
+{
+    ASSERT_NE(gLM, nullptr);
+    for (int language = 0; language < 3; ++language) {
+        SCOPED_TRACE(language);
+        gLM->setLanguageIndex(language);
+        gDB.exec("DELETE FROM tabGroups");
+        AcquisitionInput none = input(true);
+        none.selection.boilerId.reset();
+        storage.begin();
+        decodeExtendedSet(record, reading(), extendedCells(), clock.now());
+        const CheckOutcome notChosen = storage.CheckGroupCellconfig(record, none);
+        ASSERT_FALSE(notChosen.ok);
+        storage.end();
+
+        setBoilerType(14);
+        failures.clear();
+        storage.begin();
+        ASSERT_TRUE(storage.CheckGroupCellconfig(record, input(true)).ok);
+        storage.flush();
+        ASSERT_EQ(failures.size(), 1);
+        storage.end();
+        setBoilerType(0);
+
+        for (const QString &text : {notChosen.message.text, failures.first().refusal.text}) {
+            EXPECT_FALSE(text.contains("Private")) << text.toStdString();
+            EXPECT_FALSE(text.contains("CheckGroupCellconfig")) << text.toStdString();
+            EXPECT_TRUE(text.endsWith("\r\nPort:3\r\nBaudrate:19200")) << text.toStdString();
+        }
+    }
+    gLM->setLanguageIndex(0);
+}
+
 TEST_F(LiveStorageTest, AnAnalysisThatCannotBeCreatedStopsTheAcquisitionAndStoresNothing)
 {
     gDB.exec("CREATE TRIGGER refuseGroups BEFORE INSERT ON tabGroups "
@@ -389,7 +443,8 @@ TEST_F(LiveStorageTest, AnAnalysisThatCannotBeCreatedStopsTheAcquisitionAndStore
     const LiveMessage &m = failures.first().refusal;
     EXPECT_TRUE(m.text.startsWith("Runtime Error occured. ")) << m.text.toStdString();
     EXPECT_TRUE(m.text.contains("disk quota reached"));
-    EXPECT_TRUE(m.text.contains(" Err. Number 3000 in Private Function CheckGroupCellconfig()"));
+    EXPECT_TRUE(m.text.contains(" Err. Number 3000")) << m.text.toStdString();
+    EXPECT_FALSE(m.text.contains("Private")) << "a procedure named";
     EXPECT_TRUE(m.text.endsWith("\r\nPort:3\r\nBaudrate:19200"));
     for (const char *sql : {"INSERT", "SELECT", "tabGroups", "\"Plant ID\""})
         EXPECT_FALSE(m.text.contains(QLatin1String(sql))) << sql;

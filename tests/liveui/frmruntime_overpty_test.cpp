@@ -163,6 +163,38 @@ TEST_F(WindowOverPty, ALiveSessionStoresAnAnalysisTheMeasuresSheetShowsAsTheGrid
     EXPECT_EQ(analysesChanged, 1);
 }
 
+// A listening session, AcqTime 1 s and registration 1 s: about a row a
+// second, by the window's own elapsed time. The analyser's frames come
+// 150 ms apart, a whole cycle of frame kinds in 900 ms: a row waiting for a
+// new cycle after the one before would come only every 1.8 s.
+TEST_F(WindowOverPty, AListeningSessionStoresARowAboutEverySecond)
+{
+    window = std::make_unique<frmRuntime>();
+    GraphOptions o;
+    o.acqType = atStandard;
+    o.acqTimeSec = 1;
+    o.registrationSec = 1;
+    window->options()->setOptions(o);
+    window->cmdApply_Click();
+    sim.setPeriodMs(150);
+    sim.setListening(true);
+    window->iSwitch_StartStop(true);
+    ASSERT_TRUE(window->switchIsOn());
+    const QString twentySeconds = QStringLiteral("Elapsed Time : 00:00:20");
+    ASSERT_TRUE(
+        runEventsUntil([&] { return window->panelText(spElapsed) >= twentySeconds; }, 60000))
+        << window->panelText(spStatus).toStdString();
+    const qint64 groupId = window->session().storage().groupId();
+    window->iSwitch_StartStop(false);
+    sim.setListening(false);
+    window->session().storage().flush();
+    const int rows =
+        gDB.value("SELECT COUNT(*) FROM tabMeasures WHERE \"Group ID\" = ?", {groupId}).toInt();
+    // 20 s and at most one more: the first row, then one a second at most.
+    EXPECT_LE(rows, 22);
+    EXPECT_GE(rows, 15) << "a row every " << 20.0 / std::max(rows - 1, 1) << " s";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EachType, WindowOverPty,
     ::testing::Values(TypeCase{"Standard", atStandard, true, "Status : Measure"},

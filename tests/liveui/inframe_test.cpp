@@ -3,7 +3,9 @@
 // the live window opened from the selector; demo acquisitions one after
 // the other store under the boiler chosen, and neither moves the selector;
 // another plant clicked in the selector meanwhile changes nothing of the
-// live window's boiler.
+// live window's boiler. The focus going back to the plant tree (a click on
+// it, the measures window closed, a switch of windows) and Back from the
+// live window leave the selector on the boiler the user chose.
 #include "browser/frmanalysissel.h"
 #include "core/handover.h"
 #include "liveui/runtimeoptions.h"
@@ -15,6 +17,10 @@
 #include "ui/frmMDI.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTreeView>
 
 using namespace live;
 
@@ -111,5 +117,195 @@ TEST_F(LiveInTheFrame, AcquisitionsStoreUnderTheBoilerOfTheWindowAndLeaveTheSele
     }
     EXPECT_EQ(dialogs.messages().size(), 0) << dialogs.texts().join(" | ").toStdString();
 }
+
+// ---- the choice holds whatever the windows do ---------------------------
+
+// Three plants in table order P1, P2, P3, each with boilers B1 and B2 of the
+// demo's analyser type and an analysis of another day on each boiler.
+class ChoiceInTheFrame : public RuntimeWindowTest {
+protected:
+    void SetUp() override
+    {
+        RuntimeWindowTest::SetUp();
+        chooseParameters();
+        for (int n = 1; n <= 3; ++n) {
+            const QString plant = QStringLiteral("P%1").arg(n);
+            gDB.exec("INSERT INTO tabPlants (\"Plant ID\", \"Name\") VALUES (?, ?)",
+                     {plant, QStringLiteral("Plant %1").arg(n)});
+            for (const char *boiler : {"B1", "B2"}) {
+                gDB.exec("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", "
+                         "\"InstrumentID\") VALUES (?, ?, 0, 13)",
+                         {plant, QString::fromLatin1(boiler)});
+                gDB.exec("INSERT INTO tabGroups (\"Plant ID\", \"Boiler ID\", \"Starting date\") "
+                         "VALUES (?, ?, '2024-01-15T10:00:00')",
+                         {plant, QString::fromLatin1(boiler)});
+            }
+        }
+        gDB.exec("INSERT INTO tabFuels VALUES (0, 'Natural gas', 1, 0.66, 0.009, 0.9, 11.7, "
+                 "0.238, 0.9, 0, 19, 9.59, 1, 1)");
+        RegisterProgramWindows();
+    }
+
+    static frmAnalysisSel *selector()
+    {
+        return qobject_cast<frmAnalysisSel *>(Windows::loaded(QStringLiteral("frmAnalysisSel")));
+    }
+    static QMdiSubWindow *subWindowOf(QWidget *w)
+    {
+        return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
+    }
+    // A left click in the middle of a rectangle of a view.
+    static void click(QAbstractItemView *view, const QRect &rect)
+    {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    }
+    static void clickRow(DataGrid *grid, int row)
+    {
+        int column = 0;
+        while (!grid->isColumnVisible(column))
+            ++column;
+        click(grid, grid->visualRect(grid->model()->index(row, column)));
+    }
+    static int rowOf(DataView *view, const char *field, const QString &id)
+    {
+        view->fetchAll();
+        for (int r = 0; r < view->rowCount(); ++r)
+            if (view->field(r, QString::fromLatin1(field)).toString() == id)
+                return r;
+        return -1;
+    }
+    // The selector shows the plant and boiler: its grids' highlighted rows,
+    // its choice and the hand-over.
+    static void expectShown(const QString &plant, const QString &boiler)
+    {
+        frmAnalysisSel *s = selector();
+        ASSERT_NE(s, nullptr);
+        SelectionChain &chain = s->chain();
+        EXPECT_EQ(chain.plantId().toStdString(), plant.toStdString());
+        EXPECT_EQ(chain.boilerId().toStdString(), boiler.toStdString());
+        EXPECT_EQ(s->plantsGrid()->currentIndex().row(), chain.plantRow());
+        EXPECT_EQ(s->boilersGrid()->currentIndex().row(), chain.boilerRow());
+        EXPECT_EQ(gPlantID.toStdString(), plant.toStdString());
+        EXPECT_EQ(gBoilerID.toStdString(), boiler.toStdString());
+    }
+};
+
+enum class FocusBack { TreeClicked, MeasuresClosed, WindowSwitched };
+
+struct ChoiceCase {
+    const char *name;
+    const char *plant;
+    bool inTheTree; // chosen by clicks on the tree's nodes, else on the grids' rows
+    FocusBack back;
+};
+
+class ChoiceHolds : public ChoiceInTheFrame, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(ChoiceHolds, LiveAnalysesGoToTheBoilerChosenAndTheSelectorStaysOnIt)
+{
+    const ChoiceCase c = GetParam();
+    const QString plant = QString::fromLatin1(c.plant);
+    const QString boiler = QStringLiteral("B2");
+    auto *frame = new frmMDI;
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    frmAnalysisSel *s = selector();
+    ASSERT_NE(s, nullptr);
+    QTreeView *tree = s->tree();
+    PlantTreeModel &nodes = s->treeModel();
+
+    // The windows side by side (Window > Tile vertically).
+    frame->menuItem(QStringLiteral("mnuwindtilevert"))->trigger();
+    // The user chooses the plant and its second boiler.
+    if (c.inTheTree) {
+        click(tree, tree->visualRect(nodes.plantIndex(plant)));
+        tree->expand(nodes.plantIndex(plant));
+        click(tree, tree->visualRect(nodes.boilerIndex(plant, boiler)));
+    } else {
+        clickRow(s->plantsGrid(), rowOf(s->chain().plants(), "Plant ID", plant));
+        clickRow(s->boilersGrid(), rowOf(s->chain().boilers(), "Boiler ID", boiler));
+    }
+    expectShown(plant, boiler);
+
+    auto clickBelowTheNodes = [&] {
+        const QRect last = tree->visualRect(nodes.index(nodes.rowCount() - 1, 0));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(last.left() + 5, tree->viewport()->height() - 5));
+    };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        // The tree last had the focus in the selector.
+        clickBelowTheNodes();
+        ASSERT_TRUE(tree->hasFocus());
+        s->button(QStringLiteral("btViewMeasures"))->trigger();
+        QWidget *measures = Windows::loaded(QStringLiteral("frmMeasures"));
+        ASSERT_NE(measures, nullptr);
+        ASSERT_TRUE(runEventsUntil([&] { return measures->isVisible(); }, 5000));
+
+        // The focus goes back to the plant tree.
+        switch (c.back) {
+        case FocusBack::TreeClicked:
+            clickBelowTheNodes();
+            break;
+        case FocusBack::MeasuresClosed:
+            subWindowOf(measures)->close();
+            break;
+        case FocusBack::WindowSwitched:
+            frame->mdiArea()->setActiveSubWindow(subWindowOf(s));
+            break;
+        }
+        ASSERT_TRUE(runEventsUntil([&] { return tree->hasFocus(); }, 5000))
+            << (QApplication::focusWidget()
+                    ? QApplication::focusWidget()->objectName().toStdString()
+                    : std::string("no focus"));
+        expectShown(plant, boiler);
+
+        // Tools > Runtime Measures, Demo, Start/Stop twice.
+        frame->menuItem(QStringLiteral("mnuRuntime"))->trigger();
+        auto *live = qobject_cast<frmRuntime *>(Windows::loaded(QStringLiteral("frmRuntime")));
+        ASSERT_NE(live, nullptr);
+        EXPECT_TRUE(
+            live->windowTitle().endsWith(plant + QStringLiteral(" - Boiler ID : ") + boiler))
+            << live->windowTitle().toStdString();
+        GraphOptions o = live->options()->options();
+        o.acqType = atDemo;
+        live->options()->setOptions(o);
+        const qint64 before = gDB.value("SELECT MAX(\"Group ID\") FROM tabGroups").toLongLong();
+        for (int run = 0; run < 2; ++run) {
+            live->iSwitch_StartStop(true);
+            ASSERT_TRUE(live->switchIsOn());
+            ASSERT_TRUE(runEventsUntil([&] { return live->session().storedCount() >= 1; }, 10000))
+                << live->panelText(spStatus).toStdString();
+            live->iSwitch_StartStop(false);
+        }
+        live->session().storage().flush();
+        const QList<QVariantMap> stored = dbRows(
+            "SELECT \"Plant ID\", \"Boiler ID\" FROM tabGroups WHERE \"Group ID\" > ?", {before});
+        ASSERT_EQ(stored.size(), 2);
+        for (const QVariantMap &g : stored) {
+            EXPECT_EQ(g.value("Plant ID").toString().toStdString(), plant.toStdString());
+            EXPECT_EQ(g.value("Boiler ID").toString().toStdString(), boiler.toStdString());
+        }
+        expectShown(plant, boiler);
+
+        // Back: the selector reads everything again and stays where it was,
+        // also once the focus is back in it.
+        live->cmdBack_Click();
+        ASSERT_TRUE(runEventsUntil(
+            [] { return Windows::loaded(QStringLiteral("frmRuntime")) == nullptr; }, 5000));
+        frame->mdiArea()->setActiveSubWindow(subWindowOf(s));
+        QApplication::processEvents();
+        expectShown(plant, boiler);
+    }
+    EXPECT_EQ(dialogs.messages().size(), 0) << dialogs.texts().join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, ChoiceHolds,
+    ::testing::Values(ChoiceCase{"GridsThenTreeClicked", "P2", false, FocusBack::TreeClicked},
+                      ChoiceCase{"TreeThenMeasuresClosed", "P3", true, FocusBack::MeasuresClosed},
+                      ChoiceCase{"TreeThenWindowSwitched", "P2", true, FocusBack::WindowSwitched}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
