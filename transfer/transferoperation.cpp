@@ -36,6 +36,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -171,6 +172,7 @@ TransferOperation::TransferOperation(TransferKind kind, QObject *parent)
     if (kind == TransferKind::FuelTable)
         texts_->unnamedFuel = UnnamedFuelText();
     progress_->showBar = [this](int percent) { reportProgress(percent); };
+    sequenceEnd_ = sequenceEnded_.get_future();
     operations() << this;
 }
 
@@ -178,7 +180,11 @@ TransferOperation::~TransferOperation()
 {
     operations().removeAll(this);
     abort();
-    session_.reset(); // waits for the sequence
+    // The sequence uses the session, the worker and the rest of the
+    // operation to its last step: it ends before any of them goes.
+    if (begun_)
+        sequenceEnd_.wait();
+    session_.reset();
     database_.reset();
 }
 
@@ -214,6 +220,25 @@ void TransferOperation::start()
     if (started_)
         return;
     started_ = true;
+    beginWhenPortFree();
+}
+
+void TransferOperation::beginWhenPortFree()
+{
+    if (begun_)
+        return;
+    // One made before this one whose window was closed early may still give
+    // the port back: this one would find it in use.
+    for (TransferOperation *earlier : std::as_const(operations())) {
+        if (earlier == this)
+            break;
+        if (earlier->begun_ && !earlier->releasedAll_) {
+            connect(earlier, &QObject::destroyed, this, &TransferOperation::beginWhenPortFree,
+                    Qt::QueuedConnection);
+            return;
+        }
+    }
+    begun_ = true;
     session_->start([this] { sequence(); });
 }
 
@@ -227,6 +252,7 @@ void TransferOperation::abort()
 
 void TransferOperation::sequence()
 {
+    const auto ended = qScopeGuard([this] { sequenceEnded_.set_value(); });
     TransferResult r;
     try {
         work(r);
@@ -242,13 +268,17 @@ void TransferOperation::sequence()
         r.source = e.Source;
     }
     r.lastTask = lastTask_;
-    post([this, r] { conclude(r); });
     // An analyser left in remote mode by a failure gets its one try to go
-    // back to local mode here; then the port is closed and given back.
+    // back to local mode here; then the port is closed and given back. The
+    // outcome is told after that.
+    if (session_->isOpen())
+        post([this] { Q_EMIT releasing(); });
     session_->release();
-    post([this] {
-        Q_EMIT released();
+    post([this, r] {
         releasedAll_ = true;
+        underWay_.end();
+        conclude(r);
+        Q_EMIT released();
     });
 }
 
