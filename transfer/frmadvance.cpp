@@ -273,6 +273,9 @@ void frmadvance::showOutcome(TransferKind kind, const TransferResult &r)
         lblinfo_->setText(texts.failed());
         SetdetailsText(r.details);
         setState(QStringLiteral("E"));
+        // What the user can do about a lost link is shown at once.
+        if (!r.hint.isEmpty() && heightTwips_ <= kDetailsLimit)
+            AnimateDetails(true);
         return;
     }
     lblinfo_->setText(texts.done());

@@ -70,6 +70,29 @@ QString portOpenFailureText(int port)
                     .remove(QLatin1Char('&'))});
 }
 
+// A failure of the link itself: the analyser stopped answering (no reply,
+// or none the flow still waits for), or the line or the infrared adapter
+// is gone.
+bool isLinkLost(qint32 number)
+{
+    switch (number) {
+    case QLerr_timeouterror:
+    case QLerr_hardwareerror:
+    case QLerr_DSRerror:
+    case QLerr_flowdisconnected:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString linkLostHint()
+{
+    return T(QStringLiteral("err_LinkLostHint"),
+             QStringLiteral("The analyser stopped answering: check the cable and that the "
+                            "analyser is on, then try again."));
+}
+
 // A step of the window thread that may fail after the stored data is
 // committed: its failure is reported as itself.
 void reportedAs(const char *procedure, const std::function<void()> &step)
@@ -553,6 +576,8 @@ void TransferOperation::conclude(TransferResult r)
     // in its details and clears it.
     gLastTask = r.lastTask;
     if (!r.succeeded) {
+        if (!r.portNotOpened && isLinkLost(r.number))
+            r.hint = linkLostHint();
         r.details = failureDetails(r);
         gLastTask.clear();
         if (r.portNotOpened)
@@ -585,11 +610,12 @@ QString TransferOperation::failureDetails(const TransferResult &r) const
     // description and the source.
     const QString crlf = QStringLiteral("\r\n");
     const QString spaced = kind_ == TransferKind::Upload ? crlf + crlf : crlf;
-    return QStringLiteral("Error Number : ") + QString::number(r.number) + spaced + r.description
-           + spaced + QStringLiteral("DLLSource : ") + r.source + spaced
-           + QStringLiteral("Last Task : ") + r.lastTask + crlf + QStringLiteral("Port:")
-           + QString::number(link_.serialPort) + QStringLiteral("  Baudrate:") + link_.baudRate
-           + crlf + QStringLiteral("ID Instrument : ")
+    return (r.hint.isEmpty() ? QString() : r.hint + spaced) + QStringLiteral("Error Number : ")
+           + QString::number(r.number) + spaced + r.description + spaced
+           + QStringLiteral("DLLSource : ") + r.source + spaced + QStringLiteral("Last Task : ")
+           + r.lastTask + crlf + QStringLiteral("Port:") + QString::number(link_.serialPort)
+           + QStringLiteral("  Baudrate:") + link_.baudRate + crlf
+           + QStringLiteral("ID Instrument : ")
            + (gInstrument ? QString::number(gInstrument->Instrument_ID())
                           : QStringLiteral("Not setted or invalid"));
 }

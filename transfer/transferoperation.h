@@ -45,6 +45,10 @@ struct TransferResult {
     QString source;
     QString lastTask;
     QString details;
+    // A failure of the link itself (the analyser stopped answering, the
+    // line or the adapter gone): what the user can do, in plain words; the
+    // first line of the details.
+    QString hint;
     // A download's: what it stored.
     StoredDownload stored;
     // A fuel table's: the fuels stored, and the fuel numbers boilers use that

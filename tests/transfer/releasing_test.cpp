@@ -1,10 +1,12 @@
 // The end of a transfer whose link died: the window shows the outcome only
 // once the port is given back (until then it says that the analyser is
 // being released), so that what the user does next, close the program or
-// download again, finds the port free.
+// download again, finds the port free; and a lost link is explained in
+// plain words before the details.
 #include "tests/transfer/link_fixture.h"
 
 #include "analyser/portclaim.h"
+#include "quilink/qlkerrors.h"
 #include "ui/frmMDI.h"
 #include "ui/transferguard.h"
 
@@ -14,6 +16,8 @@ namespace {
 
 const QDateTime kMarch7(QDate(2024, 3, 7), QTime(21, 5));
 const QString kReleasing = QStringLiteral("Releasing the analyser...");
+const QString kHint = QStringLiteral("The analyser stopped answering: check the cable and that the "
+                                     "analyser is on, then try again.");
 
 // How the link dies once the analyser has been identified: the cable
 // pulled (nothing goes either way), or the analyser silent (it hears the
@@ -175,3 +179,67 @@ TEST_F(OverTheLink, TheMainFrameRefusesToCloseBeforeTheTransferHasClaimedThePort
     finish();
     delete frame;
 }
+
+namespace {
+
+enum class Ending { Cut, HangUp, Refused };
+
+struct Failure {
+    const char *name;
+    Ending ending;
+    bool hinted;
+};
+
+} // namespace
+
+class FailedLink : public OverTheLink, public ::testing::WithParamInterface<Failure> {};
+
+// A link lost in the middle of the tag sector (the cable cut, or the
+// adapter pulled out) puts what to check first in the details, which open
+// by themselves; an analyser that refuses a request is no lost link.
+TEST_P(FailedLink, ALostLinkIsExplainedInPlainWordsBeforeTheDetails)
+{
+    const Failure f = GetParam();
+    AnalyserImageBuilder b(10);
+    b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {measureAt(kMarch7)});
+    store(b);
+    // Identification (10 bytes), remote (1 + 10), then ten tag blocks of 41
+    // bytes and half of the eleventh.
+    const qint64 midTagSector = 10 + 11 + 10 * 41 + 20;
+    switch (f.ending) {
+    case Ending::Cut:
+        analyser.cutLinkAfter(midTagSector);
+        break;
+    case Ending::HangUp:
+        analyser.hangUpAfter(midTagSector);
+        break;
+    case Ending::Refused:
+        analyser.setBufferSize(16);
+        break; // no 32-byte block fits
+    }
+    download();
+
+    EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
+    const QStringList lines = window()->detailsText().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), f.hinted ? 7 : 6) << window()->detailsText().toStdString();
+    if (f.hinted) {
+        EXPECT_EQ(lines[0], kHint);
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Error Number : ")))
+            << lines[1].toStdString();
+        EXPECT_EQ(lines[4], QStringLiteral("Last Task : Reading Tag at address 320"));
+        EXPECT_GT(window()->heightTwips(), 2400); // the pane is open
+    } else {
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error Number : ")))
+            << lines[0].toStdString();
+        EXPECT_FALSE(window()->detailsText().contains(kHint));
+        EXPECT_LE(window()->heightTwips(), 2400);
+    }
+    EXPECT_EQ(lines.last(), QStringLiteral("ID Instrument : 10"));
+    EXPECT_FALSE(PortClaim::anyClaimed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfers, FailedLink,
+                         ::testing::Values(Failure{"Cut", Ending::Cut, true},
+                                           Failure{"HangUp", Ending::HangUp, true},
+                                           Failure{"Refused", Ending::Refused, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
