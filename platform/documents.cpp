@@ -16,7 +16,7 @@ DocumentOpener *g_opener = nullptr;
 // Whether the desktop names a program for the document's type. The desktop
 // opener starts whether or not it finds one, so the desktop's own table is
 // asked first (xdg-mime, Debian's xdg-utils); without that tool nothing can
-// be told and the open is tried.
+// be told here and the open is tried.
 enum class Handler { Known, None, Unknown };
 
 Handler handlerFor(const QString &path)
@@ -43,10 +43,17 @@ OpenOutcome QtDocumentOpener::open(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return OpenOutcome::Failed;
-    if (handlerFor(path) == Handler::None)
+    const Handler handler = handlerFor(path);
+    if (handler == Handler::None)
         return OpenOutcome::NoAssociatedProgram;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? OpenOutcome::Opened
-                                                                : OpenOutcome::Failed;
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return OpenOutcome::Opened;
+    // Without the desktop's table the opener refuses an existing file only
+    // when it finds no program at all to hand it to (a desktop without
+    // xdg-utils or a tool of its own): there is then no program for the
+    // document either. A program the table names that does not start is a
+    // failure.
+    return handler == Handler::Unknown ? OpenOutcome::NoAssociatedProgram : OpenOutcome::Failed;
 }
 
 bool QtDocumentOpener::openWith(const QString &path)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures (once) and builds everything into build/; the program folder of
-# the build is build/app.
+# Configures (once) and builds into build/: everything, or the targets the
+# arguments name (scripts/run.sh: --target program_folder); the program
+# folder of the build is build/app.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh

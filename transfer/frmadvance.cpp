@@ -247,6 +247,12 @@ void frmadvance::start(QWidget *caller, TransferOperation *operation)
                 T(QStringLiteral("getop3"), QStringLiteral("Receiving (Phase 3)...In progress")));
     });
     connect(operation, &TransferOperation::progressed, barprogress_, &QProgressBar::setValue);
+    // The outcome is shown once the port is given back; until then the
+    // transfer still runs (Abort cuts the wait of a dead link short).
+    connect(operation, &TransferOperation::releasing, this, [this] {
+        lblinfo_->setText(
+            T(QStringLiteral("releaseop"), QStringLiteral("Releasing the analyser...")));
+    });
     connect(operation, &TransferOperation::finished, this,
             [this, kind](const TransferResult &result) {
                 showOutcome(kind, result);
@@ -267,6 +273,9 @@ void frmadvance::showOutcome(TransferKind kind, const TransferResult &r)
         lblinfo_->setText(texts.failed());
         SetdetailsText(r.details);
         setState(QStringLiteral("E"));
+        // What the user can do about a lost link is shown at once.
+        if (!r.hint.isEmpty() && heightTwips_ <= kDetailsLimit)
+            AnimateDetails(true);
         return;
     }
     lblinfo_->setText(texts.done());

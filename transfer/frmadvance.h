@@ -20,8 +20,10 @@ class QPushButton;
 // status line, an Abort/Close button and a progress bar, and starts a
 // transfer operation (transfer/transferoperation.h), which does the work
 // off the window thread: the window only shows what the operation tells,
-// the outcome in the status line and, after a failure, in the details box;
-// after a download the details name what it stored. The window stays open
+// the outcome in the status line (once the port is given back; until then
+// the line says that the analyser is being released) and, after a failure,
+// in the details box, which opens by itself when the link was lost; after a
+// download the details name what it stored. The window stays open
 // until the user closes it (Close, Enter or Escape once the transfer has
 // ended); only then is the caller enabled again.
 //

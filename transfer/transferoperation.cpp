@@ -36,6 +36,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -67,6 +68,29 @@ QString portOpenFailureText(int port)
                               "port (dialout)."),
                {T(QStringLiteral("frmMDI!mnuTestComm"), QStringLiteral("Find USB serial adapter"))
                     .remove(QLatin1Char('&'))});
+}
+
+// A failure of the link itself: the analyser stopped answering (no reply,
+// or none the flow still waits for), or the line or the infrared adapter
+// is gone.
+bool isLinkLost(qint32 number)
+{
+    switch (number) {
+    case QLerr_timeouterror:
+    case QLerr_hardwareerror:
+    case QLerr_DSRerror:
+    case QLerr_flowdisconnected:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString linkLostHint()
+{
+    return T(QStringLiteral("err_LinkLostHint"),
+             QStringLiteral("The analyser stopped answering: check the cable and that the "
+                            "analyser is on, then try again."));
 }
 
 // A step of the window thread that may fail after the stored data is
@@ -171,6 +195,7 @@ TransferOperation::TransferOperation(TransferKind kind, QObject *parent)
     if (kind == TransferKind::FuelTable)
         texts_->unnamedFuel = UnnamedFuelText();
     progress_->showBar = [this](int percent) { reportProgress(percent); };
+    sequenceEnd_ = sequenceEnded_.get_future();
     operations() << this;
 }
 
@@ -178,7 +203,11 @@ TransferOperation::~TransferOperation()
 {
     operations().removeAll(this);
     abort();
-    session_.reset(); // waits for the sequence
+    // The sequence uses the session, the worker and the rest of the
+    // operation to its last step: it ends before any of them goes.
+    if (begun_)
+        sequenceEnd_.wait();
+    session_.reset();
     database_.reset();
 }
 
@@ -214,6 +243,25 @@ void TransferOperation::start()
     if (started_)
         return;
     started_ = true;
+    beginWhenPortFree();
+}
+
+void TransferOperation::beginWhenPortFree()
+{
+    if (begun_)
+        return;
+    // One made before this one whose window was closed early may still give
+    // the port back: this one would find it in use.
+    for (TransferOperation *earlier : std::as_const(operations())) {
+        if (earlier == this)
+            break;
+        if (earlier->begun_ && !earlier->releasedAll_) {
+            connect(earlier, &QObject::destroyed, this, &TransferOperation::beginWhenPortFree,
+                    Qt::QueuedConnection);
+            return;
+        }
+    }
+    begun_ = true;
     session_->start([this] { sequence(); });
 }
 
@@ -227,6 +275,7 @@ void TransferOperation::abort()
 
 void TransferOperation::sequence()
 {
+    const auto ended = qScopeGuard([this] { sequenceEnded_.set_value(); });
     TransferResult r;
     try {
         work(r);
@@ -242,13 +291,17 @@ void TransferOperation::sequence()
         r.source = e.Source;
     }
     r.lastTask = lastTask_;
-    post([this, r] { conclude(r); });
     // An analyser left in remote mode by a failure gets its one try to go
-    // back to local mode here; then the port is closed and given back.
+    // back to local mode here; then the port is closed and given back. The
+    // outcome is told after that.
+    if (session_->isOpen())
+        post([this] { Q_EMIT releasing(); });
     session_->release();
-    post([this] {
-        Q_EMIT released();
+    post([this, r] {
         releasedAll_ = true;
+        underWay_.end();
+        conclude(r);
+        Q_EMIT released();
     });
 }
 
@@ -523,6 +576,8 @@ void TransferOperation::conclude(TransferResult r)
     // in its details and clears it.
     gLastTask = r.lastTask;
     if (!r.succeeded) {
+        if (!r.portNotOpened && isLinkLost(r.number))
+            r.hint = linkLostHint();
         r.details = failureDetails(r);
         gLastTask.clear();
         if (r.portNotOpened)
@@ -555,11 +610,12 @@ QString TransferOperation::failureDetails(const TransferResult &r) const
     // description and the source.
     const QString crlf = QStringLiteral("\r\n");
     const QString spaced = kind_ == TransferKind::Upload ? crlf + crlf : crlf;
-    return QStringLiteral("Error Number : ") + QString::number(r.number) + spaced + r.description
-           + spaced + QStringLiteral("DLLSource : ") + r.source + spaced
-           + QStringLiteral("Last Task : ") + r.lastTask + crlf + QStringLiteral("Port:")
-           + QString::number(link_.serialPort) + QStringLiteral("  Baudrate:") + link_.baudRate
-           + crlf + QStringLiteral("ID Instrument : ")
+    return (r.hint.isEmpty() ? QString() : r.hint + spaced) + QStringLiteral("Error Number : ")
+           + QString::number(r.number) + spaced + r.description + spaced
+           + QStringLiteral("DLLSource : ") + r.source + spaced + QStringLiteral("Last Task : ")
+           + r.lastTask + crlf + QStringLiteral("Port:") + QString::number(link_.serialPort)
+           + QStringLiteral("  Baudrate:") + link_.baudRate + crlf
+           + QStringLiteral("ID Instrument : ")
            + (gInstrument ? QString::number(gInstrument->Instrument_ID())
                           : QStringLiteral("Not setted or invalid"));
 }

@@ -5,6 +5,7 @@
 #include "analyser/memoryreader.h"
 #include "core/datarow.h"
 #include "transfer/download.h"
+#include "ui/transferguard.h"
 
 #include <QList>
 #include <QObject>
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 
 class AnalyserSession;
@@ -43,6 +45,10 @@ struct TransferResult {
     QString source;
     QString lastTask;
     QString details;
+    // A failure of the link itself (the analyser stopped answering, the
+    // line or the adapter gone): what the user can do, in plain words; the
+    // first line of the details.
+    QString hint;
     // A download's: what it stored.
     StoredDownload stored;
     // A fuel table's: the fuels stored, and the fuel numbers boilers use that
@@ -66,9 +72,18 @@ struct TransferResult {
 // The transfer window (frmadvance) makes one, starts it and shows what it
 // tells; tests and benchmarks drive it alike without the window. The
 // operation lives on its own: a window closed meanwhile only aborts it, and
-// the operation still gives the port back and then deletes itself. What
-// succeeded is announced to the other windows by the operation itself (the
-// typed notices of core/notices.h), whether a window watches or not.
+// the operation still gives the port back and then deletes itself. Its
+// outcome is told once the port is given back, so that whatever the user
+// does next (close the program, start another transfer) finds the port
+// free; a failed link can take some seconds to give it back, which the
+// operation announces first. What succeeded is announced to the other
+// windows by the operation itself (the typed notices of core/notices.h),
+// whether a window watches or not.
+//
+// From the moment it is made until its outcome is told the operation is a
+// transfer under way (ui/transferguard.h): the main frame does not close
+// meanwhile. An operation started while one made before it still gives the
+// port back begins once that one has gone.
 //
 // Made on the window thread, which it reads the link settings, the database
 // file and the program folder of; one start each.
@@ -76,7 +91,8 @@ class TransferOperation : public QObject {
     Q_OBJECT
 public:
     explicit TransferOperation(TransferKind kind, QObject *parent = nullptr);
-    // Aborts a sequence that still runs and waits for its end.
+    // Aborts a sequence that still runs and waits for its end before
+    // anything the sequence uses goes.
     ~TransferOperation() override;
 
     TransferKind kind() const { return kind_; }
@@ -93,9 +109,11 @@ public:
     // gone, the answer is No.
     void setAskingWindow(QObject *window);
 
-    // Starts the sequence on the link thread and returns at once. Then
-    // `finished` comes once, `released` after it, and the operation deletes
-    // itself.
+    // Starts the sequence on the link thread (once the operations made
+    // before it have given the port back) and returns at once. Then
+    // `releasing` comes once the work is over (when the port was opened),
+    // `finished` once the port is given back, `released` right after it,
+    // and the operation deletes itself.
     void start();
     // Any thread, any time, also more than once: the running step ends at
     // once (within a second), the steps after it are not made, the
@@ -119,15 +137,23 @@ Q_SIGNALS:
     void phaseReached(int phase);
     // The progress bar's value, 0 to 100.
     void progressed(int percent);
-    // The outcome, once: a success is committed by then.
+    // The work is over, and the port is being given back (an analyser left
+    // in remote mode gets its one try to go back to local mode first; on a
+    // dead link that waits out its time-outs).
+    void releasing();
+    // The outcome, once, with the port given back: a success is committed
+    // by then.
     void finished(const TransferResult &result);
-    // The port is closed and its claim given back; the operation is deleted
-    // next.
+    // Right after `finished`; the operation is deleted next.
     void released();
 
 private:
     struct Texts;
     class HeldBinding;
+
+    // Starts the sequence once no operation made before this one still
+    // gives the port back.
+    void beginWhenPortFree();
 
     // ---- link thread
     void sequence();
@@ -167,11 +193,16 @@ private:
     std::atomic<bool> aborted_{false};
     std::atomic<int> shownPercent_{-1};
     bool started_ = false;
+    bool begun_ = false; // the sequence is started on the link thread
     bool finished_ = false;
     int depth_ = 0;            // calls of the operation running on the window thread
     bool releasedAll_ = false; // the port is given back: the operation goes next
     bool deleting_ = false;
     TransferResult result_;
+    TransferUnderWay underWay_;
+    // Set at the very end of the sequence.
+    std::promise<void> sequenceEnded_;
+    std::future<void> sequenceEnd_;
     // Destroyed first: the sequence and the jobs end before the rest goes.
     std::unique_ptr<DatabaseWorker> database_;
     std::unique_ptr<AnalyserSession> session_;

@@ -1,5 +1,4 @@
 #include "ui/frmMDI.h"
-#include "analyser/portclaim.h"
 #include "core/app.h"
 #include "core/appstate.h"
 #include "core/errors.h"
@@ -18,6 +17,7 @@
 #include "ui/frmconfig.h"
 #include "ui/gridlayout.h"
 #include "ui/measuresview.h"
+#include "ui/transferguard.h"
 #include "ui/windows.h"
 
 #include <QAction>
@@ -325,10 +325,12 @@ void frmMDI::fillWindowList()
 
 void frmMDI::closeEvent(QCloseEvent *event)
 {
-    // A transfer or an acquisition holds the serial port: the windows and
-    // the link it runs through must outlive it. It ends by itself (or by its
-    // Abort button); the user closes the program afterwards.
-    if (PortClaim::anyClaimed()) {
+    // A transfer is under way (from the moment it is made until it has
+    // given the port back), or an acquisition holds the serial port: the
+    // windows and the link it runs through must outlive it. It ends by
+    // itself (or by its Abort button); the user closes the program
+    // afterwards.
+    if (TransferRuns()) {
         event->ignore();
         if (!systemShutdown_)
             ShowInfoMsg(T(QStringLiteral("msg_TransferRunning"),

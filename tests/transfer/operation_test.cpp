@@ -5,6 +5,7 @@
 #include "analyser/portclaim.h"
 #include "quilink/qlkerrors.h"
 #include "transfer/upload.h"
+#include "ui/transferguard.h"
 
 namespace {
 
@@ -113,4 +114,31 @@ TEST_F(Operation, AnAbortBeforeTheFirstRequestEndsItWithoutTouchingTheAnalyser)
         EXPECT_FALSE(PortClaim::anyClaimed());
     }
     EXPECT_TRUE(calls.isEmpty());
+}
+
+// Deleted while its sequence runs (the end of the program, a test): the
+// operation waits for the sequence before anything the sequence uses goes;
+// the analyser gets its one try at local mode and the port is given back.
+// Nothing is told any more.
+TEST_F(Operation, DeletedWhileItRunsItWaitsForItsSequenceAndGivesThePortBack)
+{
+    AnalyserImageBuilder b(11);
+    b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {measureAt(kMarch7)});
+    store(b);
+    analyser.setWireBaud(9600); // the tag sector alone takes some twenty seconds
+    TransferOperation *download = make(TransferKind::Download);
+    download->start();
+    ASSERT_TRUE(runEventsUntil([&] { return !progress.isEmpty() && progress.last() > 0; }, 30000));
+    ASSERT_TRUE(analyser.isRemote());
+
+    delete download;
+
+    EXPECT_FALSE(PortClaim::anyClaimed());
+    EXPECT_FALSE(TransferRuns());
+    EXPECT_FALSE(TransferOperation::anyRunning());
+    EXPECT_FALSE(analyser.isRemote());
+    QApplication::processEvents();
+    EXPECT_TRUE(results.isEmpty());
+    EXPECT_FALSE(released);
+    EXPECT_EQ(tableCount("tabMeasures"), 0);
 }

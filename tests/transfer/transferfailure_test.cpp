@@ -52,8 +52,12 @@ TEST_F(OverTheLink, LinkCutInTheMeasureSectorLeavesGasMdbAsItWas)
     EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
     EXPECT_EQ(window()->stateText(), QStringLiteral("E"));
     EXPECT_EQ(button()->text(), QStringLiteral("&Close"));
-    EXPECT_EQ(window()->detailsText(),
-              details(QString::number(QLerr_timeouterror),
+    // What to check comes first, in plain words.
+    EXPECT_EQ(
+        window()->detailsText(),
+        QStringLiteral("The analyser stopped answering: check the cable and that the analyser "
+                       "is on, then try again.\r\n")
+            + details(QString::number(QLerr_timeouterror),
                       qlkErrorText(QLerr_timeouterror, 0, 0, 0, 0, 0, 0), QStringLiteral("Quilink"),
                       QStringLiteral("Reading Measure at offset 160"), QStringLiteral("10")));
     EXPECT_EQ(gLastTask, QString());

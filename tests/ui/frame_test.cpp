@@ -18,9 +18,11 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -369,6 +371,28 @@ TEST_F(Frame, AManualThatCannotBeShownIsExplained)
         EXPECT_TRUE(dialogs.messages().last().text.contains(folder.file("Cindral_manual_eng.pdf")));
     }
     EXPECT_EQ(dialogs.messages().size(), 2);
+}
+
+// F1 through the desktop's own opener on a machine with no program at all
+// that opens documents (no xdg-utils, nothing else on the path): the hint
+// that no PDF viewer is installed, naming the manual's file.
+TEST_F(Frame, F1WithoutAnyProgramForDocumentsSaysNoPdfViewerIsInstalled)
+{
+    folder.write("Cindral_manual_eng.pdf", "%PDF-1.4\n");
+    const QByteArray path = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+    qputenv("PATH", folder.file("no-programs-here").toLocal8Bit());
+    open();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+
+    dialogs.expectMessage(platform::Answer::Ok, "No program to show PDF files is installed");
+    QTest::keyClick(frame, Qt::Key_F1);
+
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].text.contains(folder.file("Cindral_manual_eng.pdf")))
+        << dialogs.messages()[0].text.toStdString();
+    EXPECT_EQ(dialogs.messages()[0].icon, platform::Icon::Information);
 }
 
 TEST_F(Frame, ChartMarksStopAtEightAndDeselectAllClearsThem)
