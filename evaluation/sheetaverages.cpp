@@ -120,15 +120,21 @@ bool AverageMeasureRows(MeasuresSheet &sheet, const QVector<int> &rows)
             return false;
     const QString average = T(QStringLiteral("Average"), QStringLiteral("Average"));
     // Every text is made before the spare row changes: it may be among the rows.
-    QVector<SheetCell> cells(sheet.measureColumns.size());
+    SheetCells cells(int(sheet.measureColumns.size()));
+    cells.setTexts(sheet.texts, QDate(), QTime());
     for (const SheetColumn &column : sheet.measureColumns) {
-        SheetCell &out = cells[column.index];
         switch (column.code) {
         case 249:
-        case 250: out = textCell(average); break;
+        case 250:
+            cells.set(column.index, textCell(average));
+            break;
         case 222:
-        case 254: out = codeCell(kNoAverage); break;
-        default: out = averageOf(sheet, rows, column.index); break;
+        case 254:
+            cells.set(column.index, codeCell(kNoAverage));
+            break;
+        default:
+            cells.set(column.index, averageOf(sheet, rows, column.index));
+            break;
         }
     }
     sheet.measureRows.last().cells = cells;

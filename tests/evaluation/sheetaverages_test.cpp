@@ -54,7 +54,7 @@ TEST_F(Averages, OfSelectedRowsInTheirOrder)
     EXPECT_EQ(spareTexts(sheet).at(7), "182.50");
     EXPECT_EQ(spareTexts(sheet).at(0), "Average");
     // An empty averages row in the selection has no number.
-    sheet.measureRows.last().cells[3].text.clear();
+    sheet.measureRows.last().cells.set(3, SheetCell());
     ASSERT_TRUE(AverageMeasureRows(sheet, {0, 3}));
     EXPECT_EQ(spareTexts(sheet).at(3), "--------");
 }

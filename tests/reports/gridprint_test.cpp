@@ -28,7 +28,7 @@ MeasuresSheet measures(int n)
                             QStringLiteral("%1.25").arg(i), QString::number(100 + 10 * i),
                             QStringLiteral("reserved")};
     MeasuresSheet sheet = SheetOf(kColumns, rows);
-    sheet.measureRows.last().cells[3].text = QStringLiteral("4.17");
+    sheet.measureRows.last().cells.set(3, SheetCell{QStringLiteral("4.17")});
     return sheet;
 }
 
