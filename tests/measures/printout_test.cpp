@@ -93,6 +93,50 @@ private:
     QVariant printSettings_;
 };
 
+// The settings store may hold a reference oxygen from 0 to 100 %; values
+// are referred to at most 20 %, and the field, the export and the
+// print-out say so. A text that is no number counts as nothing stored.
+TEST_F(Printouts, AStoredReferenceOxygenAboveTwentyIsTheTwentyTheValuesUse)
+{
+    struct Case {
+        const char *stored;
+        const char *field;    // both fields
+        const char *referred; // CO 150 ppm at 3 % O2 referred to it
+        const char *csv;
+        const char *print;
+    };
+    const Case cases[] = {
+        {"21", "20.0", "8", " 20 ", "20.0"},
+        {"25", "20.0", "8", " 20 ", "20.0"},
+        {"100", "20.0", "8", " 20 ", "20.0"},
+        {"ten", "0.0", "175", " 0 ", "0.0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        for (const char *key : {"refO2forCO", "refO2forOthers"})
+            platform::settings::write("Options", key, c.stored);
+        window.reset();
+        frmMeasures &w = open();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(referenceField(w, i)->text(), c.field) << i;
+        EXPECT_EQ(gridTexts(w.measuresGrid(), 5).first(), c.referred);
+
+        const QString csv = folder.file("measures.csv");
+        dialogs.expectSaveFile(csv);
+        w.buttonClick("ExportMeasures");
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
+        EXPECT_EQ(lines.value(6), QStringLiteral("\"%Ref. O2 for CO\";") + c.csv);
+        EXPECT_EQ(lines.value(7), QStringLiteral("\"%Ref. O2 for others\";") + c.csv);
+
+        const QString pages = printed(w).join(' ').simplified();
+        EXPECT_TRUE(pages.contains(QStringLiteral("%Ref. O2 for CO : ") + c.print))
+            << pages.toStdString();
+        EXPECT_TRUE(pages.contains(QStringLiteral("%Ref. O2 for others : ") + c.print));
+    }
+}
+
 // On a narrow page the header goes on over several lines and the columns
 // over several pages: every page states the whole header and begins with
 // the measure's N. and date, so that each page can be matched to its rows.
