@@ -15,8 +15,8 @@
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 // Usage: bench-measures-window [small large]   (10000 100000)
-#include "bench/analysis_rows.h"
 #include "bench/bench_home.h"
+#include "bench/measures_rig.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/handover.h"
@@ -43,76 +43,6 @@ namespace {
 
 // The pages of the measures grid scrolled down, before the last one.
 constexpr int kDownPages = 500;
-
-// Inserts rows of one table through one prepared statement.
-void insertRows(const char *table, const QVector<DataRow> &rows)
-{
-    if (rows.isEmpty())
-        return;
-    QSqlQuery q(gDB.handle());
-    if (!q.prepare(insertSql(QString::fromLatin1(table), rows.first().columns()->names())))
-        throw std::runtime_error(q.lastError().text().toStdString());
-    for (const DataRow &row : rows) {
-        const QVariantList values = rowValues(row);
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values.at(i));
-        if (!q.exec())
-            throw std::runtime_error(q.lastError().text().toStdString());
-    }
-}
-
-// The boiler of a second-family analyser and one analysis of it for each
-// count, Group IDs 1, 2 ... in order.
-void storeAnalyses(const QVector<int> &counts)
-{
-    Transaction t(gDB);
-    gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\", \"Name\") VALUES ('P1', 'Plant')"));
-    gDB.exec(QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", "
-                            "\"InstrumentID\", \"Tipo_Camino\", \"Diametro_Camino\", "
-                            "\"Co2_to_use\", \"bws\", \"K_Vel\") "
-                            "VALUES ('P1', 'B1', 0, 12, 1, 0.5, 1, 10, 0.84)"));
-    insertRows("tabFuels", {bench::naturalGasRow()});
-    for (int g = 0; g < counts.size(); ++g) {
-        DataRow group = bench::analysisRow(true);
-        group.setValue(QStringLiteral("Group ID"), g + 1);
-        insertRows("tabGroups", {group});
-        QVector<DataRow> measures = bench::measureRows(counts.at(g));
-        for (DataRow &m : measures)
-            m.setValue(QStringLiteral("Group ID"), g + 1);
-        insertRows("tabMeasures", measures);
-    }
-    t.commit();
-}
-
-// The resident memory of the process, in MB, once the allocator has given
-// back what it holds free.
-double residentMb()
-{
-    malloc_trim(0);
-    long pages = 0, resident = 0;
-    std::ifstream statm("/proc/self/statm");
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-// Chooses the analysis and reloads the window, as the analysis selector
-// does; the time until the measures grid holds every row of the analysis
-// and its first screen is painted (or the fill is over without them). Then
-// waits for any work the window does after that.
-double openAnalysis(frmMeasures &window, qint64 groupId, int count)
-{
-    SetHandOverGroup(groupId);
-    QElapsedTimer clock;
-    clock.start();
-    window.resync();
-    const QAbstractItemModel *model = window.measuresGrid()->model();
-    while (window.isFilling() && model->rowCount() != count + 1)
-        QApplication::processEvents();
-    window.repaint();
-    const double ms = clock.nsecsElapsed() / 1e6;
-    window.finishFill();
-    return ms;
-}
 
 // Pages down through the grid (the first `downPages` pages, then the last
 // one) and across from the first column to the last, each page painted.
@@ -159,20 +89,20 @@ int main(int argc, char **argv)
     FillPressureFactors();
     gDB.open(home.filePath(QStringLiteral("Gas.mdb")));
     // Group 1 has no measures: the empty window.
-    storeAnalyses({0, small, large});
+    bench::storeAnalyses({0, small, large});
     SetHandOverBoiler(QStringLiteral("P1"), QStringLiteral("B1"));
 
     frmMeasures window;
     window.resize(1280, 900);
     window.show();
     QApplication::processEvents();
-    openAnalysis(window, 1, 0);
-    const double emptyMb = residentMb();
+    bench::openAnalysis(window, 1, 0);
+    const double emptyMb = bench::residentMb();
 
-    const double openSmall = openAnalysis(window, 2, small);
+    const double openSmall = bench::openAnalysis(window, 2, small);
     const quint64 beforeLarge = CellCalculator::cellsComputed();
-    const double openLarge = openAnalysis(window, 3, large);
-    const double openMb = residentMb() - emptyMb;
+    const double openLarge = bench::openAnalysis(window, 3, large);
+    const double openMb = bench::residentMb() - emptyMb;
     DataGrid *grid = window.measuresGrid();
     const int shown = shownColumns(grid);
     const MeasuresSheet &shownSheet = window.sheet();
@@ -194,7 +124,7 @@ int main(int argc, char **argv)
     scrollThrough(grid, kDownPages);
     const quint64 scrolledBack = CellCalculator::cellsComputed() - beforeScroll - firstPass;
     const quint64 fillCells = CellCalculator::cellsComputed() - beforeLarge;
-    const double scrolledMb = residentMb() - emptyMb;
+    const double scrolledMb = bench::residentMb() - emptyMb;
 
     // Its parts without the window: the analysis read from Gas.mdb, the
     // whole sheet computed at once.

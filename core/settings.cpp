@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 
 qint16 gUnitCO = 0;
 qint16 gUnitOth = 0;
@@ -107,7 +108,10 @@ Int integerOption(const char *key, int lowest, int highest)
     return Int(qRound(v));
 }
 
-float percentOption(const char *key)
+// A reference oxygen: the store holds a percentage from 0 to 100 (earlier
+// versions took any); values are referred to at most kMaxReferenceO2, and
+// that is the value in use, shown and stated.
+float referenceOption(const char *key)
 {
     // The measures window and the units dialog store the field's text as
     // the user's locale writes it; a store written under another locale
@@ -117,7 +121,9 @@ float percentOption(const char *key)
     double v = localeNumber(text, &ok);
     if (!ok)
         v = localeNumber(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-    return ok && v >= 0.0 && v <= double(kMaxReferenceO2) ? float(v) : 0.0f;
+    if (!ok || !(v >= 0.0 && v <= 100.0))
+        return 0.0f;
+    return std::min(float(v), kMaxReferenceO2);
 }
 
 } // namespace
@@ -134,8 +140,8 @@ UnitOptions LoadOptions()
     o.unitEmessi = integerOption<qint16>("UnitEmessi", 0, 5);
     o.umCamino = integerOption<qint16>("UMCamino", 0, 3);
     o.decimals = integerOption<quint8>("Decimal", 0, 1);
-    o.refO2[0] = percentOption("refO2forCO");
-    o.refO2[1] = percentOption("refO2forOthers");
+    o.refO2[0] = referenceOption("refO2forCO");
+    o.refO2[1] = referenceOption("refO2forOthers");
     bool ok = false;
     const bool timeScale = truthValue(option("XTimeScale", "True"), &ok);
     o.xTimeScale = ok ? timeScale : true;

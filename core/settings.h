@@ -39,8 +39,9 @@ extern bool gXTimeScale;
 
 // Reads the unit options, keeps them in the globals above and gives them as
 // one value. A stored value that is not a number (or not a truth value), or
-// lies outside its list (a reference oxygen outside 0 to kMaxReferenceO2),
-// gives that option its default.
+// lies outside its list (a reference oxygen outside 0 to 100), gives that
+// option its default. A stored reference oxygen above kMaxReferenceO2 (up to
+// 100) gives kMaxReferenceO2, the value values are referred to.
 UnitOptions LoadOptions();
 
 // The program-wide options as one value.

@@ -42,27 +42,62 @@ QString printedNumber(double value)
     return (value < 0 ? QString() : QStringLiteral(" ")) + GeneralText(value) + QStringLiteral(" ");
 }
 
+// The file's text as it is made: held whole, or handed on a piece at a
+// time (a large analysis is never held as one text).
+struct CsvOut {
+    QString text;
+    std::function<void(const QString &piece)> flush; // none: keep it all
+
+    void pieceDone()
+    {
+        if (flush && text.size() >= 1 << 16) {
+            flush(text);
+            text.clear();
+        }
+    }
+};
+
 // The rows of a block: how many, and each in turn (a measure not yet
 // computed is computed as it is written).
 using RowAt = std::function<const SheetRow &(int row)>;
 
-void writeBlock(QString &out, const QVector<SheetColumn> &columns, int rowCount,
-                const RowAt &rowAt, const QVector<bool> &visible)
+void writeBlock(CsvOut &out, const QVector<SheetColumn> &columns, int rowCount, const RowAt &rowAt,
+                const QVector<bool> &visible)
 {
     QVector<int> shown;
     for (const SheetColumn &c : columns)
         if (visible.isEmpty() ? c.visible : (c.index < visible.size() && visible.at(c.index)))
             shown.append(c.index);
     for (int i : shown)
-        out += quoted(columns.at(i).caption) + kSeparator;
-    out += kLineEnd + kLineEnd;
+        out.text += quoted(columns.at(i).caption) + kSeparator;
+    out.text += kLineEnd + kLineEnd;
     for (int r = 0; r < rowCount; ++r) {
         const SheetRow &row = rowAt(r);
-        for (int i : shown)
-            out += field(i < row.cells.size() ? row.cells.at(i).text : QString()) + kSeparator;
-        out += kLineEnd;
+        for (int i : shown) {
+            out.text += field(row.cells.text(i));
+            out.text += kSeparator;
+        }
+        out.text += kLineEnd;
+        out.pieceDone();
     }
-    out += kLineEnd + kLineEnd;
+    out.text += kLineEnd + kLineEnd;
+}
+
+void writeCsv(CsvOut &out, const MeasuresSheet &sheet, const MeasuresCsvView &view)
+{
+    out.text += label(view.plantLabel) + kSeparator + quoted(view.plant) + kLineEnd + kLineEnd;
+    out.text += label(view.boilerLabel) + kSeparator + quoted(view.boiler) + kLineEnd + kLineEnd;
+    out.text += label(view.fuelLabel) + kSeparator + quoted(view.fuel) + kLineEnd + kLineEnd;
+    for (int i = 0; i < 2; ++i)
+        out.text +=
+            label(view.refO2Label[i]) + kSeparator + printedNumber(view.refO2[i]) + kLineEnd;
+    out.text += kLineEnd;
+    writeBlock(
+        out, sheet.groupXColumns, int(sheet.groupRows.size()),
+        [&sheet](int r) -> const SheetRow & { return sheet.groupRows.at(r); }, view.groupXVisible);
+    writeBlock(
+        out, sheet.measureColumns, sheet.measureArrayRows(),
+        [&sheet](int r) -> const SheetRow & { return sheet.measureRow(r); }, view.measuresVisible);
 }
 
 } // namespace
@@ -83,20 +118,9 @@ MeasuresCsvView TranslatedCsvLabels(quint8 clientType)
 
 QString MeasuresCsvText(const MeasuresSheet &sheet, const MeasuresCsvView &view)
 {
-    QString out;
-    out += label(view.plantLabel) + kSeparator + quoted(view.plant) + kLineEnd + kLineEnd;
-    out += label(view.boilerLabel) + kSeparator + quoted(view.boiler) + kLineEnd + kLineEnd;
-    out += label(view.fuelLabel) + kSeparator + quoted(view.fuel) + kLineEnd + kLineEnd;
-    for (int i = 0; i < 2; ++i)
-        out += label(view.refO2Label[i]) + kSeparator + printedNumber(view.refO2[i]) + kLineEnd;
-    out += kLineEnd;
-    writeBlock(out, sheet.groupXColumns, int(sheet.groupRows.size()),
-               [&sheet](int r) -> const SheetRow & { return sheet.groupRows.at(r); },
-               view.groupXVisible);
-    writeBlock(out, sheet.measureColumns, sheet.measureArrayRows(),
-               [&sheet](int r) -> const SheetRow & { return sheet.measureRow(r); },
-               view.measuresVisible);
-    return out;
+    CsvOut out;
+    writeCsv(out, sheet, view);
+    return out.text;
 }
 
 bool WriteMeasuresCsv(const QString &path, const MeasuresSheet &sheet, const MeasuresCsvView &view,
@@ -106,9 +130,18 @@ bool WriteMeasuresCsv(const QString &path, const MeasuresSheet &sheet, const Mea
         error->clear();
     if (path.trimmed().isEmpty())
         return false;
-    const QByteArray data = MeasuresCsvText(sheet, view).toUtf8();
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+    bool ok = file.open(QIODevice::WriteOnly);
+    CsvOut out;
+    out.flush = [&](const QString &piece) {
+        const QByteArray bytes = piece.toUtf8();
+        ok = ok && file.write(bytes) == bytes.size();
+    };
+    if (ok) {
+        writeCsv(out, sheet, view);
+        out.flush(out.text);
+    }
+    if (ok && file.commit())
         return true;
     if (error)
         *error = file.errorString();

@@ -94,8 +94,7 @@ QString MeasuresSheet::measureText(int row, int column) const
 {
     if (row < 0 || row >= measureRows.size())
         return QString();
-    const QVector<SheetCell> &cells = measureRow(row).cells;
-    return column >= 0 && column < cells.size() ? cells.at(column).text : QString();
+    return measureRow(row).cells.text(column);
 }
 
 const SheetRow &MeasuresSheet::measureRow(int row) const
@@ -223,19 +222,19 @@ void computeMeasure(const CellCalculator &calc, const MeasuresSheet &sheet, int 
     SheetRow &out = sheet.measureRows[index];
     CellCalculator::Row row = calc.row(data, out.number);
     const int columns = int(sheet.measureColumns.size());
-    if (out.cells.size() != columns)
-        out.cells = QVector<SheetCell>(columns);
-    SheetCell *cells = out.cells.data();
-    bool flowFailed = false;
-    for (int c = 0; c < columns; ++c) {
-        const CellResult cell = calc.cell(row, c);
-        cells[c] = cellOf(cell);
-        flowFailed = flowFailed || cell.flowFailed;
-        each(c, cell);
-    }
     if (!out.computed) {
         readMeasureDate(data.value(QStringLiteral("param:254")), out);
         out.computed = true;
+    }
+    // The cells' texts are made when they are read, with the row's date.
+    out.cells = SheetCells(columns);
+    out.cells.setTexts(sheet.texts, out.date, out.time);
+    bool flowFailed = false;
+    for (int c = 0; c < columns; ++c) {
+        const CellResult cell = calc.cell(row, c);
+        out.cells.set(c, cellOf(cell));
+        flowFailed = flowFailed || cell.flowFailed;
+        each(c, cell);
     }
     if (flowFailed && (sheet.flowFailures++ == 0 || out.key < sheet.firstFlowFailure))
         sheet.firstFlowFailure = out.key;
@@ -403,6 +402,7 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
     MeasuresSheet &sheet = d->sheet;
     sheet.analyserType = setup.analyserType;
     sheet.units = NormalizedUnitOptions(setup.units);
+    sheet.texts = std::make_shared<SheetTexts>();
     const MeasuresSnapshot &rows = setup.rows;
     // The analysis's analyser type is read through its boiler row; without
     // the analysis row or the boiler row there is nothing to show.
@@ -442,7 +442,7 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
         }
         SheetRow spare;
         spare.spare = true;
-        spare.cells = QVector<SheetCell>(measureColumns);
+        spare.cells = SheetCells(measureColumns);
         sheet.measureRows.append(spare);
     } else if (!rows.measures.isEmpty()) {
         sheet.measureRows.reserve(rows.measures.size() + 1);
@@ -451,17 +451,18 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
             row.key = m.value(QStringLiteral("param:250")).toLongLong();
             row.number = int(sheet.measureRows.size()) + 1;
             readMeasureDate(m.value(QStringLiteral("param:254")), row);
-            row.cells = QVector<SheetCell>(measureColumns);
+            row.cells = SheetCells(measureColumns);
             sheet.measureRows.append(row);
         }
         SheetRow spare;
         spare.spare = true;
-        spare.cells = QVector<SheetCell>(measureColumns);
+        spare.cells = SheetCells(measureColumns);
         sheet.measureRows.append(spare);
     }
     SheetRow group;
     group.key = rows.group.value(QStringLiteral("Group ID")).toLongLong();
-    group.cells = QVector<SheetCell>(groupColumns);
+    group.cells = SheetCells(groupColumns);
+    group.cells.setTexts(sheet.texts, QDate(), QTime());
     sheet.groupRows.append(group);
 
     // An analyser type without a protocol model decodes nothing: the arrays
@@ -472,7 +473,7 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
     if (!d->compute) {
         for (SheetRow &row : sheet.measureRows) {
             row.computed = true;
-            row.cells = QVector<SheetCell>(measureColumns);
+            row.cells = SheetCells(measureColumns);
         }
         return;
     }
@@ -500,7 +501,7 @@ void MeasuresSheetBuilder::State::fillGroups()
                     continue; // the other grid's column
                 const CellResult cell = groups.cell(row, column.index);
                 applyShow(column, cell.column);
-                out.cells[column.index] = cellOf(cell);
+                out.cells.set(column.index, cellOf(cell));
                 column.caption = headingOf(ParamNameOf(column.code, setup.groupParams), cell, refText);
                 column.referred = column.referred || cell.referred;
                 column.emission = column.emission || cell.emission;

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/params.h"
 #include "core/unitoptions.h"
+#include "evaluation/sheetcells.h"
 #include "evaluation/sheetcolumns.h"
 #include "evaluation/valuecodes.h"
 
@@ -94,16 +95,6 @@ struct SheetSetup {
 // keeps; where the file allows no snapshot, every row at once).
 SheetSetup ReadSheetSetup(qint64 groupId, const UnitOptions &units, bool onDemand = false);
 
-// One cell: the text the grid shows and, for a computed value, what it
-// rests on (a numeric cell with code 0 shows `value` with `decimals`).
-struct SheetCell {
-    QString text;
-    float value = 0;
-    ValueErrorCode code = valuecode::Valid;
-    quint8 decimals = 0;
-    bool numeric = false;
-};
-
 struct SheetRow {
     // The measure number or the Group ID; 0 for the spare row.
     qint64 key = 0;
@@ -117,7 +108,7 @@ struct SheetRow {
     // read; an invalid date when it has none.
     QDate date;
     QTime time;
-    QVector<SheetCell> cells; // one per array column
+    SheetCells cells; // one per array column
 
     bool hasDate() const { return date.isValid(); }
     // The date as the chart's X value: days from 30 December 1899, the time
@@ -151,6 +142,8 @@ public:
     QVector<SheetRow> groupRows;
     // What computes the rows the fill left; none when it computed every row.
     std::shared_ptr<SheetRowSource> source;
+    // What the texts of its computed cells are made with.
+    std::shared_ptr<SheetTexts> texts;
 
     quint8 analyserType = 10;
     // The choices every cell was computed with, as the calculator took them

@@ -87,17 +87,22 @@ SheetCell codeCell(ValueErrorCode code)
 
 SheetCell averageOf(const MeasuresSheet &sheet, const QVector<int> &rows, int column)
 {
-    // In 32-bit floats, as every value of a cell: each value as one, the
-    // sum and the mean rounded to one at each step.
-    float sum = 0;
+    // The numbers the texts show are summed in doubles, with the part each
+    // addition loses carried along (so that the sum of 100,000 rows is as
+    // good as that of three); only the mean is a 32-bit float, as the value
+    // of every other cell.
+    double sum = 0;
+    double lost = 0;
     for (int r : rows) {
         double v = 0;
         if (!ShownNumber(sheet.measureText(r, column), v))
             return codeCell(kNoAverage);
-        sum = float(double(sum) + double(float(v)));
+        const double next = sum + v;
+        lost += std::fabs(sum) >= std::fabs(v) ? (sum - next) + v : (v - next) + sum;
+        sum = next;
     }
     SheetCell c;
-    c.value = float(double(sum) / double(rows.size()));
+    c.value = float((sum + lost) / double(rows.size()));
     c.decimals = 2;
     c.numeric = true;
     c.text = FormatMeasValue(c.value, valuecode::Valid, 2);
@@ -115,15 +120,21 @@ bool AverageMeasureRows(MeasuresSheet &sheet, const QVector<int> &rows)
             return false;
     const QString average = T(QStringLiteral("Average"), QStringLiteral("Average"));
     // Every text is made before the spare row changes: it may be among the rows.
-    QVector<SheetCell> cells(sheet.measureColumns.size());
+    SheetCells cells(int(sheet.measureColumns.size()));
+    cells.setTexts(sheet.texts, QDate(), QTime());
     for (const SheetColumn &column : sheet.measureColumns) {
-        SheetCell &out = cells[column.index];
         switch (column.code) {
         case 249:
-        case 250: out = textCell(average); break;
+        case 250:
+            cells.set(column.index, textCell(average));
+            break;
         case 222:
-        case 254: out = codeCell(kNoAverage); break;
-        default: out = averageOf(sheet, rows, column.index); break;
+        case 254:
+            cells.set(column.index, codeCell(kNoAverage));
+            break;
+        default:
+            cells.set(column.index, averageOf(sheet, rows, column.index));
+            break;
         }
     }
     sheet.measureRows.last().cells = cells;

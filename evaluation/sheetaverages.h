@@ -12,8 +12,9 @@
 //   date and time (254) and ambient probe (222): "--------";
 //   any other column: the mean of the texts of the rows averaged, with 2
 //   decimals, or "--------" as soon as one of them is no number (an empty
-//   cell, an error text, a word). The values, their sum and the mean are
-//   32-bit floats, as the value of every other cell.
+//   cell, an error text, a word). The numbers the texts show are summed
+//   and divided by the count of rows; only then is the mean made a 32-bit
+//   float, as the value of every other cell, and shown.
 
 // The number a cell text shows in the user's locale (gDecimalSep): an
 // optional sign, digits with at most one decimal separator, an optional

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/translate.h"
 #include "evaluation/units.h"
+#include "evaluation/valuetext.h"
 #include "measures/frmprogress.h"
 #include "measures/referencefield.h"
 #include "measures/sheetmodel.h"
@@ -543,6 +544,27 @@ QString frmMeasures::headerText() const
     fuelLabel.remove(QLatin1Char('&'));
     return lblplantdesc_->text() + sep + lblplant_->text() + gap + lblgeneratordesc_->text() + sep
            + lblgenerator_->text() + gap + fuelLabel + sep + cbofuels_->currentText();
+}
+
+QString frmMeasures::printHeaderText() const
+{
+    const QString gap = QStringLiteral("    ");
+    const QString sep = QStringLiteral(" : ");
+    QString fuelLabel = lblfuel_->text();
+    fuelLabel.remove(QLatin1Char('&'));
+    // The analysis as the selector names it: its starting date, or its
+    // number when it has none.
+    QString analysis;
+    if (haveSnapshot_) {
+        const DataRow &group = snapshot_.rows.group;
+        analysis = FieldText(group.valueOr(QStringLiteral("Starting date"), QVariant()));
+        if (analysis.isEmpty())
+            analysis = group.valueOr(QStringLiteral("Group ID"), QVariant()).toString();
+    }
+    return lblplantdesc_->text() + sep + lblplant_->text() + gap + lblgeneratordesc_->text() + sep
+           + lblgenerator_->text() + gap
+           + T(QStringLiteral("printanalysis"), QStringLiteral("Analysis")) + sep + analysis + gap
+           + fuelLabel + sep + cbofuels_->currentText();
 }
 
 void frmMeasures::updateHeader()

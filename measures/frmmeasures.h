@@ -79,6 +79,9 @@ public:
     QVector<int> selectedRows() const;
     // The header line: plant, boiler and fuel.
     QString headerText() const;
+    // The page header of the grid's print-out: plant, boiler, the analysis
+    // (its starting date) and fuel.
+    QString printHeaderText() const;
     // The labels and values the CSV export writes beside the sheet.
     MeasuresCsvView csvView() const;
 

@@ -51,12 +51,12 @@ QAction *frmMeasures::menuEntry(const QString &key) const
 namespace {
 
 // The commands that read every measure: those not yet computed are
-// computed first.
+// computed first. (The print preview reads them itself, in steps, into a
+// copy of the sheet that goes with it.)
 bool readsEveryMeasure(const QString &key)
 {
-    static const QStringList keys{QStringLiteral("Print"), QStringLiteral("ShowGraph"),
-                                  QStringLiteral("ExportMeasures"), QStringLiteral("AvgAllMeas"),
-                                  QStringLiteral("PrintMeasures")};
+    static const QStringList keys{QStringLiteral("ShowGraph"), QStringLiteral("ExportMeasures"),
+                                  QStringLiteral("AvgAllMeas")};
     return keys.contains(key);
 }
 

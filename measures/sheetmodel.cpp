@@ -82,13 +82,11 @@ QVariant SheetModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
-        if (array_ == Array::Analysis) {
-            const QVector<SheetCell> &cells = r->at(index.row()).cells;
-            return index.column() < cells.size() ? cells.at(index.column()).text : QString();
-        }
+        if (array_ == Array::Analysis)
+            return r->at(index.row()).cells.text(index.column());
         // A measure the view shows for the first time is computed now.
         const bool computed = r->at(index.row()).computed;
-        const QString text = sheet_->measureRow(index.row()).cells.value(index.column()).text;
+        const QString text = sheet_->measureRow(index.row()).cells.text(index.column());
         if (!computed && measureComputed)
             measureComputed();
         return text;

@@ -50,7 +50,8 @@ void RegisterProgramWindows()
                           CurrentUnitOptions().xTimeScale);
     };
     measures.printMeasures = [](frmMeasures &w) {
-        PrintMeasures(w.sheet(), ShownGridColumns(*w.measuresGrid(), true), w.headerText(), &w);
+        PrintMeasures(w.sheet(), ShownGridColumns(*w.measuresGrid(), true), w.printHeaderText(),
+                      &w);
     };
     measures.printSelected = [](frmMeasures &w) {
         PrintSelectedMeasures(w.sheet(), ShownGridColumns(*w.measuresGrid(), false),

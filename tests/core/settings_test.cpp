@@ -91,18 +91,27 @@ TEST(Options, BadStoredValuesFallBackToTheirDefaults)
     EXPECT_EQ(gFuels, -1);
 }
 
-// A value can be referred to 0 to 20 % oxygen: a stored reference beyond
-// that is not taken (the program stores none), as if nothing were stored.
-TEST(Options, StoredReferenceOxygenBeyondTwentyIsNotTaken)
+// The store holds a reference oxygen from 0 to 100 %; values are referred
+// to at most 20 %, which is the value read and used. A text that is no
+// number, or a number beyond 100, reads as if nothing were stored.
+TEST(Options, AStoredReferenceOxygenAboveTwentyReadsAsTwenty)
 {
     TestFolder folder;
     const UnitOptions before = CurrentUnitOptions();
-    platform::settings::write("Options", "refO2forCO", "25");
-    platform::settings::write("Options", "refO2forOthers", "20");
-    const UnitOptions read = LoadOptions();
+    const struct {
+        const char *stored;
+        float read;
+    } cases[] = {{"3.5", 3.5f},  {"20", 20.0f},   {"20.5", 20.0f}, {"21", 20.0f}, {"25", 20.0f},
+                 {"100", 20.0f}, {"100.5", 0.0f}, {"-1", 0.0f},    {"lots", 0.0f}};
+    for (const auto &c : cases) {
+        platform::settings::write("Options", "refO2forCO", c.stored);
+        platform::settings::write("Options", "refO2forOthers", c.stored);
+        const UnitOptions read = LoadOptions();
+        EXPECT_EQ(read.refO2[0], c.read) << c.stored;
+        EXPECT_EQ(read.refO2[1], c.read) << c.stored;
+        EXPECT_EQ(gRefO2[0], c.read) << c.stored;
+    }
     SetUnitOptions(before);
-    EXPECT_EQ(read.refO2[0], 0.0f);
-    EXPECT_EQ(read.refO2[1], 20.0f);
 }
 
 TEST(Conversions, LeadingNumberAndTruthTexts)

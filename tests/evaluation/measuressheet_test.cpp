@@ -306,7 +306,7 @@ TEST_F(MeasuresSheetTest, TheFillReportsEachMeasureAndStopsWhenAsked)
 TEST_F(MeasuresSheetTest, ADeletedMeasureIsFoundByItsNumber)
 {
     MeasuresSheet sheet = BuildMeasuresSheet(secondFamily());
-    sheet.measureRows.last().cells[3].text = QStringLiteral("4.17");
+    sheet.measureRows.last().cells.set(3, SheetCell{QStringLiteral("4.17")});
     EXPECT_EQ(sheet.rowOfMeasure(8), 1);
     EXPECT_TRUE(sheet.removeMeasure(8));
     EXPECT_FALSE(sheet.removeMeasure(8));

@@ -1,5 +1,8 @@
 #include "evaluation/sheetaverages.h"
+#include "evaluation/valuetext.h"
 #include "tests/evaluation/sheet_fixture.h"
+
+#include <functional>
 
 namespace {
 
@@ -51,7 +54,7 @@ TEST_F(Averages, OfSelectedRowsInTheirOrder)
     EXPECT_EQ(spareTexts(sheet).at(7), "182.50");
     EXPECT_EQ(spareTexts(sheet).at(0), "Average");
     // An empty averages row in the selection has no number.
-    sheet.measureRows.last().cells[3].text.clear();
+    sheet.measureRows.last().cells.set(3, SheetCell());
     ASSERT_TRUE(AverageMeasureRows(sheet, {0, 3}));
     EXPECT_EQ(spareTexts(sheet).at(3), "--------");
 }
@@ -139,19 +142,20 @@ MeasuresSheet columnOf(const QStringList &texts)
     return sheet;
 }
 
-// The mean is worked out in 32-bit floats, as every other value of the
-// sheet: the values, their sum and the mean, each rounded to a float.
-TEST_F(Averages, TheMeanIsWorkedOutInThirtyTwoBitFloats)
+// The numbers the texts show are summed and divided by their count; only
+// the mean is made a 32-bit float and shown, at any number of rows.
+TEST_F(Averages, OnlyTheMeanIsMadeAThirtyTwoBitFloat)
 {
     struct Case {
         QStringList texts;
         const char *mean;
     };
     const Case cases[] = {
-        // Worked out in 64 bits and then rounded to a float, these two means
-        // are -0.305000007 and -0.204999998: "-0.31" and "-0.21".
-        {{"-0.59", "-0.02"}, "-0.30"},
-        {{"-0.59", "-0.22", "-0.01", "0.00"}, "-0.20"},
+        // The means -0.305 and -0.205 are -0.305000007 and -0.204999998 as
+        // floats: "-0.31" and "-0.21" (a sum kept in floats gives "-0.30"
+        // and "-0.20").
+        {{"-0.59", "-0.02"}, "-0.31"},
+        {{"-0.59", "-0.22", "-0.01", "0.00"}, "-0.21"},
         {{"3.00", "4.00", "5.50"}, "4.17"},
         {{"0.10", "0.20"}, "0.15"},
     };
@@ -160,6 +164,37 @@ TEST_F(Averages, TheMeanIsWorkedOutInThirtyTwoBitFloats)
         MeasuresSheet sheet = columnOf(c.texts);
         ASSERT_TRUE(AverageAllMeasures(sheet));
         EXPECT_EQ(sheet.measureRows.last().cells.at(0).text, c.mean);
+    }
+
+    // Long analyses: the texts of row i show hundredths(i) / 100; the mean
+    // to compare with is worked out in whole hundredths and made a float
+    // once.
+    struct Long {
+        const char *what;
+        int rows;
+        std::function<qint64(int)> hundredths;
+    };
+    const Long analyses[] = {
+        {"CO near 5,000 ppm", 10000, [](int i) { return 100 * (4990 + (i * 37) % 21); }},
+        {"a flue gas at 150.3 for 8 hours", 28800, [](int) { return 15030; }},
+        {"O2 from 0 to 20.9 %", 100000, [](int i) { return 10 * (i % 210); }},
+        {"a temperature near 150", 100000, [](int i) { return 15030 + 10 * ((i * 7) % 11) - 50; }},
+    };
+    for (const Long &a : analyses) {
+        SCOPED_TRACE(a.what);
+        QStringList texts;
+        qint64 sum = 0;
+        for (int i = 0; i < a.rows; ++i) {
+            const qint64 h = a.hundredths(i);
+            sum += h;
+            texts << QStringLiteral("%1.%2").arg(h / 100).arg(h % 100, 2, 10, QLatin1Char('0'));
+        }
+        const float mean = float(double(sum) / (100.0 * a.rows));
+        MeasuresSheet sheet = columnOf(texts);
+        ASSERT_TRUE(AverageAllMeasures(sheet));
+        const SheetCell &average = sheet.measureRows.last().cells.at(0);
+        EXPECT_EQ(average.value, mean);
+        EXPECT_EQ(average.text, FormatMeasValue(mean, valuecode::Valid, 2));
     }
 }
 

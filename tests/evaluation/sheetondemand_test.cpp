@@ -133,4 +133,47 @@ TEST_F(SheetOnDemand, ReadsTheAnalysisAsItWasWhenItWasRead)
     expectSameRows(onDemand, eager, all);
 }
 
+// The sheet keeps its cells compactly and makes their texts when they are
+// read: every cell reads back as the calculator gave it (a value or a
+// code's text, a whole number, a date, a word, a text stored where a date
+// belongs), also in the user's decimal notation.
+TEST_F(SheetOnDemand, EveryCellReadsBackAsTheCalculatorGaveIt)
+{
+    qint64 groupId = 0;
+    for (const char *separator : {".", ","}) {
+        gDecimalSep = QString::fromLatin1(separator);
+        for (const LargeAnalysis &a : cases()) {
+            SCOPED_TRACE(std::string(a.name) + " " + separator);
+            store(++groupId, a);
+            const SheetSetup setup = ReadSheetSetup(groupId, options());
+            const MeasuresSheet sheet = BuildMeasuresSheet(setup);
+            CalcSetup calc;
+            calc.table = setup.measureParams;
+            calc.analysis = setup.rows.group;
+            calc.fuels = setup.rows.fuels;
+            calc.units = setup.units;
+            calc.analyserType = setup.analyserType;
+            calc.stack = ChimneyData::fromBoilerRow(setup.rows.boiler);
+            const CellCalculator calculator(calc);
+            ASSERT_EQ(sheet.measureCount(), setup.rows.measures.size());
+            for (int r = 0; r < sheet.measureCount(); ++r) {
+                CellCalculator::Row row = calculator.row(setup.rows.measures.at(r), r + 1);
+                const SheetCells &cells = sheet.measureRows.at(r).cells;
+                ASSERT_EQ(cells.size(), calculator.columnCount());
+                for (int c = 0; c < cells.size(); ++c) {
+                    const CellResult x = calculator.cell(row, c);
+                    const SheetCell y = cells.at(c);
+                    SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+                    EXPECT_EQ(y.text, x.text);
+                    EXPECT_EQ(cells.text(c), x.text);
+                    EXPECT_TRUE(sameBits(y.value, x.value));
+                    EXPECT_EQ(y.code, x.code);
+                    EXPECT_EQ(y.decimals, x.decimals);
+                    EXPECT_EQ(y.numeric, x.numeric);
+                }
+            }
+        }
+    }
+}
+
 } // namespace

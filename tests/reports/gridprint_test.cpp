@@ -6,10 +6,14 @@
 #include "reports/pagesetup.h"
 #include "reports/previewtexts.h"
 #include "tests/reports/reports_fixture.h"
+#include "tests/support/event_wait.h"
 
 #include <QAction>
 #include <QFile>
+#include <QPointer>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QTest>
 
 namespace {
 
@@ -28,7 +32,7 @@ MeasuresSheet measures(int n)
                             QStringLiteral("%1.25").arg(i), QString::number(100 + 10 * i),
                             QStringLiteral("reserved")};
     MeasuresSheet sheet = SheetOf(kColumns, rows);
-    sheet.measureRows.last().cells[3].text = QStringLiteral("4.17");
+    sheet.measureRows.last().cells.set(3, SheetCell{QStringLiteral("4.17")});
     return sheet;
 }
 
@@ -190,6 +194,75 @@ TEST_F(GridPrint, ThePageSetUpHoldsForTheRun)
     p->printAll();
     const QSizeF page = PdfPageSize(pdf());
     EXPECT_GT(page.width(), page.height());
+}
+
+// A page of the preview is drawn when it is shown, and no other.
+TEST_F(GridPrint, ThePreviewDrawsAPageWhenItIsShown)
+{
+    frmPrintPreview *p = preview(150);
+    const int pages = p->pageCount();
+    ASSERT_GE(pages, 3);
+    ASSERT_TRUE(runEventsUntil([&] { return !p->drawnPages().isEmpty(); }, 10000));
+    EXPECT_EQ(p->drawnPages(), QSet<int>{1});
+    p->lastPage();
+    ASSERT_TRUE(runEventsUntil([&] { return p->drawnPages().contains(pages); }, 10000));
+    EXPECT_EQ(p->drawnPages(), (QSet<int>{1, pages}));
+}
+
+// The texts of a large grid are read in steps, the window answering and
+// showing how far it got; its first page shows once they are read.
+// Cancel (or Escape) before that ends the preview.
+TEST_F(GridPrint, ALargeGridIsLaidOutInStepsThatCanBeCancelled)
+{
+    const MeasuresSheet sheet = measures(20000);
+    QPointer<frmPrintPreview> p = PrintMeasures(sheet, kShown, kHeader);
+    EXPECT_FALSE(p->isReady());
+    EXPECT_EQ(p->pageCount(), 0);
+    auto *bar = p->findChild<QProgressBar *>("progress");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    ASSERT_TRUE(runEventsUntil([&] { return p->isReady(); }, 60000));
+    EXPECT_GT(p->pageCount(), 100);
+    EXPECT_EQ(p->pageIndicator(), QStringLiteral("Page 1 of %1").arg(p->pageCount()));
+    EXPECT_FALSE(bar->isVisible());
+
+    QPointer<frmPrintPreview> q = PrintMeasures(sheet, kShown, kHeader);
+    ASSERT_FALSE(q->isReady());
+    QTest::keyClick(q, Qt::Key_Escape);
+    EXPECT_TRUE(runEventsUntil([&] { return q.isNull(); }, 10000));
+    QPointer<frmPrintPreview> r = PrintMeasures(sheet, kShown, kHeader);
+    r->close();
+    EXPECT_TRUE(runEventsUntil([&] { return r.isNull(); }, 10000));
+    EXPECT_FALSE(p.isNull());
+}
+
+// Many pages print in steps; Cancel stops the print-out, and so does
+// closing the window.
+TEST_F(GridPrint, ManyPagesPrintInStepsThatCanBeStopped)
+{
+    const MeasuresSheet sheet = measures(20000);
+    QPointer<frmPrintPreview> p = PrintMeasures(sheet, kShown, kHeader);
+    ASSERT_TRUE(runEventsUntil([&] { return p->isReady(); }, 60000));
+    const int pages = p->pageCount();
+    p->printAll();
+    EXPECT_TRUE(p->isPrinting());
+    EXPECT_FALSE(p->action(int(PreviewItem::Print))->isEnabled());
+    ASSERT_TRUE(runEventsUntil([&] { return !p->isPrinting(); }, 120000));
+    EXPECT_EQ(PdfPages(pdf()), pages);
+    EXPECT_TRUE(p->action(int(PreviewItem::Print))->isEnabled());
+
+    QFile::remove(pdf());
+    p->printAll();
+    ASSERT_TRUE(p->isPrinting());
+    QTest::keyClick(p, Qt::Key_Escape);
+    EXPECT_FALSE(p->isPrinting());
+    EXPECT_LT(PdfPages(pdf()), pages);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    p->printAll();
+    ASSERT_TRUE(p->isPrinting());
+    p->close();
+    EXPECT_TRUE(runEventsUntil([&] { return p.isNull(); }, 10000));
 }
 
 } // namespace

@@ -24,7 +24,7 @@ MeasuresSheet threeMeasures()
     MeasuresSheet sheet = SheetOf(kColumns, {{"7", "3/12/2024 10:15:07", "3.00", "150"},
                                              {"8", "3/12/2024 10:16:07", "4.00", "Overrange"},
                                              {"9", "3/12/2024 10:17:07", "5.50", "120"}});
-    sheet.measureRows.last().cells[2].text = QStringLiteral("4.17");
+    sheet.measureRows.last().cells.set(2, SheetCell{QStringLiteral("4.17")});
     return sheet;
 }
 

@@ -24,6 +24,7 @@
 #include "core/params.h"
 #include "core/settings.h"
 #include "evaluation/sheetaverages.h"
+#include "evaluation/valuetext.h"
 #include "live/service.h"
 #include "liveui/frmnotepad.h"
 #include "liveui/frmruntime.h"
@@ -490,7 +491,12 @@ void shotReports(const QString &home)
         if (c.index > 2 && c.visible && marked.size() < 4 && ShownNumber(sheet.measureText(0, c.index), v))
             marked << c.index;
     }
-    const QString header = QStringLiteral("Client : ROSSI-01    Boiler ID : CALD-1    Fuel : Natural gas");
+    // The page header the measures window gives its print-out.
+    const QVector<DataRow> analysis = SelectRows(
+        QStringLiteral("SELECT \"Starting date\" FROM tabGroups WHERE \"Plant ID\" = 'ROSSI-01'"));
+    const QString header = QStringLiteral("Client : ROSSI-01    Boiler ID : CALD-1    Analysis : ")
+                           + FieldText(analysis.value(0).value(QStringLiteral("Starting date")))
+                           + QStringLiteral("    Fuel : Natural gas");
 
     if (frmGraphIoC *chart = ShowMeasuresChart(sheet, marked, true, gMeasParams)) {
         chart->resize(820, 520);
