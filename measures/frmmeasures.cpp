@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The smallest size of the window: 10665 x 7095 twips, 15 to a pixel.
@@ -332,8 +334,12 @@ void frmMeasures::closeEvent(QCloseEvent *event)
     pendingTimer_.stop();
     pending_ = Pending::None;
     closeProgress();
+    // The layout the user changed is saved (once the change is over, or
+    // here); the widths the window fits to its texts are not the user's:
+    // they are fitted again, in the language of the day, next time.
+    const bool changed = layoutTimer_.isActive();
     layoutTimer_.stop();
-    if (loaded_) {
+    if (loaded_ && changed) {
         try {
             savegridsettings(this, 0);
         } catch (...) {
@@ -415,6 +421,45 @@ void frmMeasures::keepMinimumSize()
     // fonts): no caption is ever cut.
     layout()->activate();
     setMinimumSize(layout()->minimumSize().expandedTo(QSize(kMinWidth, kMinHeight)));
+    fitToolbar();
+}
+
+void frmMeasures::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToolbar();
+}
+
+// Every button stays on the toolbar, none only in its overflow menu: where
+// the window is too narrow for every caption, the buttons whose captions
+// take the most room show their icons alone (their tool tips name them),
+// the widest first, until the toolbar fits.
+void frmMeasures::fitToolbar()
+{
+    QList<QToolButton *> tools;
+    for (QAction *a : Toolbar_->actions())
+        if (auto *tool = qobject_cast<QToolButton *>(Toolbar_->widgetForAction(a)))
+            tools << tool;
+    QVector<int> saving;
+    for (QToolButton *tool : tools) {
+        tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        const int bare = tool->sizeHint().width();
+        tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        saving << tool->sizeHint().width() - bare;
+    }
+    Toolbar_->layout()->invalidate();
+    const QMargins margins = layout()->contentsMargins();
+    int excess = Toolbar_->sizeHint().width() - (width() - margins.left() - margins.right());
+    while (excess > 0) {
+        const auto widest = std::max_element(saving.begin(), saving.end());
+        if (widest == saving.end() || *widest <= 0)
+            break;
+        const int i = int(widest - saving.begin());
+        tools[i]->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        excess -= *widest;
+        *widest = 0;
+    }
+    Toolbar_->layout()->invalidate();
 }
 
 // ---- the analysis grids ----------------------------------------------------

@@ -119,6 +119,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -147,6 +148,9 @@ private:
     void closeProgress();
     void showSheet(std::unique_ptr<MeasuresSheet> sheet);
     void applySheetColumns();
+    // Widens the shown columns of the grids to their captions and to the
+    // values the fill computed.
+    void fitColumns();
     void applyColumns(DataGrid *grid, const QVector<SheetColumn> &columns);
     void enableMeasuresToolbar(bool enabled);
     void updateGraphMenu();
@@ -165,6 +169,7 @@ private:
     void saveUMSettings();
     void updateHeader();
     void keepMinimumSize();
+    void fitToolbar();
     // The name of a fuel number among the fuels read at the last reload.
     QString fuelName(qint16 fuel) const;
 

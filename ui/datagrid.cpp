@@ -185,6 +185,24 @@ void DataGrid::widenColumnsToCaptions()
     }
 }
 
+void DataGrid::widenColumnsToContents(int rows)
+{
+    QAbstractItemModel *m = model();
+    const int read = m ? std::min(rows, m->rowCount()) : 0;
+    QHeaderView *h = horizontalHeader();
+    // A cell is drawn inside the grid line on its right.
+    const int gridLine = showGrid() ? 1 : 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        int needed = h->sectionSizeHint(c);
+        for (int r = 0; r < read; ++r)
+            needed = std::max(needed, sizeHintForIndex(m->index(r, c)).width() + gridLine);
+        if (columnWidth(c) < needed)
+            setColumnWidth(c, needed);
+    }
+}
+
 int DataGrid::columnOrder(int column) const
 {
     return horizontalHeader()->visualIndex(column);
