@@ -8,6 +8,8 @@
 #include "program/registerwindows.h"
 #include "reports/chartbuilder.h"
 #include "reports/frmgraphioc.h"
+#include "reports/gridprint.h"
+#include "reports/measurescommands.h"
 #include "tests/measures/measures_fixture.h"
 #include "tests/support/db_helpers.h"
 #include "transfer/download.h"
@@ -19,9 +21,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QValueAxis>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -292,6 +299,69 @@ TEST_F(InTheFrame, TheChartDrawsTheShownMarksOnTheChosenAxis)
     EXPECT_FALSE(chart->feed().timeScale);
     EXPECT_NE(qobject_cast<QValueAxis *>(ChartXAxis(*chart->chart())), nullptr);
     ASSERT_EQ(chart->feed().series.size(), 2);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// Values that no field of the analyser can carry (a hand-edited or foreign
+// Gas.mdb: 1e30, an infinity) are no measure wherever the analysis is
+// shown: in the grids, the export, the print-out and the chart, which
+// draws a gap there and keeps its axis on the values it has.
+TEST_F(InTheFrame, ValuesNoFieldCanCarryAreNoMeasureInGridExportPrintAndChart)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    gDB.exec("UPDATE tabMeasures SET \"Gas 2\" = 1e30, \"param:253\" = 1e30 "
+             "WHERE \"param:250\" = 7");
+    gDB.exec("UPDATE tabMeasures SET \"param:80\" = ? WHERE \"param:250\" = 8", {inf});
+    gDB.exec("UPDATE tabMeasures SET \"Gas 2\" = 160 WHERE \"param:250\" = 9");
+    gDB.exec("UPDATE tabGroups SET \"param:200\" = 1e30, \"param:221\" = ?", {-inf});
+    for (const char *key : {"frmMeasures!GrdMeasures#4ITA", "frmMeasures!GrdMeasures#8ITA"})
+        WriteIniString(settingsIniPath(), "States", key, "True");
+    frmMeasures *w = openFromTheSelector();
+    ASSERT_NE(w, nullptr);
+
+    // The grids: CO and its referred value, the auxiliary input, the
+    // draught, and the analysis's value and fuel flow.
+    EXPECT_EQ(gridTexts(w->measuresGrid(), 4).first(), "No measure");
+    EXPECT_EQ(gridTexts(w->measuresGrid(), 5).first(), "No measure");
+    EXPECT_EQ(gridTexts(w->measuresGrid(), 9).first(), "No measure");
+    EXPECT_EQ(gridTexts(w->measuresGrid(), 8).at(1), "No measure");
+    EXPECT_EQ(gridTexts(w->groupsXGrid(), 0), QStringList{"No measure"});
+    const int fuelFlow = w->groupsItaGrid()->columnOfField("param:221");
+    EXPECT_EQ(gridTexts(w->groupsItaGrid(), fuelFlow), QStringList{"No measure"});
+
+    // No number of twenty digits, nor a text of infinity, anywhere.
+    const QRegularExpression noValue(QStringLiteral("\\d{20}|inf"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    const QString path = folder.file("measures.csv");
+    dialogs.expectSaveFile(path);
+    w->buttonClick("ExportMeasures");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(f.readAll());
+    EXPECT_FALSE(csv.contains(noValue)) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral(";No measure;No measure;"))) << csv.toStdString();
+    const GridPrintContent printed = MeasuresGridContent(
+        w->sheet(), ShownGridColumns(*w->measuresGrid(), true), w->headerText());
+    ASSERT_FALSE(printed.rows.isEmpty());
+    EXPECT_FALSE(printed.rows.at(0).join(QLatin1Char(';')).contains(noValue));
+    EXPECT_TRUE(printed.rows.at(0).contains(QStringLiteral("No measure")));
+
+    w->buttonClick("ShowGraph");
+    auto *chart = qobject_cast<frmGraphIoC *>(Windows::loaded("frmGraphIoC"));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->feed().series.size(), 2);
+    for (const ChartSeries &series : chart->feed().series) {
+        SCOPED_TRACE(series.title.toStdString());
+        for (const std::optional<double> &v : series.values) {
+            if (v) {
+                EXPECT_LT(std::fabs(*v), 1e6);
+            }
+        }
+        EXPECT_LT(series.axis.max, 1e6);
+        EXPECT_GT(series.axis.min, -1e6);
+    }
+    EXPECT_FALSE(chart->feed().series.at(0).values.at(0).has_value()); // CO of measure 7
+    EXPECT_FALSE(chart->feed().series.at(1).values.at(1).has_value()); // draught of measure 8
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
