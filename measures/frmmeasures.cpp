@@ -413,6 +413,8 @@ void frmMeasures::translate()
     }
     updateHeader();
     keepMinimumSize();
+    // The tool tips the window walk gave the buttons, as their state has them.
+    updateShowGraphTip();
 }
 
 void frmMeasures::keepMinimumSize()

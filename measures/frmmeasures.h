@@ -155,6 +155,7 @@ private:
     void enableMeasuresToolbar(bool enabled);
     void updateGraphMenu();
     void updateCommands();
+    void updateShowGraphTip();
     // Measures that could not be read when they were asked for: said once
     // per sheet, when the window thread is back in its event loop.
     void reportReadFailure();

@@ -387,7 +387,29 @@ void frmMeasures::updateCommands()
     menuEntry(QStringLiteral("PrintSelected"))->setEnabled(idle && bool(hooks.printSelected));
     menuEntry(QStringLiteral("SetupPrinter"))->setEnabled(bool(hooks.setupPrinter));
     button(QStringLiteral("ShowGraph"))->setEnabled(chartReady && bool(hooks.showGraph));
+    updateShowGraphTip();
     button(QStringLiteral("MakeAverage"))->setEnabled(measures);
     button(QStringLiteral("ExportMeasures"))->setEnabled(measures);
     button(QStringLiteral("SelectDeselectforGraph"))->setEnabled(pointerColumn_ >= 3);
+}
+
+// A "Show graph" that is off for want of measures or of a marked column
+// says so in its tool tip, and what to do.
+void frmMeasures::updateShowGraphTip()
+{
+    QAction *showGraph = button(QStringLiteral("ShowGraph"));
+    QString tip;
+    if (!showGraph->property("chartReady").toBool() && !isFilling()) {
+        if (measuresRowCount() <= 1)
+            tip = T(QStringLiteral("msg_ShowGraphNoMeasures"),
+                    QStringLiteral("The analysis has no measures to chart."));
+        else
+            tip = T(QStringLiteral("msg_ShowGraphNoColumn"),
+                    QStringLiteral("No column is marked for the chart: double-click the heading "
+                                   "of a column (at most 8), then Show graph."));
+    }
+    if (tip.isEmpty())
+        tip = T(QStringLiteral("frmMeasures!Toolbar:3.ToolTipText"),
+                QStringLiteral("View Measures Graph"));
+    showGraph->setToolTip(tip);
 }

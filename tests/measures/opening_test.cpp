@@ -4,6 +4,7 @@
 #include "browser/selectorlinks.h"
 #include "core/database.h"
 #include "core/handover.h"
+#include "core/language.h"
 #include "core/settings.h"
 #include "program/registerwindows.h"
 #include "reports/chartbuilder.h"
@@ -12,9 +13,11 @@
 #include "reports/measurescommands.h"
 #include "tests/measures/measures_fixture.h"
 #include "tests/support/db_helpers.h"
+#include "tests/support/event_wait.h"
 #include "transfer/download.h"
 #include "transfer/lastcsv.h"
 #include "ui/datagrid.h"
+#include "ui/formutils.h"
 #include "ui/framecommands.h"
 #include "ui/frmMDI.h"
 #include "ui/windows.h"
@@ -22,9 +25,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QValueAxis>
 
 #include <cmath>
@@ -363,6 +369,93 @@ TEST_F(InTheFrame, ValuesNoFieldCanCarryAreNoMeasureInGridExportPrintAndChart)
     EXPECT_FALSE(chart->feed().series.at(0).values.at(0).has_value()); // CO of measure 7
     EXPECT_FALSE(chart->feed().series.at(1).values.at(1).has_value()); // draught of measure 8
     EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// The chart window closes as every child window of the frame does: by its
+// Close button...
+TEST_F(InTheFrame, TheChartWindowClosesByItsButton)
+{
+    WriteIniString(settingsIniPath(), "States", "frmMeasures!GrdMeasures#3ITA", "True");
+    frmMeasures *w = openFromTheSelector();
+    ASSERT_NE(w, nullptr);
+    w->buttonClick("ShowGraph");
+    QPointer<QWidget> chart = Windows::loaded("frmGraphIoC");
+    ASSERT_NE(chart, nullptr);
+    auto *close = chart->findChild<QPushButton *>("cmdClose");
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisible());
+    close->click();
+    EXPECT_TRUE(runEventsUntil([&] { return !chart; }, 5000));
+    EXPECT_NE(Windows::loaded("frmMeasures"), nullptr) << "the measures window stays";
+}
+
+// ...and by Ctrl+F4, also when a second "Show graph" brings it back in
+// front of the measures window: the keys go to the window shown, never to
+// the one behind it.
+TEST_F(InTheFrame, CtrlF4ClosesTheChartWindowShownAgain)
+{
+    WriteIniString(settingsIniPath(), "States", "frmMeasures!GrdMeasures#3ITA", "True");
+    frmMeasures *w = openFromTheSelector();
+    ASSERT_NE(w, nullptr);
+    // The frame is the window the user works in.
+    frmMDI::instance()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMDI::instance()));
+    QMdiArea *area = frmMDI::instance()->mdiArea();
+    w->buttonClick("ShowGraph");
+    QPointer<QWidget> chart = Windows::loaded("frmGraphIoC");
+    ASSERT_NE(chart, nullptr);
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
+    w->measuresGrid()->setFocus();
+    w->buttonClick("ShowGraph"); // the chart comes back in front
+    EXPECT_EQ(area->activeSubWindow(), chart->parentWidget());
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QPointer<QWidget> measures = w;
+    QTest::keyClick(focused, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(runEventsUntil([&] { return !chart; }, 5000));
+    EXPECT_TRUE(measures) << "the measures window stays";
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// A "Show graph" that is off says why and what to do, in the user's
+// language; on, it says what it does.
+TEST_F(InTheFrame, ADisabledShowGraphSaysWhatToDo)
+{
+    frmMeasures *w = openFromTheSelector();
+    ASSERT_NE(w, nullptr);
+    QAction *showGraph = w->button("ShowGraph");
+    struct English {
+        ~English()
+        {
+            gLM->setLanguageIndex(0);
+            TranslateAllForms();
+        }
+    } english;
+    struct Case {
+        int language;
+        const char *off, *on;
+    };
+    for (const Case &c :
+         {Case{1, "doppio clic sull'intestazione", "Visualizza il grafico delle misure"},
+          Case{0, "double-click the heading", "View Measures Graph"}}) {
+        SCOPED_TRACE(c.language);
+        gLM->setLanguageIndex(c.language);
+        TranslateAllForms();
+        waitFilled(*w);
+        EXPECT_FALSE(showGraph->isEnabled());
+        EXPECT_TRUE(showGraph->toolTip().contains(QString::fromUtf8(c.off)))
+            << showGraph->toolTip().toStdString();
+        w->toggleChartMark(4);
+        EXPECT_TRUE(showGraph->isEnabled());
+        EXPECT_EQ(showGraph->toolTip(), QString::fromUtf8(c.on));
+        w->toggleChartMark(4);
+    }
+    // An analysis without measures: nothing to chart.
+    gDB.exec("DELETE FROM tabMeasures");
+    w->resync();
+    waitFilled(*w);
+    EXPECT_FALSE(showGraph->isEnabled());
+    EXPECT_EQ(showGraph->toolTip(), "The analysis has no measures to chart.");
 }
 
 } // namespace
