@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QToolBar;
+class QToolButton;
 class SheetModel;
 
 // The measures window: one analysis of Gas.mdb in three grids, the
@@ -170,6 +171,7 @@ private:
     void saveUMSettings();
     void updateHeader();
     void keepMinimumSize();
+    void measureToolbar();
     void fitToolbar();
     // The name of a fuel number among the fuels read at the last reload.
     QString fuelName(qint16 fuel) const;
@@ -179,6 +181,11 @@ private:
     void saveLayout();
 
     QToolBar *Toolbar_;
+    // The toolbar's buttons, the room each caption takes and the toolbar's
+    // width with every caption (measureToolbar).
+    QList<QPointer<QToolButton>> toolButtons_;
+    QVector<int> captionRoom_;
+    int captionedToolbarWidth_ = 0;
     QHash<QString, QAction *> buttons_;
     QHash<QString, QAction *> menuEntries_;
     QLabel *lblMeas_;

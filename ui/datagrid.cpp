@@ -173,18 +173,6 @@ void DataGrid::setHeadingColor(int column, const QColor &color)
 bool DataGrid::isLocked(int column) const { return columns_.at(column).locked; }
 void DataGrid::setLocked(int column, bool locked) { col(column).locked = locked; }
 
-void DataGrid::widenColumnsToCaptions()
-{
-    QHeaderView *h = horizontalHeader();
-    for (int c = 0; c < columnCount(); ++c) {
-        if (isColumnHidden(c))
-            continue;
-        const int needed = h->sectionSizeHint(c);
-        if (columnWidth(c) < needed)
-            setColumnWidth(c, needed);
-    }
-}
-
 void DataGrid::widenColumnsToContents(int rows)
 {
     QAbstractItemModel *m = model();
