@@ -2,6 +2,7 @@
 #include "browser/savepoint.h"
 #include "core/database.h"
 #include "core/errors.h"
+#include "core/translate.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -142,7 +143,7 @@ QVariant DataView::data(const QModelIndex &index, int role) const
         if (role == Qt::DisplayRole && !v.isNull() && dateColumns_.contains(index.column())) {
             const QDateTime when = fromDbDate(v);
             if (when.isValid())
-                return QLocale().toString(when, QLocale::ShortFormat);
+                return ShortDateTimeText(when);
         }
         return v;
     }

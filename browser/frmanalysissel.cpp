@@ -233,9 +233,10 @@ frmAnalysisSel::~frmAnalysisSel()
     if (instance_ == this)
         instance_ = nullptr;
     // Unloaded without a close (the frame unloading every window): the
-    // layout is kept all the same. Nothing leaves a destructor: what failed
-    // is left in the error record (no box while the windows are going).
-    if (loaded_) {
+    // layout the user changed is kept all the same. Nothing leaves a
+    // destructor: what failed is left in the error record (no box while the
+    // windows are going).
+    if (loaded_ && layoutTimer_.isActive()) {
         try {
             saveLayoutNow();
         } catch (...) {
@@ -360,7 +361,11 @@ void frmAnalysisSel::closeEvent(QCloseEvent *event)
         return;
     }
     try {
-        saveLayoutNow();
+        // The layout the user changed is saved (once the change is over, or
+        // here); the widths fitted to the texts are not the user's: they are
+        // fitted again, in the language of the day, next time.
+        if (layoutTimer_.isActive())
+            saveLayoutNow();
     } catch (...) {
         report(QStringLiteral("Private Sub Form_Unload(Cancel As Integer)"));
     }
@@ -478,8 +483,9 @@ void frmAnalysisSel::applyGroupColumnRules()
 void frmAnalysisSel::applyLayout(DataGrid *grid)
 {
     applyingLayout_ = true;
-    // Captions readable at the default widths; a stored layout still wins.
-    grid->widenColumnsToCaptions();
+    // Captions and values readable at the default widths (the rows of a
+    // screen or two); a stored layout still wins.
+    grid->widenColumnsToContents();
     try {
         LoadGridColumns(settingsIniPath(), grid, 0);
     } catch (const platform::Error &) {

@@ -135,7 +135,10 @@ void frmSelected::showEvent(QShowEvent *event)
 void frmSelected::closeEvent(QCloseEvent *event)
 {
     try {
-        saveLayoutNow();
+        // A layout the user changed; the widths fitted to the texts are
+        // fitted again, in the language of the day, next time.
+        if (layoutTimer_.isActive())
+            saveLayoutNow();
     } catch (...) {
         ReportFailure(QStringLiteral("Private Sub Form_QueryUnload(Cancel As Integer, UnloadMode As Integer)"));
     }
@@ -203,6 +206,9 @@ void frmSelected::requeried()
     if (dtaSelected_.isOpen()) {
         button(QStringLiteral("Send"))
             ->setEnabled(dtaSelected_.rowCount() > 0 && bool(browserTransfers().sendtagselected));
+        // Captions and values readable at the default widths; a stored
+        // layout still wins.
+        GrdSelected_->widenColumnsToContents();
         try {
             LoadGridColumns(settingsIniPath(), GrdSelected_, 0);
         } catch (const platform::Error &) {

@@ -1,5 +1,6 @@
 #include "browser/planttree.h"
 #include "core/database.h"
+#include "core/translate.h"
 
 #include <QHash>
 #include <QLocale>
@@ -110,7 +111,9 @@ void PlantTreeModel::readChildren(Node *node)
                                               "WHERE \"Plant ID\" = ? AND \"Boiler ID\" = ? "
                                               "ORDER BY \"Starting date\", \"Group ID\""),
                                {node->plantId, node->boilerId});
-        const QLocale locale;
+        // The user's format, the names of the user's language.
+        const QLocale locale = LanguageLocale();
+        const QString format = QLocale().dateTimeFormat(QLocale::ShortFormat);
         while (q.next()) {
             auto n = std::make_unique<Node>();
             n->kind = AnalysisNode;
@@ -118,8 +121,7 @@ void PlantTreeModel::readChildren(Node *node)
             n->boilerId = node->boilerId;
             n->groupId = q.value(0).toLongLong();
             n->date = fromDbDate(q.value(1));
-            n->text = n->date.isValid() ? locale.toString(n->date, QLocale::ShortFormat)
-                                        : q.value(1).toString();
+            n->text = n->date.isValid() ? locale.toString(n->date, format) : q.value(1).toString();
             children.push_back(std::move(n));
         }
     }
@@ -173,7 +175,9 @@ void PlantTreeModel::fetchEverything()
     QSqlQuery a = gDB.exec(QStringLiteral(
         "SELECT \"Plant ID\", \"Boiler ID\", \"Group ID\", \"Starting date\" FROM tabGroups "
         "ORDER BY \"Plant ID\", \"Boiler ID\", \"Starting date\", \"Group ID\""));
-    const QLocale locale;
+    // The user's format, the names of the user's language.
+    const QLocale locale = LanguageLocale();
+    const QString format = QLocale().dateTimeFormat(QLocale::ShortFormat);
     while (a.next()) {
         Node *boiler =
             boilers.value(foldKey(a.value(0).toString()) + sep + foldKey(a.value(1).toString()));
@@ -185,8 +189,7 @@ void PlantTreeModel::fetchEverything()
         n->boilerId = boiler->boilerId;
         n->groupId = a.value(2).toLongLong();
         n->date = fromDbDate(a.value(3));
-        n->text = n->date.isValid() ? locale.toString(n->date, QLocale::ShortFormat)
-                                    : a.value(3).toString();
+        n->text = n->date.isValid() ? locale.toString(n->date, format) : a.value(3).toString();
         n->parent = boiler;
         n->row = int(boiler->children.size());
         boiler->children.push_back(std::move(n));

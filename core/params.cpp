@@ -9,6 +9,8 @@
 #include "platform/settingsstore.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 #include <cmath>
 
 ParamTable gMeasParams;
@@ -131,6 +133,26 @@ double DefaultParamRange(const QString &displayName, int which)
         if (displayName == QLatin1String(r.name))
             return which == 1 ? r.max : r.min;
     return -1000;
+}
+
+double ParamRange::clamp(double value) const
+{
+    return std::clamp(value, std::min(min, max), std::max(min, max));
+}
+
+ParamRange RangeOf(const ParamDef &def)
+{
+    return ParamRange{def.RangeMin, def.RangeMax};
+}
+
+bool IsGasParameter(quint8 code)
+{
+    return (code >= 1 && code <= 16) || code == 22 || code == 23 || code == 24 || code == 138;
+}
+
+bool IsEmissionParameter(quint8 code)
+{
+    return code >= 140 && code <= 150;
 }
 
 int ParamIndexOf(quint8 code, const ParamTable &table)

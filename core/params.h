@@ -50,6 +50,32 @@ bool ParseParamEntries(const QStringList &entries, bool withRanges, ParamTable &
 // any other value the minimum; -1000 (automatic) for names it does not know.
 double DefaultParamRange(const QString &displayName, int which);
 
+// ---- what the program knows of the codes (data/params/README.md) -----------
+
+// The end of a chart range that stands for an automatic range.
+inline constexpr double kAutomaticParamRange = -1000;
+
+// The chart range of a measure parameter as its table entry holds it
+// (RangeMin .. RangeMax: the stored range, or the built-in default of its
+// name): automatic when either end is kAutomaticParamRange.
+struct ParamRange {
+    double min = kAutomaticParamRange;
+    double max = kAutomaticParamRange;
+
+    bool automatic() const { return min == kAutomaticParamRange || max == kAutomaticParamRange; }
+    // The point `share` (0 to 1) of the way from min to max.
+    double at(double share) const { return min + (max - min) * share; }
+    // The value kept within the range, whichever way round its ends are.
+    double clamp(double value) const;
+};
+ParamRange RangeOf(const ParamDef &def);
+
+// The groups of measure parameters that the column chooser switches
+// together, by code: the gases (1 to 16, 22, 23, 24 and NOx, 138) and the
+// emission mass flows (140 to 150).
+bool IsGasParameter(quint8 code);
+bool IsEmissionParameter(quint8 code);
+
 // Index of the first entry with this code, the spare entry included:
 // FindParamIndex gives 0 and ParamIndexOf -1 when none has it.
 int FindParamIndex(quint8 code, const ParamTable &table);

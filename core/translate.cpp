@@ -3,6 +3,8 @@
 
 #include "langman/placeholders.h"
 
+#include <QDateTime>
+
 QString T(const QString &key, const QString &defaultText, const QVariantList &args)
 {
     if (gLM)
@@ -22,4 +24,22 @@ QString TRuntimeText(const QString &text)
         ~CollectingOff() { lm->setMakeDB(was); }
     } off(gLM);
     return gLM->TranslateString(text, text);
+}
+
+QLocale LanguageLocale()
+{
+    // Asked for every date shown: the locale is made once per name.
+    thread_local QString name;
+    thread_local QLocale locale;
+    const QString now = T(QStringLiteral("locale_Qt"), QStringLiteral("en")).trimmed();
+    if (now != name) {
+        name = now;
+        locale = now.isEmpty() ? QLocale(QLocale::English) : QLocale(now);
+    }
+    return locale;
+}
+
+QString ShortDateTimeText(const QDateTime &when)
+{
+    return LanguageLocale().toString(when, QLocale().dateTimeFormat(QLocale::ShortFormat));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QVariantList>
 
@@ -17,3 +18,14 @@ QString T(const QString &key, const QString &defaultText, const QVariantList &ar
 // the key audit of the tests does not ask for their translations. Only the
 // message routines use it, for error descriptions.
 QString TRuntimeText(const QString &text);
+
+// The locale of the language the user chose in the program (the language
+// database names it, key "locale_Qt": "en", "it", "fr"). Dates keep the
+// format of the user's regional settings (QLocale()); the names of months
+// and days in them come from this locale, so that an Italian or French
+// user never reads English names.
+QLocale LanguageLocale();
+
+// A date with its time in the short format of the user's regional
+// settings, with the names of the user's language.
+QString ShortDateTimeText(const QDateTime &when);

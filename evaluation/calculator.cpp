@@ -428,9 +428,14 @@ void auxInputCell(const Ctx &c, State &s, const Plan &p, CellResult &r)
         return;
     }
     r.column = ColumnShow::Show;
-    double raw = 0;
-    if (!FieldNumber(s.field(p.code), raw))
+    // The input's stored reading, a coded float: one the field cannot carry
+    // is no measure, an analyser's marker shows its error.
+    const StoredValue stored = DecodeStoredFloat(s.field(p.code));
+    if (!stored.stored)
         return showCode(r, valuecode::NoMeasure);
+    if (stored.code != valuecode::Valid)
+        return showCode(r, stored.code);
+    const double raw = stored.value;
     double value = raw;
     double current = 0.0;
     if (p.code == 253 || p.code == 252) {
@@ -476,6 +481,14 @@ bool analyserMarker(const QVariant &field, ValueErrorCode &code)
     return true;
 }
 
+// A stored number that no value of the analyser can be (beyond what its
+// coded fields carry, CodedFloatCarries): shown as no measure.
+bool beyondStoredValues(const QVariant &field)
+{
+    double d = 0;
+    return FieldNumber(field, d) && !CodedFloatCarries(d);
+}
+
 void rawCell(const Ctx &c, const State &s, const Plan &p, CellResult &r)
 {
     const QVariant &v = s.field(p.code);
@@ -485,6 +498,8 @@ void rawCell(const Ctx &c, const State &s, const Plan &p, CellResult &r)
     ValueErrorCode marker = valuecode::Valid;
     if (c.mode == RowMode::Analysis && analyserMarker(v, marker))
         return showCode(r, marker);
+    if (beyondStoredValues(v))
+        return showCode(r, valuecode::NoMeasure);
     r.text = FieldText(v, &c.dates);
 }
 
@@ -512,6 +527,8 @@ void infoCell(const Ctx &c, const State &s, const Plan &p, CellResult &r)
             return showCode(r, valuecode::NoMeasure);
         if (ValueErrorCode marker = valuecode::Valid; analyserMarker(v, marker))
             return showCode(r, marker);
+        if (beyondStoredValues(v))
+            return showCode(r, valuecode::NoMeasure);
         r.text = FieldText(v, &c.dates);
         return;
     case 151: {
@@ -520,7 +537,7 @@ void infoCell(const Ctx &c, const State &s, const Plan &p, CellResult &r)
         ValueErrorCode marker = valuecode::Valid;
         if (analyserMarker(s.field(221), marker))
             return showCode(r, marker);
-        if (!FieldNumber(s.field(221), fuelFlow) || !c.fuel.usable)
+        if (!FieldNumber(s.field(221), fuelFlow) || !CodedFloatCarries(fuelFlow) || !c.fuel.usable)
             return showCode(r, valuecode::NoMeasure);
         r.text = GeneralText(float(fuelFlow * c.fuel.Parmh2o));
         return;

@@ -30,14 +30,26 @@ bool FieldNumber(const QVariant &field, double &value)
     }
 }
 
+bool CodedFloatCarries(double stored)
+{
+    if (!std::isfinite(stored))
+        return false;
+    static const double smallestMarker = std::ldexp(1.0, 96);
+    if (std::fabs(stored) < smallestMarker)
+        return true;
+    ValueErrorCode code = valuecode::Valid;
+    KelvraGen::Getmeasfloat(float(stored), code);
+    return code != valuecode::Valid;
+}
+
 StoredValue DecodeStoredFloat(const QVariant &field)
 {
     StoredValue out;
     double d = 0;
-    if (!FieldNumber(field, d) || !std::isfinite(d))
+    if (!FieldNumber(field, d) || !CodedFloatCarries(d))
         return out;
     out.value = KelvraGen::Getmeasfloat(float(d), out.code);
-    out.stored = std::isfinite(out.value);
+    out.stored = true;
     return out;
 }
 

@@ -27,7 +27,16 @@ struct StoredValue {
 // is no number.
 bool FieldNumber(const QVariant &field, double &value);
 
-// A coded 32-bit float field.
+// Whether a stored number is one a coded 32-bit float field can carry: a
+// value, or one of the analyser's error markers. The coded form keeps the
+// magnitudes from its markers up (2^96) for them, so a larger number that
+// is no marker, or one that is not finite (a hand-edited or foreign
+// database, 1e30, +-Inf), is no value: no measure. The live storage keeps
+// such a value as an empty field by the same rule.
+bool CodedFloatCarries(double stored);
+
+// A coded 32-bit float field; a number the field cannot carry
+// (CodedFloatCarries) is not a stored value.
 StoredValue DecodeStoredFloat(const QVariant &field);
 // A coded 16-bit integer field, divided by the divisor; a number outside 16
 // bits is not a stored value.

@@ -122,13 +122,16 @@ bool readStoredDate(const QString &text, QDate &date, QTime &time)
 DateTimeText::DateTimeText()
     : format_(dateFormat(locale_))
 {
+    // The format of the user's regional settings, the names of the
+    // language the user chose.
+    const QLocale names = LanguageLocale();
     for (int m = 1; m <= 12; ++m) {
-        monthNames_[0][m - 1] = locale_.monthName(m, QLocale::ShortFormat);
-        monthNames_[1][m - 1] = locale_.monthName(m, QLocale::LongFormat);
+        monthNames_[0][m - 1] = names.monthName(m, QLocale::ShortFormat);
+        monthNames_[1][m - 1] = names.monthName(m, QLocale::LongFormat);
     }
     for (int d = 1; d <= 7; ++d) {
-        dayNames_[0][d - 1] = locale_.dayName(d, QLocale::ShortFormat);
-        dayNames_[1][d - 1] = locale_.dayName(d, QLocale::LongFormat);
+        dayNames_[0][d - 1] = names.dayName(d, QLocale::ShortFormat);
+        dayNames_[1][d - 1] = names.dayName(d, QLocale::LongFormat);
     }
     // The fields of the format: d dd ddd dddd, M MM MMM MMMM, yy yyyy, quoted
     // texts and other characters as they stand.

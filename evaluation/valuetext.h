@@ -39,8 +39,9 @@ QString CheckResultText(double value);
 QString AmbientProbeText(double value);
 
 // Dates and times as a stored field shows them: the user's short date with a
-// four-digit year and the time with seconds. The format is read from the
-// locale once, when the object is made.
+// four-digit year and the time with seconds; the names of months and days
+// in it are those of the user's language (LanguageLocale, core/translate.h).
+// The format and the names are read once, when the object is made.
 class DateTimeText {
 public:
     DateTimeText();

@@ -22,8 +22,6 @@ const char *const kWrongAnalyserDemoText =
 
 namespace {
 
-constexpr double kAutomaticRange = -1000.0;
-
 DemoAcquisition::Random clockSeededRandom()
 {
     auto engine = std::make_shared<std::mt19937_64>(
@@ -103,18 +101,16 @@ ParamDef DemoAcquisition::findParamRange(quint8 code, const ParamTable &table)
 
 float DemoAcquisition::demoValue(quint8 code, quint8 sharePercent, const ParamTable &table) const
 {
-    const ParamDef def = findParamRange(code, table);
-    const double share = sharePercent / 100.0;
-    const bool automatic = def.RangeMin == kAutomaticRange || def.RangeMax == kAutomaticRange;
+    // The code's chart range, as the parameter table holds it.
+    const ParamRange range = RangeOf(findParamRange(code, table));
     // The point share of the way from the minimum to the maximum.
-    const float base = automatic ? float(sharePercent / 10.0)
-                                 : float(def.RangeMin + (def.RangeMax - def.RangeMin) * share);
+    const float base =
+        range.automatic() ? float(sharePercent / 10.0) : float(range.at(sharePercent / 100.0));
     const double deviation = std::floor(random_() * 30.0) / 10.0; // 0.0 .. 2.9 %
     const bool down = std::floor(2.0 * random_()) == 1.0;
     double value = down ? base - base / 100.0 * deviation : base + base / 100.0 * deviation;
-    if (!automatic)
-        value = std::clamp(value, std::min(def.RangeMin, def.RangeMax),
-                           std::max(def.RangeMin, def.RangeMax));
+    if (!range.automatic())
+        value = range.clamp(value);
     return float(value);
 }
 

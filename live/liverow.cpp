@@ -3,6 +3,7 @@
 #include "analyser/kelvragen.h"
 #include "core/database.h"
 #include "evaluation/emissions.h"
+#include "evaluation/storedvalues.h"
 
 #include <QStringList>
 
@@ -106,14 +107,9 @@ std::optional<float> LiveGasValue(const LiveMeasure &measure, quint8 gasCode)
 
 QVariant StoredLiveFloat(float value)
 {
-    qint32 code = 0;
-    KelvraGen::Getmeasfloat(value, code);
-    if (code != 0)
-        return real(value); // the analyser's error marker, as sent
-    static const double smallestMarker = std::ldexp(1.0, 96);
-    if (!std::isfinite(value) || std::fabs(double(value)) >= smallestMarker)
-        return emptyNumber();
-    return real(value);
+    // A value or the analyser's error marker, as sent; what the coded field
+    // cannot carry is kept empty, no measure.
+    return CodedFloatCarries(double(value)) ? real(value) : emptyNumber();
 }
 
 std::optional<int> StoredLivePressure(const LiveMeasure &measure)

@@ -14,6 +14,8 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The grid's columns in twips, shown at 15 twips a pixel.
@@ -174,6 +176,21 @@ void RuntimeDisplays::retranslate(const QString &chartTitle, const ParamTable &c
     for (int r = 0; r < gridList.size() && r < gridData_->rowCount(); ++r)
         if (QStandardItem *item = gridData_->item(r, 0))
             item->setText(displayName(gridList.at(r)));
+    fitGrid();
+}
+
+// The name and value columns widened where a caption, a name or a value
+// does not fit them (in any language; never narrowed); the unit column
+// takes the rest.
+void RuntimeDisplays::fitGrid()
+{
+    const QAbstractItemView *view = grdRun_;
+    for (int c = 0; c < 2; ++c) {
+        const int needed =
+            std::max(grdRun_->horizontalHeader()->sectionSizeHint(c), view->sizeHintForColumn(c));
+        if (grdRun_->columnWidth(c) < needed)
+            grdRun_->setColumnWidth(c, needed);
+    }
 }
 
 void RuntimeDisplays::SetupGrid(const ParamTable &gridList)
@@ -191,6 +208,7 @@ void RuntimeDisplays::SetupGrid(const ParamTable &gridList)
         gridData_->setItem(r, 1, new QStandardItem);
         gridData_->setItem(r, 2, new QStandardItem);
     }
+    fitGrid();
 }
 
 QString RuntimeDisplays::gridText(int row, int column) const
@@ -241,6 +259,7 @@ void RuntimeDisplays::RefreshValue(const live::LiveDataSet &set)
         // Each row shows its own unit, none when its value has none.
         gridData_->item(r, 2)->setText(v.unitSet ? v.unit : QString());
     }
+    fitGrid();
     for (int i = 0; i < set.chart.size() && i < kChartChannels; ++i) {
         const live::LiveValue &v = set.chart.at(i);
         if (!v.isNumber()) {

@@ -79,6 +79,8 @@ public:
     static QString channelTitle(const ParamDef &entry, const std::array<AuxConfig, 2> &aux);
 
 private:
+    void fitGrid();
+
     RuntimeChart *chart_;
     std::array<DisplayBar *, kChartChannels> bars_{};
     QTableView *grdRun_;

@@ -1,6 +1,7 @@
 #include "measures/frmcolumns.h"
 
 #include "core/errors.h"
+#include "core/params.h"
 #include "core/translate.h"
 #include "measures/frmmeasures.h"
 #include "ui/datagrid.h"
@@ -32,16 +33,6 @@ int codeOfField(const QString &field)
     bool ok = false;
     const int code = field.mid(6).toInt(&ok);
     return ok ? code : -1;
-}
-
-bool isGasCode(int code)
-{
-    return (code >= 1 && code <= 16) || code == 22 || code == 23 || code == 24 || code == 138;
-}
-
-bool isEmissionCode(int code)
-{
-    return code >= 140 && code <= 150;
 }
 
 } // namespace
@@ -134,8 +125,12 @@ bool frmcolumns::inGroup(Group group, QListWidget *list, int row) const
     const bool referred = item->text().contains(refText_);
     if (group == Group::Referred)
         return referred;
+    // The groups are the parameter table's (core/params.h).
     const int code = codeOfField(measures_->measuresGrid()->dataField(columnOfItem(item)));
-    return group == Group::Gas ? isGasCode(code) && !referred : isEmissionCode(code);
+    if (code < 0 || code > 255)
+        return false;
+    return group == Group::Gas ? IsGasParameter(quint8(code)) && !referred
+                               : IsEmissionParameter(quint8(code));
 }
 
 void frmcolumns::checkGroup(Group group, bool checked)

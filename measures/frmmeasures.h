@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QToolBar;
+class QToolButton;
 class SheetModel;
 
 // The measures window: one analysis of Gas.mdb in three grids, the
@@ -119,6 +120,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -147,10 +149,14 @@ private:
     void closeProgress();
     void showSheet(std::unique_ptr<MeasuresSheet> sheet);
     void applySheetColumns();
+    // Widens the shown columns of the grids to their captions and to the
+    // values the fill computed.
+    void fitColumns();
     void applyColumns(DataGrid *grid, const QVector<SheetColumn> &columns);
     void enableMeasuresToolbar(bool enabled);
     void updateGraphMenu();
     void updateCommands();
+    void updateShowGraphTip();
     // Measures that could not be read when they were asked for: said once
     // per sheet, when the window thread is back in its event loop.
     void reportReadFailure();
@@ -165,6 +171,8 @@ private:
     void saveUMSettings();
     void updateHeader();
     void keepMinimumSize();
+    void measureToolbar();
+    void fitToolbar();
     // The name of a fuel number among the fuels read at the last reload.
     QString fuelName(qint16 fuel) const;
 
@@ -173,6 +181,11 @@ private:
     void saveLayout();
 
     QToolBar *Toolbar_;
+    // The toolbar's buttons, the room each caption takes and the toolbar's
+    // width with every caption (measureToolbar).
+    QList<QPointer<QToolButton>> toolButtons_;
+    QVector<int> captionRoom_;
+    int captionedToolbarWidth_ = 0;
     QHash<QString, QAction *> buttons_;
     QHash<QString, QAction *> menuEntries_;
     QLabel *lblMeas_;

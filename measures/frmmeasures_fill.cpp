@@ -300,21 +300,39 @@ void frmMeasures::showSheet(std::unique_ptr<MeasuresSheet> next)
 
 void frmMeasures::applySheetColumns()
 {
+    // A layout the user has just changed is kept before it is applied again.
+    if (layoutTimer_.isActive())
+        saveLayout();
     applyingLayout_ = true;
     applyColumns(GrdMeasures_, sheet_->measureColumns);
     applyColumns(GrdGroupsX_, sheet_->groupXColumns);
     applyColumns(GrdGroupsIta_, sheet_->groupItaColumns);
     try {
-        // The saved widths and order, the user's choice of columns ("NEVER"
-        // columns stay hidden) and the chart marks.
-        loadgridsettings(this, 0);
+        // The user's choice of columns ("NEVER" columns stay hidden); the
+        // shown ones as wide as their captions and the values computed so
+        // far need, in any language; then the widths and order the user
+        // saved, which win, and the chart marks.
         loadgridsettings(this, 1);
+        fitColumns();
+        loadgridsettings(this, 0);
         loadgridsettings(this, 2);
     } catch (const platform::Error &) {
         applyingLayout_ = false;
         report("Public Sub resync()");
     }
     applyingLayout_ = false;
+}
+
+void frmMeasures::fitColumns()
+{
+    // The measures the fill computed (read without computing any other).
+    int computed = 0;
+    while (computed < kFirstRows && computed < sheet_->measureArrayRows()
+           && sheet_->measureRows.at(computed).computed && !sheet_->measureRows.at(computed).spare)
+        ++computed;
+    GrdMeasures_->widenColumnsToContents(computed);
+    for (DataGrid *g : {GrdGroupsX_, GrdGroupsIta_})
+        g->widenColumnsToContents(int(sheet_->groupRows.size()));
 }
 
 void frmMeasures::updateGraphMenu()
@@ -369,7 +387,29 @@ void frmMeasures::updateCommands()
     menuEntry(QStringLiteral("PrintSelected"))->setEnabled(idle && bool(hooks.printSelected));
     menuEntry(QStringLiteral("SetupPrinter"))->setEnabled(bool(hooks.setupPrinter));
     button(QStringLiteral("ShowGraph"))->setEnabled(chartReady && bool(hooks.showGraph));
+    updateShowGraphTip();
     button(QStringLiteral("MakeAverage"))->setEnabled(measures);
     button(QStringLiteral("ExportMeasures"))->setEnabled(measures);
     button(QStringLiteral("SelectDeselectforGraph"))->setEnabled(pointerColumn_ >= 3);
+}
+
+// A "Show graph" that is off for want of measures or of a marked column
+// says so in its tool tip, and what to do.
+void frmMeasures::updateShowGraphTip()
+{
+    QAction *showGraph = button(QStringLiteral("ShowGraph"));
+    QString tip;
+    if (!showGraph->property("chartReady").toBool() && !isFilling()) {
+        if (measuresRowCount() <= 1)
+            tip = T(QStringLiteral("msg_ShowGraphNoMeasures"),
+                    QStringLiteral("The analysis has no measures to chart."));
+        else
+            tip = T(QStringLiteral("msg_ShowGraphNoColumn"),
+                    QStringLiteral("No column is marked for the chart: double-click the heading "
+                                   "of a column (at most 8), then Show graph."));
+    }
+    if (tip.isEmpty())
+        tip = T(QStringLiteral("frmMeasures!Toolbar:3.ToolTipText"),
+                QStringLiteral("View Measures Graph"));
+    showGraph->setToolTip(tip);
 }

@@ -26,8 +26,8 @@
 // drawn where both its X and its Y slot hold a value.
 
 // The value that stands for an automatic range in a parameter's stored
-// chart range.
-inline constexpr double kAutomaticRange = -1000;
+// chart range (the parameter table's, core/params.h).
+inline constexpr double kAutomaticRange = kAutomaticParamRange;
 
 // Error numbers of the feed (the description is a translation key).
 inline constexpr qint32 kErrNotNumeric = 357;   // "err_isNotNumeric"

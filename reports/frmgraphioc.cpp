@@ -9,6 +9,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -42,6 +44,16 @@ frmGraphIoC::frmGraphIoC(QWidget *parent) : QWidget(parent)
     status_ = new QLabel;
     status_->setWordWrap(true);
     bar->addWidget(status_, 1);
+    // Closes the window as its frame's close button and Ctrl+F4 do.
+    cmdClose_ = named(new QPushButton(QStringLiteral("&Close")), "cmdClose");
+    bar->addPermanentWidget(cmdClose_);
+    connect(cmdClose_, &QPushButton::clicked, this, [this] {
+        auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+        if (frame)
+            frame->close();
+        else
+            close();
+    });
     layout->addWidget(bar);
 
     Windows::track(this);

@@ -10,13 +10,15 @@
 class QChart;
 class QChartView;
 class QLabel;
+class QPushButton;
 
 // The chart window of the measures: one trend chart of the columns marked
 // in the measures grid, over the measure dates or the measure sequence. It
-// stays open, modeless, until the user closes it; every refresh draws the
-// whole chart again from the sheet. Its status bar tells what the chart
-// could not draw as asked (a chart settings file that did not load, series
-// with fewer points than measures).
+// stays open, modeless, until the user closes it (its Close button, its
+// frame's close button, Ctrl+F4); every refresh draws the whole chart
+// again from the sheet. Its status bar tells what the chart could not draw
+// as asked (a chart settings file that did not load, series with fewer
+// points than measures).
 class frmGraphIoC : public QWidget {
     Q_OBJECT
 public:
@@ -40,5 +42,6 @@ public:
 private:
     QChartView *plot_;
     QLabel *status_;
+    QPushButton *cmdClose_;
     ChartFeed feed_;
 };

@@ -76,12 +76,10 @@ QStringList storedLines(const StoredDownload &stored)
     lines << T(QStringLiteral("msg_DownloadStored"),
                QStringLiteral("Analyses stored: %1%, measures stored: %2%"),
                {int(stored.analyses.size()), stored.measures});
-    const QLocale locale;
     for (const StoredAnalysis &a : stored.analyses)
         lines << T(QStringLiteral("msg_DownloadStoredAnalysis"),
                    QStringLiteral("Plant %1%, boiler %2%, started %3%, measures: %4%"),
-                   {a.plant, a.boiler, locale.toString(a.startingDate, QLocale::ShortFormat),
-                    a.measures});
+                   {a.plant, a.boiler, ShortDateTimeText(a.startingDate), a.measures});
     return lines;
 }
 

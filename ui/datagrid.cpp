@@ -173,13 +173,19 @@ void DataGrid::setHeadingColor(int column, const QColor &color)
 bool DataGrid::isLocked(int column) const { return columns_.at(column).locked; }
 void DataGrid::setLocked(int column, bool locked) { col(column).locked = locked; }
 
-void DataGrid::widenColumnsToCaptions()
+void DataGrid::widenColumnsToContents(int rows)
 {
+    QAbstractItemModel *m = model();
+    const int read = m ? std::min(rows, m->rowCount()) : 0;
     QHeaderView *h = horizontalHeader();
+    // A cell is drawn inside the grid line on its right.
+    const int gridLine = showGrid() ? 1 : 0;
     for (int c = 0; c < columnCount(); ++c) {
         if (isColumnHidden(c))
             continue;
-        const int needed = h->sectionSizeHint(c);
+        int needed = h->sectionSizeHint(c);
+        for (int r = 0; r < read; ++r)
+            needed = std::max(needed, sizeHintForIndex(m->index(r, c)).width() + gridLine);
         if (columnWidth(c) < needed)
             setColumnWidth(c, needed);
     }

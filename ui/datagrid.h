@@ -72,9 +72,13 @@ public:
 
     bool isColumnVisible(int column) const { return !isColumnHidden(column); }
     void setColumnVisible(int column, bool visible) { setColumnHidden(column, !visible); }
-    // Widens every shown column whose heading does not fit in it, so that no
-    // caption is cut (a stored layout applied afterwards still decides).
-    void widenColumnsToCaptions();
+    // Widens every shown column whose heading, or whose text in one of the
+    // first `rows` rows (by default a few screens), does not fit in it, each
+    // measured as the grid draws it (its fonts, the style's margins): no
+    // caption and no value of those rows is cut (a stored layout applied
+    // afterwards still decides). Only those rows are read; no column is
+    // narrowed.
+    void widenColumnsToContents(int rows = 200);
 
     // The position of the column as the user sees it, from 0.
     int columnOrder(int column) const;

@@ -1,6 +1,7 @@
 #include "ui/windows.h"
 
 #include <QHash>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace {
@@ -98,6 +99,12 @@ QWidget *Windows::show(const QString &name)
     shown->show();
     w->show();
     shown->raise();
+    // The window shown is the one the user works in next: the keys go to it
+    // (Ctrl+F4 closes it, not the window that asked for it).
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(shown); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    else
+        shown->activateWindow();
     return w;
 }
 

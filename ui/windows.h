@@ -39,7 +39,8 @@ public:
     // The loaded window, or a new one made by its maker and placed in the
     // main frame when it is a child; not shown. nullptr when not registered.
     static QWidget *load(const QString &name);
-    // load(), then show it (shown again and raised when it was loaded).
+    // load(), then show it (shown again and raised when it was loaded) as
+    // the active window, the one the keys go to.
     static QWidget *show(const QString &name);
     // load(), then show it maximised.
     static QWidget *showMaximized(const QString &name);

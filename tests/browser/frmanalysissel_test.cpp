@@ -8,6 +8,7 @@
 #include "platform/inifile.h"
 #include "platform/settingsstore.h"
 #include "tests/browser/selector_fixture.h"
+#include "tests/support/grid_texts.h"
 #include "ui/formutils.h"
 
 #include <QAction>
@@ -458,6 +459,40 @@ TEST_F(Window, HeadingsFitTheirColumnsInEveryLanguage)
     EXPECT_EQ(w.boilersGrid()->columnWidth(bws), 40);
     clickRow(w.plantsGrid(), 1); // requeried
     EXPECT_EQ(w.boilersGrid()->columnWidth(bws), 40);
+}
+
+// Each language fits its own texts: the grids of a window opened after a
+// run in another language (the widths that run fitted were no layout of
+// the user's) cut no heading and no value, and a date in a regional format
+// that names the month names it in the user's language.
+TEST_F(Window, NoHeadingOrDateIsCutAfterARunInAnotherLanguage)
+{
+    ASSERT_NE(gLM, nullptr);
+    gDB.exec("UPDATE tabGroups SET \"Starting date\" = '2023-12-05T10:00:00'");
+    const QLocale regional = QLocale();
+    QLocale::setDefault(QLocale::c()); // "5 Dec 2023 10:00:00"
+    const struct {
+        int language;
+        const char *december;
+    } cases[] = {{0, "Dec"}, {1, "dic"}, {2, "déc"}, {0, "Dec"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        gLM->setLanguageIndex(c.language);
+        frmAnalysisSel &w = open();
+        clickRow(w.plantsGrid(), 1);
+        const QStringList dates = columnValues(w.groupsGrid(), "Starting date");
+        const int date = w.groupsGrid()->columnOfField("Starting date");
+        EXPECT_TRUE(w.groupsGrid()->model()->index(0, date).data().toString().contains(
+            QString::fromUtf8(c.december)));
+        for (DataGrid *grid : {w.plantsGrid(), w.boilersGrid(), w.groupsGrid()}) {
+            const QStringList cut = CutGridTexts(*grid, grid->model()->rowCount());
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+        }
+        w.close();
+        window.reset();
+    }
+    QLocale::setDefault(regional);
+    gLM->setLanguageIndex(0);
 }
 
 TEST_F(Window, StackColumnsFollowTheSwitchWithinTheSession)

@@ -3,8 +3,10 @@
 #include "browser/browsertransfers.h"
 #include "browser/frmselected.h"
 #include "core/appstate.h"
+#include "core/language.h"
 #include "core/notices.h"
 #include "tests/browser/browser_fixture.h"
+#include "tests/support/grid_texts.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui/datagrid.h"
 
@@ -162,6 +164,23 @@ TEST_F(Selected, ColumnsFollowTheirRulesTheStackFlagAndTheWording)
         EXPECT_FALSE(g->isLocked(g->columnOfField(QStringLiteral("Description"))));
         EXPECT_EQ(g->caption(plant), QString::fromLatin1(c.plantCaption));
     }
+}
+
+// In every language, also after a run of the window in another one, the
+// grid cuts no heading and no value.
+TEST_F(Selected, NoHeadingOrValueIsCutInAnyLanguage)
+{
+    ASSERT_NE(gLM, nullptr);
+    for (int language : {0, 1, 2, 0}) {
+        SCOPED_TRACE(language);
+        gLM->setLanguageIndex(language);
+        delete window.data();
+        frmSelected &w = open();
+        const QStringList cut = CutGridTexts(*w.grid(), w.grid()->model()->rowCount());
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+        w.close();
+    }
+    gLM->setLanguageIndex(0);
 }
 
 TEST_F(Selected, EditsReachThePlantAndTheBoilerAndFillTheEmptyShortTwin)

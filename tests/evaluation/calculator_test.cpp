@@ -4,6 +4,10 @@
 #include <QDate>
 #include <QLocale>
 
+#include <cmath>
+#include <limits>
+#include <utility>
+
 namespace {
 
 using Calculator = CalcTest;
@@ -459,6 +463,87 @@ TEST_F(Calculator, TheAnalysisRowNeverShowsTheAnalysersMarkers)
     m.table = tableOf({"Meas.=250,R,-,1,0"});
     const CellCalculator measures(m);
     EXPECT_EQ(cellOf(measures, rowOf({{"param:250", 32767}}), 250).text, "32767");
+}
+
+// A stored number that none of the analyser's fields can carry (from the
+// magnitude of its error markers up, 2^96, or not finite; a hand-edited or
+// foreign database) is no measure in every kind of cell, and in what is
+// computed from it; the markers themselves keep their texts and a large
+// value the field does carry stays a number.
+TEST_F(Calculator, ANumberNoFieldCanCarryIsNoMeasureInEveryKindOfCell)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char *name;
+        QVariant stored;
+        bool carried;
+    } values[] = {
+        {"1e30", 1e30, false},
+        {"-1e30", -1e30, false},
+        {"2^97", std::ldexp(1.0, 97), false},
+        {"beyond a float", 1e300, false},
+        {"infinite", inf, false},
+        {"minus infinite", -inf, false},
+        {"below the markers", 1e28, true},
+    };
+    CalcSetup second = setup();
+    second.units.decimals = 1;
+    AuxConfig input; // 4 to 20 mA over 0 to 100
+    input.scaleEnd = 100.0f;
+    input.gain = 1.0f;
+    input.valid = true;
+    second.aux[0] = input;
+    CalcSetup first = second;
+    first.analyserType = 14;
+    first.table = tableOf({"Tgas=223,D,T,1,0", "Aux 1=253,D,A,1,0", "Vgas=248,D,S,1,0"});
+    const CellCalculator secondFamily(second);
+    const CellCalculator firstFamily(first);
+    CalcSetup group = setup();
+    group.mode = RowMode::Analysis;
+    group.table = tableOf({"Value 1=200,R,-,1,0", "Fuel flow=221,I,-,1,0", "Power=151,I,Kw,1,0"});
+    const CellCalculator analysis(group);
+    for (const auto &v : values) {
+        SCOPED_TRACE(v.name);
+        auto expectCell = [&](const CellCalculator &calc, const DataRow &row, quint8 code,
+                              qint16 ref = 0) {
+            const QString text = cellOf(calc, row, code, ref).text;
+            if (v.carried) {
+                EXPECT_NE(text.toStdString(), "No measure") << int(code);
+            } else {
+                EXPECT_EQ(text.toStdString(), "No measure") << int(code);
+            }
+        };
+        // A gas, and what rests on it.
+        const DataRow co = measureRow({{"Gas 2", v.stored}});
+        for (const auto &[code, ref] : {std::pair{2, 0}, {2, 1}, {140, 0}})
+            expectCell(secondFamily, co, quint8(code), qint16(ref));
+        // O2, on which the referred values rest: no measure, or the O2
+        // limit of a large O2.
+        if (!v.carried) {
+            EXPECT_EQ(cellOf(secondFamily, measureRow({{"Gas 1", v.stored}}), 1).text,
+                      "No measure");
+        }
+        // A pressure, a speed, an auxiliary input.
+        expectCell(secondFamily, measureRow({{"param:80", v.stored}}), 80);
+        expectCell(secondFamily, measureRow({{"param:248", v.stored}}), 248);
+        expectCell(secondFamily, measureRow({{"param:253", v.stored}}), 253);
+        expectCell(secondFamily, measureRow({{"param:250", v.stored}}), 250);
+        // The first family's float temperature and auxiliary value.
+        const DataRow firstValues = rowOf({{"param:223", v.stored}, {"param:253", v.stored}});
+        expectCell(firstFamily, firstValues, 223);
+        expectCell(firstFamily, firstValues, 253);
+        // The analysis row's value, fuel flow and the power made of it.
+        const DataRow values200 = rowOf({{"param:200", v.stored}, {"param:221", v.stored}});
+        for (quint8 code : {200, 221})
+            expectCell(analysis, values200, code);
+        if (!v.carried) {
+            EXPECT_EQ(cellOf(analysis, values200, 151).text, "No measure");
+        }
+    }
+    // The analyser's marker in a coded field keeps its text.
+    EXPECT_EQ(cellOf(secondFamily, measureRow({{"Gas 2", codedFloat(3)}}), 2).text, "Probe Error");
+    EXPECT_EQ(cellOf(firstFamily, rowOf({{"param:223", codedFloat(5)}}), 223).text.toStdString(),
+              "Overrange");
 }
 
 TEST_F(Calculator, TheUnitMarkerStaysForValuesWithoutAUnit)

@@ -9,6 +9,7 @@
 #include "liveui/runtimedisplays.h"
 #include "liveui/runtimeoptions.h"
 #include "runtime_fixture.h"
+#include "tests/support/grid_texts.h"
 
 #include <QCheckBox>
 #include <QLineSeries>
@@ -206,6 +207,17 @@ TEST_F(DisplaysTest, EachGridRowShowsItsOwnUnit)
     EXPECT_EQ(displays.gridText(1, 2), QString()) << "not the row above's";
     EXPECT_EQ(displays.gridText(2, 1), QStringLiteral("No measure"));
     EXPECT_EQ(displays.gridText(2, 2), QString());
+}
+
+// The grid cuts no name and no value, however long the user's language
+// writes them.
+TEST_F(DisplaysTest, TheGridCutsNoNameAndNoValue)
+{
+    displays.SetupGrid({entry(2, "CO", 0, 0, 0), entry(130, "EoA 2", 0, 0, 0)});
+    refresh({}, 0, {codeText("Nessuna misura, un testo lungo"), number(92.5f, 1)});
+    displays.grid()->show();
+    const QStringList cut = CutGridTexts(*displays.grid(), 2);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DisplaysTest, TheXAxisScrollsAsTheScrollingListSays)

@@ -4,24 +4,37 @@
 #include "browser/selectorlinks.h"
 #include "core/database.h"
 #include "core/handover.h"
+#include "core/language.h"
 #include "core/settings.h"
 #include "program/registerwindows.h"
 #include "reports/chartbuilder.h"
 #include "reports/frmgraphioc.h"
+#include "reports/gridprint.h"
+#include "reports/measurescommands.h"
 #include "tests/measures/measures_fixture.h"
 #include "tests/support/db_helpers.h"
+#include "tests/support/event_wait.h"
 #include "transfer/download.h"
 #include "transfer/lastcsv.h"
 #include "ui/datagrid.h"
+#include "ui/formutils.h"
 #include "ui/framecommands.h"
 #include "ui/frmMDI.h"
 #include "ui/windows.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QValueAxis>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -293,6 +306,156 @@ TEST_F(InTheFrame, TheChartDrawsTheShownMarksOnTheChosenAxis)
     EXPECT_NE(qobject_cast<QValueAxis *>(ChartXAxis(*chart->chart())), nullptr);
     ASSERT_EQ(chart->feed().series.size(), 2);
     EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// Values that no field of the analyser can carry (a hand-edited or foreign
+// Gas.mdb: 1e30, an infinity) are no measure wherever the analysis is
+// shown: in the grids, the export, the print-out and the chart, which
+// draws a gap there and keeps its axis on the values it has.
+TEST_F(InTheFrame, ValuesNoFieldCanCarryAreNoMeasureInGridExportPrintAndChart)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    gDB.exec("UPDATE tabMeasures SET \"Gas 2\" = 1e30, \"param:253\" = 1e30 "
+             "WHERE \"param:250\" = 7");
+    gDB.exec("UPDATE tabMeasures SET \"param:80\" = ? WHERE \"param:250\" = 8", {inf});
+    gDB.exec("UPDATE tabMeasures SET \"Gas 2\" = 160 WHERE \"param:250\" = 9");
+    gDB.exec("UPDATE tabGroups SET \"param:200\" = 1e30, \"param:221\" = ?", {-inf});
+    for (const char *key : {"frmMeasures!GrdMeasures#4ITA", "frmMeasures!GrdMeasures#8ITA"})
+        WriteIniString(settingsIniPath(), "States", key, "True");
+    frmMeasures *w = openFromTheSelector();
+    ASSERT_NE(w, nullptr);
+
+    // The grids: CO and its referred value, the auxiliary input, the
+    // draught, and the analysis's value and fuel flow.
+    EXPECT_EQ(gridTexts(w->measuresGrid(), 4).first(), "No measure");
+    EXPECT_EQ(gridTexts(w->measuresGrid(), 5).first(), "No measure");
+    EXPECT_EQ(gridTexts(w->measuresGrid(), 9).first(), "No measure");
+    EXPECT_EQ(gridTexts(w->measuresGrid(), 8).at(1), "No measure");
+    EXPECT_EQ(gridTexts(w->groupsXGrid(), 0), QStringList{"No measure"});
+    const int fuelFlow = w->groupsItaGrid()->columnOfField("param:221");
+    EXPECT_EQ(gridTexts(w->groupsItaGrid(), fuelFlow), QStringList{"No measure"});
+
+    // No number of twenty digits, nor a text of infinity, anywhere.
+    const QRegularExpression noValue(QStringLiteral("\\d{20}|inf"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    const QString path = folder.file("measures.csv");
+    dialogs.expectSaveFile(path);
+    w->buttonClick("ExportMeasures");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(f.readAll());
+    EXPECT_FALSE(csv.contains(noValue)) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral(";No measure;No measure;"))) << csv.toStdString();
+    const GridPrintContent printed = MeasuresGridContent(
+        w->sheet(), ShownGridColumns(*w->measuresGrid(), true), w->headerText());
+    ASSERT_FALSE(printed.rows.isEmpty());
+    EXPECT_FALSE(printed.rows.at(0).join(QLatin1Char(';')).contains(noValue));
+    EXPECT_TRUE(printed.rows.at(0).contains(QStringLiteral("No measure")));
+
+    w->buttonClick("ShowGraph");
+    auto *chart = qobject_cast<frmGraphIoC *>(Windows::loaded("frmGraphIoC"));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->feed().series.size(), 2);
+    for (const ChartSeries &series : chart->feed().series) {
+        SCOPED_TRACE(series.title.toStdString());
+        for (const std::optional<double> &v : series.values) {
+            if (v) {
+                EXPECT_LT(std::fabs(*v), 1e6);
+            }
+        }
+        EXPECT_LT(series.axis.max, 1e6);
+        EXPECT_GT(series.axis.min, -1e6);
+    }
+    EXPECT_FALSE(chart->feed().series.at(0).values.at(0).has_value()); // CO of measure 7
+    EXPECT_FALSE(chart->feed().series.at(1).values.at(1).has_value()); // draught of measure 8
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// The chart window closes as every child window of the frame does: by its
+// Close button...
+TEST_F(InTheFrame, TheChartWindowClosesByItsButton)
+{
+    WriteIniString(settingsIniPath(), "States", "frmMeasures!GrdMeasures#3ITA", "True");
+    frmMeasures *w = openFromTheSelector();
+    ASSERT_NE(w, nullptr);
+    w->buttonClick("ShowGraph");
+    QPointer<QWidget> chart = Windows::loaded("frmGraphIoC");
+    ASSERT_NE(chart, nullptr);
+    auto *close = chart->findChild<QPushButton *>("cmdClose");
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisible());
+    close->click();
+    EXPECT_TRUE(runEventsUntil([&] { return !chart; }, 5000));
+    EXPECT_NE(Windows::loaded("frmMeasures"), nullptr) << "the measures window stays";
+}
+
+// ...and by Ctrl+F4, also when a second "Show graph" brings it back in
+// front of the measures window: the keys go to the window shown, never to
+// the one behind it.
+TEST_F(InTheFrame, CtrlF4ClosesTheChartWindowShownAgain)
+{
+    WriteIniString(settingsIniPath(), "States", "frmMeasures!GrdMeasures#3ITA", "True");
+    frmMeasures *w = openFromTheSelector();
+    ASSERT_NE(w, nullptr);
+    // The frame is the window the user works in.
+    frmMDI::instance()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMDI::instance()));
+    QMdiArea *area = frmMDI::instance()->mdiArea();
+    w->buttonClick("ShowGraph");
+    QPointer<QWidget> chart = Windows::loaded("frmGraphIoC");
+    ASSERT_NE(chart, nullptr);
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
+    w->measuresGrid()->setFocus();
+    w->buttonClick("ShowGraph"); // the chart comes back in front
+    EXPECT_EQ(area->activeSubWindow(), chart->parentWidget());
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QPointer<QWidget> measures = w;
+    QTest::keyClick(focused, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(runEventsUntil([&] { return !chart; }, 5000));
+    EXPECT_TRUE(measures) << "the measures window stays";
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// A "Show graph" that is off says why and what to do, in the user's
+// language; on, it says what it does.
+TEST_F(InTheFrame, ADisabledShowGraphSaysWhatToDo)
+{
+    frmMeasures *w = openFromTheSelector();
+    ASSERT_NE(w, nullptr);
+    QAction *showGraph = w->button("ShowGraph");
+    struct English {
+        ~English()
+        {
+            gLM->setLanguageIndex(0);
+            TranslateAllForms();
+        }
+    } english;
+    struct Case {
+        int language;
+        const char *off, *on;
+    };
+    for (const Case &c :
+         {Case{1, "doppio clic sull'intestazione", "Visualizza il grafico delle misure"},
+          Case{0, "double-click the heading", "View Measures Graph"}}) {
+        SCOPED_TRACE(c.language);
+        gLM->setLanguageIndex(c.language);
+        TranslateAllForms();
+        waitFilled(*w);
+        EXPECT_FALSE(showGraph->isEnabled());
+        EXPECT_TRUE(showGraph->toolTip().contains(QString::fromUtf8(c.off)))
+            << showGraph->toolTip().toStdString();
+        w->toggleChartMark(4);
+        EXPECT_TRUE(showGraph->isEnabled());
+        EXPECT_EQ(showGraph->toolTip(), QString::fromUtf8(c.on));
+        w->toggleChartMark(4);
+    }
+    // An analysis without measures: nothing to chart.
+    gDB.exec("DELETE FROM tabMeasures");
+    w->resync();
+    waitFilled(*w);
+    EXPECT_FALSE(showGraph->isEnabled());
+    EXPECT_EQ(showGraph->toolTip(), "The analysis has no measures to chart.");
 }
 
 } // namespace

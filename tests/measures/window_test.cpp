@@ -8,8 +8,11 @@
 #include "langman/languagemanager.h"
 #include "measures/frmprogress.h"
 #include "measures/measureshooks.h"
+#include "platform/inifile.h"
 #include "platform/settingsstore.h"
 #include "tests/measures/measures_fixture.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/grid_texts.h"
 #include "ui/datagrid.h"
 #include "ui/formutils.h"
 #include "ui/numberfield.h"
@@ -19,17 +22,29 @@
 #include <QColor>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <functional>
 
 namespace {
 
 using MeasuresWindow = MeasuresTest;
+
+// The language of the run while a test changes it, and English afterwards.
+struct LanguageScope {
+    ~LanguageScope()
+    {
+        gLM->setLanguageIndex(0);
+        TranslateAllForms();
+    }
+};
 
 struct ColumnCase {
     const char *caption;
@@ -555,6 +570,44 @@ TEST_F(MeasuresWindow, TheWindowKeepsItsSmallestSize)
     EXPECT_EQ(w.height(), 7095 / 15);
 }
 
+// At the window's smallest size, in every language, every toolbar button
+// is on the toolbar itself (none only in its overflow menu).
+TEST_F(MeasuresWindow, AtItsSmallestSizeEveryToolbarButtonIsShownInEveryLanguage)
+{
+    LanguageScope language;
+    frmMeasures &w = open();
+    auto *toolbar = w.findChild<QToolBar *>("Toolbar");
+    ASSERT_NE(toolbar, nullptr);
+    for (int l : {0, 1, 2}) {
+        SCOPED_TRACE(l);
+        gLM->setLanguageIndex(l);
+        TranslateAllForms();
+        waitFilled(w);
+        w.resize(w.minimumSize());
+        QApplication::processEvents();
+        for (QAction *a : toolbar->actions()) {
+            if (a->isSeparator())
+                continue;
+            auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(a));
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isVisible() && toolbar->rect().contains(button->geometry()))
+                << a->text().toStdString();
+            // A button without its caption is named by its tool tip.
+            if (button->toolButtonStyle() == Qt::ToolButtonIconOnly) {
+                EXPECT_FALSE(a->toolTip().isEmpty()) << a->text().toStdString();
+            }
+        }
+        // Where there is room, every caption is back.
+        w.resize(2000, w.height());
+        QApplication::processEvents();
+        for (QAction *a : toolbar->actions())
+            if (auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(a))) {
+                EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon)
+                    << a->text().toStdString();
+            }
+    }
+}
+
 // The texts the calculator gives instead of a value are in the user's
 // language, in the grids as in the export; the analyser's marker of a value
 // it did not measure is never shown as a number.
@@ -640,6 +693,59 @@ TEST_F(MeasuresWindow, EveryLabelIsWholeAtTheSmallestSizeInEveryLanguage)
     gLM->setLanguageIndex(0);
     TranslateAllForms();
     waitFilled(w);
+}
+
+// At the default widths no heading and no value of the three grids is cut,
+// in English, Italian and French, with the shipped parameter files (every
+// caption the user can meet, units and "REF." included) and a regional
+// format that writes the month's name, which is the user's language's; the
+// window opened again in another language fits that language, not the
+// widths the last one needed. A width the user gives a column is kept.
+TEST_F(MeasuresWindow, NoHeadingValueOrDateIsCutInAnyLanguage)
+{
+    for (const char *file : {"MeasHollin.ini", "GroupHollin.ini"})
+        folder.copyFromApp(QString::fromLatin1(file));
+    gDB.exec("UPDATE tabMeasures SET \"param:254\" = '2024-12-07T09:15:00'");
+    LocaleScope regional(QLocale::c()); // dates as "7 Dec 2024"
+    LanguageScope language;
+    const struct {
+        int language;
+        const char *december;
+    } cases[] = {{0, "Dec"}, {1, "dic"}, {2, "déc"}};
+    for (bool reopened : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "language " << c.language << (reopened ? ", reopened" : ""));
+            gLM->setLanguageIndex(c.language);
+            TranslateAllForms();
+            if (reopened) {
+                window->close();
+                window.reset();
+            }
+            frmMeasures &w = open();
+            const int date = w.measuresGrid()->columnOfField("param:254");
+            ASSERT_GE(date, 0);
+            EXPECT_TRUE(
+                gridTexts(w.measuresGrid(), date).first().contains(QString::fromUtf8(c.december)))
+                << gridTexts(w.measuresGrid(), date).first().toStdString();
+            for (DataGrid *grid : {w.measuresGrid(), w.groupsXGrid(), w.groupsItaGrid()}) {
+                const QStringList cut = CutGridTexts(*grid, grid->model()->rowCount());
+                EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+            }
+        }
+    }
+
+    // The user narrows the date column: the window keeps it so, cut or not.
+    DataGrid *grid = window->measuresGrid();
+    const int date = grid->columnOfField("param:254");
+    grid->horizontalHeader()->resizeSection(date, 30);
+    const QString key = QStringLiteral("frmMeasures!GrdMeasures#%1WDT").arg(date);
+    EXPECT_TRUE(runEventsUntil(
+        [&] { return platform::readIniString(settingsIniPath(), "Settings", key, "") == "30"; },
+        5000));
+    window->close();
+    window.reset();
+    EXPECT_EQ(open().measuresGrid()->columnWidth(date), 30);
 }
 
 TEST_F(MeasuresWindow, SpeaksItalianAfterALanguageChange)

@@ -1,0 +1,57 @@
+#include "tests/support/grid_texts.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <algorithm>
+
+QStringList CutGridTexts(const QTableView &grid, int rows)
+{
+    QStringList cut;
+    const QAbstractItemModel *model = grid.model();
+    if (!model)
+        return cut;
+    const QHeaderView *header = grid.horizontalHeader();
+    const QString name = grid.objectName();
+    // The text of a cell is drawn inside its grid line, between the style's
+    // text margins.
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    const int gridLine = grid.showGrid() ? 1 : 0;
+    const int read = std::min(rows, model->rowCount());
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (grid.isColumnHidden(c))
+            continue;
+        const QString caption = model->headerData(c, Qt::Horizontal).toString();
+        const int width = grid.columnWidth(c);
+        if (header->sectionSizeHint(c) > width)
+            cut << QStringLiteral("%1 heading %2: needs %3 px in %4")
+                       .arg(name, caption)
+                       .arg(header->sectionSizeHint(c))
+                       .arg(width);
+        for (int r = 0; r < read; ++r) {
+            const QModelIndex index = model->index(r, c);
+            // The text as the cell's delegate writes it.
+            const auto *delegate =
+                qobject_cast<const QStyledItemDelegate *>(grid.itemDelegateForIndex(index));
+            const QString text = delegate ? delegate->displayText(index.data(), grid.locale())
+                                          : index.data().toString();
+            QFont font = grid.font();
+            const QVariant own = index.data(Qt::FontRole);
+            if (own.isValid())
+                font = own.value<QFont>();
+            const int needed = QFontMetrics(font).horizontalAdvance(text) + 2 * margin + gridLine;
+            if (needed > width)
+                cut << QStringLiteral("%1 row %2 %3: %4 needs %5 px in %6")
+                           .arg(name)
+                           .arg(r)
+                           .arg(caption, text)
+                           .arg(needed)
+                           .arg(width);
+        }
+    }
+    return cut;
+}
