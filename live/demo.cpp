@@ -14,11 +14,10 @@
 namespace live {
 
 const char *const kBoilerNotPresentDemoText =
-    "Please Before running runtime Test create at least one boiler on Plant you have selected. "
-    "Error in Private Function ConfigDemoCell()";
+    "Please Before running runtime Test create at least one boiler on Plant you have selected.";
 const char *const kWrongAnalyserDemoText =
     "The Tag you are using is not compatible with this instrument, please choose another tag or "
-    "create a new One. Error in Private Function ConfigDemoCell()";
+    "create a new One.";
 
 namespace {
 
