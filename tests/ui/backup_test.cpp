@@ -456,6 +456,53 @@ TEST_F(Backup, NothingTheChosenFileCarriesBesidesItsRowsIsTakenOver)
     EXPECT_EQ(gDB.value("SELECT \"Plant ID\" FROM Qrymaxdate").toString(), "P1");
 }
 
+// A copy of Gas.mdb alone, without the log beside it, as the user takes it
+// after a backup or once the program has ended, holds every change: both
+// copy the log into the file first.
+TEST_F(Backup, ABackupAndTheEndOfTheProgramCopyTheLogIntoTheFile)
+{
+    const struct {
+        const char *what;
+        std::function<void()> run;
+    } commands[] = {
+        {"a backup",
+         [this] {
+             dialogs.expectSaveFile(folder.file("Backup/copy.mdb"));
+             dialogs.expectMessage(platform::Answer::Ok, "Database backup successfully completed");
+             frame->menuItem("mnuMakeBackup")->trigger();
+         }},
+        {"the end of the program",
+         [this] {
+             dialogs.expectMessage(platform::Answer::Yes, "Exit from program");
+             EXPECT_TRUE(frame->close());
+         }},
+    };
+    int added = 0;
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 20; ++i)
+            addPlant(QStringLiteral("P%1").arg(++added));
+        ASSERT_GT(QFileInfo(gasPath() + "-wal").size(), 0);
+        dialogs.clear();
+        c.run();
+        EXPECT_EQ(QFileInfo(gasPath() + "-wal").size(), 0);
+        const QString copy = folder.file("copy of Gas.mdb");
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(gasPath(), copy));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "copy");
+            db.setDatabaseName(copy);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM tabPlants") && q.next());
+            EXPECT_EQ(q.value(0).toInt(), added);
+            q = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("copy");
+    }
+}
+
 TEST_F(Backup, FailedCopyKeepsTheDatabaseInUse)
 {
     addPlant("P1");
