@@ -56,9 +56,14 @@ void DataView::requery()
         open_ = false;
         clear();
         Q_EMIT requeried();
-        raiseDatabaseError(error, QString(), QStringLiteral("DataView"));
+        raiseDatabaseError(error, QString(), QStringLiteral("DataView"), &gDB);
     }
     setQuery(std::move(q));
+    // Read to its end: a statement left part-read would hold a read of
+    // Gas.mdb open for as long as the view lives, which keeps the
+    // write-ahead log from being copied into the file and the writers of
+    // this connection from waiting for another program's lock.
+    fetchAll();
     open_ = true;
     dateColumns_.clear();
     for (const QString &f : dateFields_) {

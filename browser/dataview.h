@@ -7,9 +7,9 @@
 #include <QVariantList>
 
 // A data view behind one grid of the analysis selector: the rows of a
-// record source read from Gas.mdb through gDB's connection, fetched as the
-// grid scrolls. The record source is a statement with its values bound, so no
-// text reaches the SQL.
+// record source read from Gas.mdb through gDB's connection, every one when
+// the view is requeried, so that no read stays open. The record source is a
+// statement with its values bound, so no text reaches the SQL.
 //
 // Edited cells stay pending in the view until submitAll() writes them as one
 // batch (one UPDATE per changed row, keyed by the row's key fields, all or

@@ -237,6 +237,10 @@ PlantImport ImportPlantRecords(const QList<CsvRecord> &records)
                     gDB.exec(sql, values);
                 }
             } catch (const platform::Error &e) {
+                // A database that cannot be written stops the import:
+                // nothing of it is stored.
+                if (IsDatabaseFileError(e.number()))
+                    throw;
                 reason = e.description();
             }
         }

@@ -53,6 +53,11 @@ QList<CsvRecord> ParseCsvRecords(const QString &text);
 // reason and adds nothing; the others are added. The log holds one line per
 // record: the first field (control characters shown as U+FFFD), five blanks,
 // "ok" or "failed", five blanks and the reason, each line ended by CR LF.
+// The records are written in one transaction begun as a writer: it waits
+// for another program's lock as long as the handle waits, and a database
+// that cannot be written (that lock held beyond the wait, a full disk, a
+// read-only file or folder) stops the import with that error, nothing of it
+// stored.
 struct PlantImport {
     QString log;
     int added = 0;

@@ -3,6 +3,11 @@
 
 SavePoint::SavePoint(const char *name) : name_(QString::fromLatin1(name))
 {
+    if (!gDB.inTransaction()) {
+        gDB.begin();
+        ownsTransaction_ = true;
+        return;
+    }
     gDB.exec(QStringLiteral("SAVEPOINT ") + name_);
 }
 
@@ -11,6 +16,10 @@ SavePoint::~SavePoint()
     if (done_)
         return;
     try {
+        if (ownsTransaction_) {
+            gDB.rollback();
+            return;
+        }
         gDB.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
         gDB.exec(QStringLiteral("RELEASE SAVEPOINT ") + name_);
     } catch (const platform::Error &) {
@@ -22,6 +31,9 @@ SavePoint::~SavePoint()
 
 void SavePoint::release()
 {
-    gDB.exec(QStringLiteral("RELEASE SAVEPOINT ") + name_);
+    if (ownsTransaction_)
+        gDB.commit();
+    else
+        gDB.exec(QStringLiteral("RELEASE SAVEPOINT ") + name_);
     done_ = true;
 }

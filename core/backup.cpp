@@ -2,6 +2,7 @@
 #include "core/database.h"
 #include "core/dbfile.h"
 #include "core/utils.h"
+#include "platform/error.h"
 #include "platform/fileidentity.h"
 #include "platform/programfolder.h"
 
@@ -46,6 +47,12 @@ bool BackupDatabaseTo(const QString &target)
     // a file that is gone.
     if (target.isEmpty() || !gDB.isOpen() || IsDatabaseInUse(target))
         return false;
+    try {
+        // The file itself then holds everything written so far, for
+        // whoever copies it; the backup is complete either way.
+        gDB.checkpoint();
+    } catch (const platform::Error &) {
+    }
     const QString part = PartFileFor(target);
     QFile::remove(part);
     if (!vacuumInto(gDB.handle(), part) || !MoveIntoPlace(part, target)) {

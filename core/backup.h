@@ -40,7 +40,9 @@ bool isRestorableDatabase(const QString &path);
 // rows of the program's tables are copied into it from source (opened
 // read-only; no trigger, view or index of it is taken over), and it is
 // then renamed into place, so the target is never half-written. False
-// (target untouched) on failure. The target must not be open.
+// (target untouched) on failure, also while any connection (of this program
+// or of another; waited for as long as a lock is) has the target open: its
+// later writes would go to the file that is replaced.
 bool ReplaceDatabaseFile(const QString &source, const QString &target);
 
 // Gas.mdb in the program folder.

@@ -4,13 +4,17 @@
 #include "core/utils.h"
 #include "platform/error.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QStorageInfo>
 #include <QVersionNumber>
 
 #include <sqlite3.h>
+
+#include <cerrno>
 
 Database gDB(QStringLiteral("gDB"));
 QString gDBVersion;
@@ -29,10 +33,19 @@ void Database::fail(const QString &what, const QString &detail) const
 
 void Database::fail(const QSqlError &error, const QString &statement) const
 {
-    raiseDatabaseError(error, statement);
+    raiseDatabaseError(error, statement, QStringLiteral("Database"), this);
 }
 
 namespace {
+
+// The engine's connection under a handle's Qt connection.
+sqlite3 *engineHandle(const QSqlDatabase &db)
+{
+    const QVariant v = db.isOpen() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
 
 // The engine's codes of a file locked by another connection: busy, and
 // locked within one connection's own statements.
@@ -41,11 +54,70 @@ bool isBusyCode(int code)
     return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
 }
 
-bool isBusy(const QSqlError &error)
+// What keeps a statement from reaching the file, as far as the user can
+// do something about it.
+enum class FileTrouble { None, Busy, Full, ReadOnly, NotADatabase };
+
+// Whether the system lets this program write to the path (a read-only file
+// system and a file's immutable flag refuse even the administrator).
+bool writable(const QString &path)
 {
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok && isBusyCode(code);
+    return QFileInfo(path).isWritable();
+}
+
+// Whether the disk that holds the folder has no room left.
+bool diskFull(const QString &folder)
+{
+    const QStorageInfo disk(folder);
+    return disk.isValid() && disk.bytesAvailable() == 0;
+}
+
+// From the engine's code and, for a failure of the disk, the error the
+// system gave the engine, or else what the database file (`path`, when
+// known) and its folder say: the engine may have tried another way after
+// the failure that counts (a file it could not make, opened read-only next).
+FileTrouble troubleOf(int code, int systemError, const QString &path)
+{
+    if (isBusyCode(code))
+        return FileTrouble::Busy;
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return FileTrouble::Full;
+    case SQLITE_NOTADB:
+        return FileTrouble::NotADatabase;
+    case SQLITE_READONLY:
+        // A file moved away under the connection is no read-only file.
+        return code == SQLITE_READONLY_DBMOVED ? FileTrouble::None : FileTrouble::ReadOnly;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN: {
+        switch (systemError) {
+        case ENOSPC:
+        case EDQUOT:
+            return FileTrouble::Full;
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return FileTrouble::ReadOnly;
+        default:
+            break;
+        }
+        if (path.isEmpty())
+            return FileTrouble::None;
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!writable(path) || !writable(folder))
+            return FileTrouble::ReadOnly;
+        return diskFull(folder) ? FileTrouble::Full : FileTrouble::None;
+    }
+    default:
+        return FileTrouble::None;
+    }
+}
+
+// The name the messages give a database file: its own, Gas.mdb when unknown.
+QString fileNameOf(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? QStringLiteral("Gas.mdb") : name;
 }
 
 [[noreturn]] void raiseBusy(const QString &source)
@@ -58,16 +130,100 @@ bool isBusy(const QSqlError &error)
                           source);
 }
 
+[[noreturn]] void raiseNotADatabase(const QString &file, bool empty, const QString &source)
+{
+    throw platform::Error(
+        kErrNotADatabase,
+        empty ? T(QStringLiteral("err_DatabaseEmpty"),
+                  QStringLiteral("%1% is empty: it holds no database. Copy a backup of the "
+                                 "database in its place, or install the program again"),
+                  {file})
+              : T(QStringLiteral("err_DatabaseForeign"),
+                  QStringLiteral("%1% is not a database: the file holds something else. Copy a "
+                                 "backup of the database in its place, or install the program "
+                                 "again"),
+                  {file}),
+        source);
+}
+
+// Raises the program's own error for a failure with a cause the user can
+// remove; returns for any other.
+void raiseTrouble(FileTrouble trouble, const QString &file, const QString &source)
+{
+    switch (trouble) {
+    case FileTrouble::None:
+        return;
+    case FileTrouble::Busy:
+        raiseBusy(source);
+    case FileTrouble::Full:
+        throw platform::Error(kErrDiskFull,
+                              T(QStringLiteral("err_DiskFull"),
+                                QStringLiteral("The disk is full: %1% could not be written. Free "
+                                               "some space on the disk and try again"),
+                                {file}),
+                              source);
+    case FileTrouble::ReadOnly:
+        throw platform::Error(kErrDatabaseReadOnly,
+                              T(QStringLiteral("err_DatabaseReadOnly"),
+                                QStringLiteral("%1% cannot be written: the file or its folder is "
+                                               "read-only. Make both writable and try again"),
+                                {file}),
+                              source);
+    case FileTrouble::NotADatabase:
+        raiseNotADatabase(file, false, source);
+    }
+}
+
 } // namespace
 
-void raiseDatabaseError(const QSqlError &error, const QString &statement, const QString &source)
+void raiseDatabaseError(const QSqlError &error, const QString &statement, const QString &source,
+                        const Database *db)
 {
-    if (isBusy(error))
-        raiseBusy(source);
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    if (ok) {
+        sqlite3 *h = db ? engineHandle(db->handle()) : nullptr;
+        const QString path = db ? db->path() : QString();
+        raiseTrouble(troubleOf(code, h ? sqlite3_system_errno(h) : 0, path), fileNameOf(path),
+                     source);
+    }
     const QString what = error.text();
     throw platform::Error(kErrDatabase,
                           statement.isEmpty() ? what : what + QStringLiteral(": ") + statement,
                           source);
+}
+
+namespace {
+
+// The write-ahead log is cut back to this size once it has been copied into
+// the file: about what it grows to between two of the engine's automatic
+// copies, so that a large import does not leave a large log behind.
+constexpr qint64 kLogSizeLimit = 4 * 1024 * 1024;
+
+// An empty file, or one that does not begin as every database file does,
+// is refused before the engine sees it: the engine would take an empty
+// file for a new database and write one into it.
+void refuseWhatIsNoDatabase(const QString &path)
+{
+    QFile file(path);
+    // A file that cannot be read: the engine tells why.
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // The text and its closing zero.
+    static const QByteArray header("SQLite format 3", 16);
+    const QByteArray start = file.read(header.size());
+    if (start == header)
+        return;
+    raiseNotADatabase(QFileInfo(path).fileName(), start.isEmpty() && file.atEnd(),
+                      QStringLiteral("Database"));
+}
+
+} // namespace
+
+bool IsDatabaseFileError(qint32 number)
+{
+    return number == kErrDatabaseBusy || number == kErrDiskFull || number == kErrDatabaseReadOnly
+           || number == kErrNotADatabase;
 }
 
 void Database::open(const QString &path)
@@ -75,6 +231,7 @@ void Database::open(const QString &path)
     close();
     if (!QFileInfo(path).isFile())
         fail(QStringLiteral("Could not find file '%1'").arg(path), QString());
+    refuseWhatIsNoDatabase(path);
     {
         // No handle may outlive this block: a failed check below removes the connection.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
@@ -92,6 +249,7 @@ void Database::open(const QString &path)
         // Reading the schema tells an SQLite file from any other file.
         exec(QStringLiteral("PRAGMA schema_version"));
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        exec(QStringLiteral("PRAGMA journal_size_limit = %1").arg(kLogSizeLimit));
     } catch (...) {
         close();
         throw;
@@ -106,6 +264,15 @@ void Database::useWriteAheadLog()
         // A read-only folder, or another program holding the file: the file
         // keeps its own mode, and writers on other connections wait.
     }
+}
+
+bool Database::checkpoint()
+{
+    // Busy, frames in the log, frames copied; -1 for a file in another mode.
+    QSqlQuery q = exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    if (!q.next())
+        return true;
+    return q.value(0).toInt() == 0 && q.value(1).toInt() == q.value(2).toInt();
 }
 
 void Database::close()
@@ -225,15 +392,6 @@ void Transaction::commit()
 
 namespace {
 
-// The engine's connection under a handle's Qt connection.
-sqlite3 *engineHandle(const QSqlDatabase &db)
-{
-    const QVariant v = db.isOpen() ? db.driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
-
 // A null value as the handle takes it: no value, or a null text, bytes,
 // date or time.
 bool isNullValue(const QVariant &v)
@@ -268,9 +426,11 @@ PreparedStatement::~PreparedStatement()
 
 void PreparedStatement::fail(int code) const
 {
-    if (isBusyCode(code))
-        raiseBusy(QStringLiteral("Database"));
     sqlite3 *h = stmt_ ? sqlite3_db_handle(stmt_) : engineHandle(QSqlDatabase::database(connection_, false));
+    const char *file = h ? sqlite3_db_filename(h, "main") : nullptr;
+    const QString path = file ? QString::fromUtf8(file) : QString();
+    raiseTrouble(troubleOf(code, h ? sqlite3_system_errno(h) : 0, path), fileNameOf(path),
+                 QStringLiteral("Database"));
     const QString what = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(code));
     throw platform::Error(kErrDatabase, what + QStringLiteral(": ") + sql_, QStringLiteral("Database"));
 }

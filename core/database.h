@@ -12,8 +12,19 @@
 // The measurement database Gas.mdb (an SQLite file). One handle, gDB, lives
 // for the whole run. Every statement binds its values; a failing statement
 // raises platform::Error with number kErrDatabase and the engine's message,
-// or kErrDatabaseBusy with a message of its own while another program holds
-// the file locked beyond the wait of the handle (raiseDatabaseError).
+// or a number and a message of the program's own where the failure has a
+// cause the user can remove (raiseDatabaseError): kErrDatabaseBusy while
+// another program holds the file locked beyond the wait of the handle,
+// kErrDiskFull, kErrDatabaseReadOnly (the file or its folder cannot be
+// written) and kErrNotADatabase (an empty file, or one that holds something
+// else).
+//
+// A handle never keeps a read open beyond the statement that reads: a
+// statement read to its end or finished leaves nothing of the file held,
+// so that the write-ahead log is copied back into the file (checkpointed)
+// as it grows, and a writer that waits for another program's lock begins
+// its transaction as a writer (begin(), BEGIN IMMEDIATE), which is what
+// gives it the wait.
 class Database {
 public:
     explicit Database(QString connectionName);
@@ -21,15 +32,24 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens an existing database file (never creates one); foreign keys on.
+    // Opens an existing database file (never creates one, never writes to
+    // it); foreign keys on, and the write-ahead log cut back to a few MB
+    // whenever it has been copied into the file. An empty file, or a file
+    // that is no database, is refused (kErrNotADatabase).
     void open(const QString &path);
     void close();
     bool isOpen() const;
     // Keeps the file in write-ahead-log mode (the mode stays with the file):
     // a writer on another connection (core/dbworker.h) and the readers of
     // this one do not block each other. Changes the file, so the start-up
-    // calls it only once it knows that no other instance uses the folder.
+    // calls it only once it knows that no other instance uses the folder
+    // and that the file is a database of the program.
     void useWriteAheadLog();
+    // Copies the whole write-ahead log into the file and empties it, as far
+    // as no other connection's read holds part of it back; true when all of
+    // it was copied. Nothing to do (true) for a file in another mode. A
+    // database error reaches the caller.
+    bool checkpoint();
     QString path() const { return path_; }
     const QString &connectionName() const { return name_; }
     QSqlDatabase handle() const;
@@ -130,9 +150,21 @@ private:
 
 // Raises the error of a failed statement: kErrDatabaseBusy and the
 // translated "Database busy" text while another program holds the file
-// locked, else kErrDatabase with the engine's message and the statement.
+// locked, kErrDiskFull or kErrDatabaseReadOnly with a translated text that
+// names the file when the disk is full or the file or its folder cannot be
+// written, kErrNotADatabase when the file holds no database, else
+// kErrDatabase with the engine's message and the statement. The connection
+// the statement ran on (when given) names the file and tells the cause of
+// a failure of the disk.
 [[noreturn]] void raiseDatabaseError(const QSqlError &error, const QString &statement,
-                                     const QString &source = QStringLiteral("Database"));
+                                     const QString &source = QStringLiteral("Database"),
+                                     const Database *db = nullptr);
+// Whether a database error number says that the file cannot be used at all
+// for now (another program's lock, a full disk, a read-only file or folder,
+// no database), rather than that one statement was refused: work of many
+// rows stops at it instead of going on with the next row.
+bool IsDatabaseFileError(qint32 number);
+
 // The "Database version" text read from tabVersion at start-up.
 extern QString gDBVersion;
 

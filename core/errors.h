@@ -31,6 +31,9 @@ constexpr qint32 kErrNoMessage = 354;    // the user declined; never shown
 constexpr qint32 kErrDialogCancel = 32755; // a file dialog was cancelled
 constexpr qint32 kErrDatabase = 3000;    // a database statement failed
 constexpr qint32 kErrDatabaseBusy = 3001; // another program holds the database locked
+constexpr qint32 kErrDiskFull = 3002;     // the disk that holds the database is full
+constexpr qint32 kErrDatabaseReadOnly = 3003; // the database file or its folder cannot be written
+constexpr qint32 kErrNotADatabase = 3004;     // the file is empty or holds no database
 constexpr qint32 kErrFailure = 5;        // any other failure of our own code
 
 // The error record of a failure: the error in flight (a null pointer, or no

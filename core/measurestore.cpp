@@ -2,8 +2,12 @@
 
 #include "core/database.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <cstring>
 
 namespace {
 
@@ -115,29 +119,138 @@ QVector<DataRow> MeasuresStore::fuels()
     return fuelRows(gDB);
 }
 
-AnalysisSnapshot::AnalysisSnapshot()
+namespace {
+
+// The kinds of a packed value: its tag, then its bytes.
+enum : char {
+    kNull = 'n',  // nothing follows
+    kWhole = 'q', // a 64-bit whole number
+    kReal = 'd',  // a double
+    kText = 's',  // its length in UTF-16 units (32 bits), then the units
+    kOther = 'v', // its length (32 bits), then the value as a data stream writes it
+};
+
+template <typename T>
+void append(QByteArray &bytes, const T &value)
 {
-    static int opened = 0;
-    db_ = std::make_unique<Database>(QStringLiteral("analysis-snapshot-%1").arg(++opened));
+    bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
 }
 
-AnalysisSnapshot::~AnalysisSnapshot()
+template <typename T>
+T take(const char *&at)
 {
-    db_->close(); // ends the read transaction
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    at += sizeof value;
+    return value;
 }
 
-std::shared_ptr<AnalysisSnapshot> AnalysisSnapshot::open()
+} // namespace
+
+KeptMeasures::Packed KeptMeasures::pack(const DataRow &row)
 {
-    const QString mode = gDB.value(QStringLiteral("PRAGMA journal_mode")).toString();
-    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        return nullptr;
-    std::shared_ptr<AnalysisSnapshot> s(new AnalysisSnapshot);
-    s->db_->open(gDB.path());
-    // The transaction reads the file as it is at its first read, and every
-    // later read sees that.
-    s->db_->exec(QStringLiteral("BEGIN"));
-    s->db_->value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
-    return s;
+    Packed packed;
+    packed.columns = row.columns();
+    QByteArray &bytes = packed.values;
+    for (const QVariant &v : row.values()) {
+        if (v.isNull()) {
+            bytes.append(kNull);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+            bytes.append(kWhole);
+            append(bytes, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            bytes.append(kReal);
+            append(bytes, v.toDouble());
+            break;
+        case QMetaType::QString: {
+            const QString text = v.toString();
+            bytes.append(kText);
+            append(bytes, qint32(text.size()));
+            bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+            break;
+        }
+        default: {
+            QByteArray streamed;
+            QDataStream out(&streamed, QIODevice::WriteOnly);
+            out << v;
+            bytes.append(kOther);
+            append(bytes, qint32(streamed.size()));
+            bytes.append(streamed);
+            break;
+        }
+        }
+    }
+    bytes.squeeze();
+    return packed;
+}
+
+DataRow KeptMeasures::unpack(const Packed &packed)
+{
+    if (!packed.columns)
+        return DataRow();
+    QVector<QVariant> values;
+    values.reserve(packed.columns->count());
+    const char *at = packed.values.constData();
+    const char *end = at + packed.values.size();
+    while (at < end) {
+        switch (*at++) {
+        case kWhole:
+            values.append(QVariant(take<qint64>(at)));
+            break;
+        case kReal:
+            values.append(QVariant(take<double>(at)));
+            break;
+        case kText: {
+            const qint32 size = take<qint32>(at);
+            QString text(size, Qt::Uninitialized);
+            std::memcpy(text.data(), at, size_t(size) * 2);
+            at += size_t(size) * 2;
+            values.append(QVariant(text));
+            break;
+        }
+        case kOther: {
+            const qint32 size = take<qint32>(at);
+            QDataStream in(QByteArray::fromRawData(at, size));
+            QVariant v;
+            in >> v;
+            at += size;
+            values.append(v);
+            break;
+        }
+        default:
+            values.append(QVariant());
+            break;
+        }
+    }
+    return DataRow(packed.columns, std::move(values));
+}
+
+QVector<DataRow> KeptMeasures::rows(const QVector<qint64> &numbers)
+{
+    QVector<qint64> missing;
+    for (qint64 n : numbers)
+        if (!kept_.contains(n))
+            missing.append(n);
+    QHash<qint64, DataRow> read;
+    if (!missing.isEmpty()) {
+        for (const DataRow &row :
+             MeasuresStore::measuresBetween(gDB, groupId_, missing.first(), missing.last()))
+            read.insert(row.value(QStringLiteral("param:250")).toLongLong(), row);
+        for (qint64 n : missing)
+            kept_.insert(n, pack(read.value(n)));
+    }
+    QVector<DataRow> out;
+    out.reserve(numbers.size());
+    for (qint64 n : numbers) {
+        // Those just read as they are; the others as kept.
+        const auto fresh = read.constFind(n);
+        out.append(fresh != read.constEnd() ? *fresh : unpack(kept_.value(n)));
+    }
+    return out;
 }
 
 bool FuelZeroDefined()

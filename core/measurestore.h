@@ -2,12 +2,13 @@
 
 #include "core/datarow.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <functional>
-#include <memory>
 
 class Database;
 
@@ -33,9 +34,10 @@ class MeasuresStore {
 public:
     // The analysis of a Group ID with its measures, its boiler and the fuels.
     static StoredAnalysis load(qint64 groupId);
-    // The same without the measures, on a connection (an analysis snapshot's,
-    // below): a reader of a large analysis takes its measures a few at a
-    // time: their numbers, in order ...
+    // The same without the measures, on a connection: a reader of a large
+    // analysis takes its measures a few at a time, each read a statement of
+    // its own that holds nothing of the file once it is over: their
+    // numbers, in order ...
     static StoredAnalysis loadWithoutMeasures(Database &db, qint64 groupId);
     static QVector<qint64> measureNumbers(Database &db, qint64 groupId);
     // ... the measures numbered from `first` to `last`, in order ...
@@ -64,27 +66,40 @@ public:
     static QVector<DataRow> fuels();
 };
 
-// Gas.mdb as it is at one moment, for a reader that takes an analysis a
-// few measures at a time and must see it as it was when it began: a
-// connection of its own holding a read transaction, so that no later write
-// (of this program or another) reaches what it reads. Only where the file
-// is kept in write-ahead-log mode, in which a reader holds no writer back:
-// elsewhere open() gives none, and the reader reads everything at once. The
-// snapshot belongs to the thread that opened it; the read transaction ends
-// when the last owner lets it go.
-class AnalysisSnapshot {
+// The measures of one analysis as a reader of a large analysis takes them
+// from gDB: by their numbers, when it first needs them, and kept from then
+// on, so that every later use (a fill again in other units, say) sees a
+// measure as it was first read. Each read is a statement of its own, over
+// when it returns: nothing of the file stays held between two reads, and
+// the write-ahead log is copied back into the file as it grows. The rows of
+// an analysis on screen change only through the deletes of the window that
+// shows it, or through a change another window announces (core/notices.h),
+// on which the window reads the analysis again. Used on the window thread.
+class KeptMeasures {
 public:
-    // Of the file gDB has open; a database error reaches the caller.
-    static std::shared_ptr<AnalysisSnapshot> open();
-    ~AnalysisSnapshot();
-    AnalysisSnapshot(const AnalysisSnapshot &) = delete;
-    AnalysisSnapshot &operator=(const AnalysisSnapshot &) = delete;
+    explicit KeptMeasures(qint64 groupId) : groupId_(groupId) {}
+    KeptMeasures(const KeptMeasures &) = delete;
+    KeptMeasures &operator=(const KeptMeasures &) = delete;
 
-    Database &db() { return *db_; }
+    qint64 groupId() const { return groupId_; }
+    // The stored rows of the measures numbered `numbers` (in ascending
+    // order), in that order: those kept, and the others read now in one
+    // statement. A measure no longer stored gives no row, and is kept so.
+    // A database error reaches the caller, and nothing new is kept.
+    QVector<DataRow> rows(const QVector<qint64> &numbers);
 
 private:
-    AnalysisSnapshot();
-    std::unique_ptr<Database> db_;
+    // A measure as kept: its values packed into bytes, a few hundred where
+    // the values as read take about a thousand; no columns: no row.
+    struct Packed {
+        RowColumnsPtr columns;
+        QByteArray values;
+    };
+    static Packed pack(const DataRow &row);
+    static DataRow unpack(const Packed &packed);
+
+    qint64 groupId_;
+    QHash<qint64, Packed> kept_;
 };
 
 // Whether tabFuels holds the fuel number 0 (a fuel table has been loaded).

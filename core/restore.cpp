@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -175,6 +176,26 @@ bool fillFreshCopy(const QSqlDatabase &db, const QString &source,
     return ok;
 }
 
+// The database file taken for one connection alone, for as long as the
+// object lives, when no other connection has it open: a connection of this
+// program or of another holds on to a file in write-ahead-log mode as long
+// as it is open, and would go on writing to the file a restore replaces.
+// Waits for it as long as a connection waits for a lock.
+class SoleUse {
+public:
+    explicit SoleUse(const QString &path) : connection_(path, FileConnection::ReadWrite)
+    {
+        const QSqlDatabase db = connection_.db();
+        held_ = connection_.isOpen() && run(db, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"))
+                && run(db, QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+    bool held() const { return held_; }
+
+private:
+    FileConnection connection_;
+    bool held_ = false;
+};
+
 } // namespace
 
 bool isValidDatabase(const QString &path)
@@ -218,6 +239,13 @@ bool ReplaceDatabaseFile(const QString &source, const QString &target)
     const QList<SchemaTable> &schema = ProgramSchemaTables();
     if (schema.isEmpty() || !QFileInfo(source).isFile())
         return false;
+    // Kept until the new file is in place.
+    std::optional<SoleUse> sole;
+    if (QFileInfo::exists(target)) {
+        sole.emplace(target);
+        if (!sole->held())
+            return false;
+    }
     const QString part = PartFileFor(target);
     QFile::remove(part);
     bool ok = false;

@@ -38,7 +38,6 @@ void OpenSharedResources()
         EndProgram(0); // another instance runs: end without a word
         return;
     }
-    gDB.useWriteAheadLog();
 }
 
 void ResetRunState()
@@ -90,6 +89,8 @@ void CheckDatabaseVersionOrEnd()
                               platform::Icon::Critical);
         EndProgram(1);
     }
+    // Only a database of the program is changed.
+    gDB.useWriteAheadLog();
 }
 
 QString SplashPicturePath()

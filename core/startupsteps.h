@@ -26,7 +26,8 @@ void ReadClientType();
 // that cannot be loaded ends the program naming it.
 void LoadParameterTables();
 // Step 14: the database version checked and upgraded; a file without
-// tabVersion ends the program.
+// tabVersion ends the program. A database of the program is then kept in
+// write-ahead-log mode (Database::useWriteAheadLog).
 void CheckDatabaseVersionOrEnd();
 
 // The path of the splash picture for the client/plant wording.

@@ -37,16 +37,15 @@ qint16 BoilerFuelNumber(const DataRow &boiler)
 SheetSetup ReadSheetSetup(qint64 groupId, const UnitOptions &units, bool onDemand)
 {
     SheetSetup setup;
-    if (onDemand)
-        setup.snapshot = AnalysisSnapshot::open();
     const StoredAnalysis stored =
-        setup.snapshot ? MeasuresStore::loadWithoutMeasures(setup.snapshot->db(), groupId)
-                       : MeasuresStore::load(groupId);
+        onDemand ? MeasuresStore::loadWithoutMeasures(gDB, groupId) : MeasuresStore::load(groupId);
     setup.rows.group = stored.group;
     setup.rows.measures = stored.measures;
-    setup.readOnDemand = setup.snapshot != nullptr;
-    if (setup.snapshot && stored.group.exists())
-        setup.measureNumbers = MeasuresStore::measureNumbers(setup.snapshot->db(), groupId);
+    setup.readOnDemand = onDemand;
+    if (onDemand && stored.group.exists()) {
+        setup.measureNumbers = MeasuresStore::measureNumbers(gDB, groupId);
+        setup.kept = std::make_shared<KeptMeasures>(groupId);
+    }
     setup.rows.boiler = stored.boiler;
     setup.rows.fuels = stored.fuels;
     setup.analyserType = BoilerAnalyserType(stored.boiler);
@@ -244,17 +243,17 @@ void noEffect(int, const CellResult &)
 {
 }
 
-// The measures of a sheet filled on demand: read from Gas.mdb a block at a
-// time (the block of the row asked for), each computed once.
+// The measures of a sheet filled on demand: read from Gas.mdb by their
+// numbers a block at a time (the block of the row asked for) and kept, each
+// computed once.
 class OnDemandRows : public SheetRowSource {
 public:
-    OnDemandRows(std::shared_ptr<AnalysisSnapshot> snapshot, qint64 groupId,
-                 std::shared_ptr<const CellCalculator> calc)
-        : snapshot_(std::move(snapshot)), groupId_(groupId), calc_(std::move(calc))
+    OnDemandRows(std::shared_ptr<KeptMeasures> kept, std::shared_ptr<const CellCalculator> calc)
+        : kept_(std::move(kept)), groupId_(kept_->groupId()), calc_(std::move(calc))
     {
     }
 
-    Database &db() { return snapshot_->db(); }
+    Database &db() { return gDB; }
 
     void compute(const MeasuresSheet &sheet, int row) override
     {
@@ -342,20 +341,14 @@ private:
     // fields of each in the same places.
     QVector<DataRow> read(const MeasuresSheet &sheet, const QVector<int> &rows)
     {
-        QVector<DataRow> out(rows.size());
-        if (rows.isEmpty())
-            return out;
-        const QVector<DataRow> stored =
-            MeasuresStore::measuresBetween(db(), groupId_, sheet.measureRows.at(rows.first()).key,
-                                           sheet.measureRows.at(rows.last()).key);
-        int at = 0;
-        for (int i = 0; i < rows.size(); ++i) {
-            const qint64 key = sheet.measureRows.at(rows.at(i)).key;
-            while (at < stored.size() && stored.at(at).value(QStringLiteral("param:250")).toLongLong() < key)
-                ++at;
-            if (at < stored.size() && stored.at(at).value(QStringLiteral("param:250")).toLongLong() == key)
-                out[i] = sameColumns(stored.at(at));
-        }
+        QVector<qint64> numbers;
+        numbers.reserve(rows.size());
+        for (int r : rows)
+            numbers.append(sheet.measureRows.at(r).key);
+        QVector<DataRow> out = kept_->rows(numbers);
+        for (DataRow &row : out)
+            if (row.exists())
+                row = sameColumns(row);
         return out;
     }
 
@@ -368,7 +361,7 @@ private:
         return row;
     }
 
-    std::shared_ptr<AnalysisSnapshot> snapshot_;
+    std::shared_ptr<KeptMeasures> kept_;
     qint64 groupId_;
     std::shared_ptr<const CellCalculator> calc_;
     RowColumnsPtr columns_;
@@ -431,7 +424,7 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
     splitAnalysisGrids(sheet);
 
     const int measureColumns = int(sheet.measureColumns.size());
-    if (setup.readOnDemand && setup.snapshot && !setup.measureNumbers.isEmpty()) {
+    if (setup.readOnDemand && setup.kept && !setup.measureNumbers.isEmpty()) {
         sheet.measureRows.reserve(setup.measureNumbers.size() + 1);
         for (int i = 0; i < setup.measureNumbers.size(); ++i) {
             SheetRow row;
@@ -478,8 +471,8 @@ MeasuresSheetBuilder::MeasuresSheetBuilder(const SheetSetup &setup)
         return;
     }
     d->fillGroups();
-    if (setup.readOnDemand && setup.snapshot && count > 0) {
-        d->onDemand = std::make_shared<OnDemandRows>(setup.snapshot, group.key, d->measures);
+    if (setup.readOnDemand && setup.kept && count > 0) {
+        d->onDemand = std::make_shared<OnDemandRows>(setup.kept, d->measures);
         sheet.source = d->onDemand;
         d->decideColumns();
     }
@@ -602,8 +595,8 @@ int MeasuresSheetBuilder::measureCount() const
 {
     if (d->sheet.failed())
         return 0;
-    return d->setup.readOnDemand && d->setup.snapshot ? int(d->setup.measureNumbers.size())
-                                      : int(d->setup.rows.measures.size());
+    return d->setup.readOnDemand && d->setup.kept ? int(d->setup.measureNumbers.size())
+                                                  : int(d->setup.rows.measures.size());
 }
 
 int MeasuresSheetBuilder::fillCount() const

@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-class AnalysisSnapshot;
+class KeptMeasures;
 
 // The measures sheet: what the measures window shows of one analysis, as
 // plain values. Three grids over two arrays:
@@ -35,16 +35,17 @@ class AnalysisSnapshot;
 //
 // The window's use:
 //   reload:  setup = ReadSheetSetup(group, options, true): the analysis, its
-//            boiler, the fuels and the numbers of its measures, on a
-//            snapshot of Gas.mdb, the parameter tables of the boiler's
-//            family, the boiler's fuel; setup.firstRows = a screen or more;
+//            boiler, the fuels and the numbers of its measures, the
+//            parameter tables of the boiler's family, the boiler's fuel;
+//            setup.firstRows = a screen or more;
 //            fill it in steps (MeasuresSheetBuilder), then settleColumns()
 //            in a step of its own. A sheet with a failure replaces nothing:
 //            show the failure, keep the old one. The grid and the commands
 //            read the measures through measureRow()/measureText(), which
-//            compute a measure the first time it is read.
+//            read a measure by its number and compute it the first time it
+//            is asked for.
 //   unit, fuel or reference oxygen changed: build again from the same
-//            setup with the new options (the same snapshot).
+//            setup with the new options (the measures as first read).
 //   translation: reload the tables (their names), build again.
 //   delete:  sheet.removeMeasure(number) after the database row is gone.
 //   averages, CSV, chart: evaluation/sheetaverages.h, measurescsv.h,
@@ -67,12 +68,12 @@ qint16 BoilerFuelNumber(const DataRow &boiler);
 struct SheetSetup {
     MeasuresSnapshot rows;
     // A large analysis: the numbers of its measures, in order, whose rows
-    // the sheet reads from Gas.mdb (through the measures store) a few at a
-    // time, when their cells are first needed; rows.measures stays empty.
+    // the sheet reads from Gas.mdb by their numbers, a few at a time, when
+    // their cells are first needed, and keeps (core/measurestore.h; every
+    // sheet built from this setup shares them); rows.measures stays empty.
     QVector<qint64> measureNumbers;
     bool readOnDemand = false;
-    // What they are read from: Gas.mdb as it was when the analysis was read.
-    std::shared_ptr<AnalysisSnapshot> snapshot;
+    std::shared_ptr<KeptMeasures> kept;
     // The parameter tables of the analyser family of analyserType (with their
     // spare last entry, which is no column).
     ParamTable measureParams;
@@ -86,13 +87,11 @@ struct SheetSetup {
 };
 
 // The analysis of a Group ID as the measures window shows it: its rows
-// through the measures store (a snapshot: later writes to Gas.mdb do not
-// reach it), the parameter tables of its boiler's analyser family (the
-// analyser-type factory loads them; the setup keeps copies) and the given
-// choices, with the boiler's fuel. A database error reaches the caller.
-// With `onDemand`, only the numbers of the measures are read, their rows
-// when the sheet needs them (from a snapshot of Gas.mdb, which the setup
-// keeps; where the file allows no snapshot, every row at once).
+// through the measures store, the parameter tables of its boiler's analyser
+// family (the analyser-type factory loads them; the setup keeps copies) and
+// the given choices, with the boiler's fuel. A database error reaches the
+// caller. With `onDemand`, only the numbers of the measures are read, their
+// rows by their numbers when a sheet first needs them.
 SheetSetup ReadSheetSetup(qint64 groupId, const UnitOptions &units, bool onDemand = false);
 
 struct SheetRow {

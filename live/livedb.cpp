@@ -65,7 +65,7 @@ qint64 LiveStatement::run(Database &db, const QVariantList &values)
         if (!query_->prepare(sql_)) {
             const QSqlError error = query_->lastError();
             release();
-            raiseDatabaseError(error, QString());
+            raiseDatabaseError(error, QString(), QStringLiteral("Database"), &db);
         }
     }
     for (int i = 0; i < values.size(); ++i)
@@ -73,7 +73,7 @@ qint64 LiveStatement::run(Database &db, const QVariantList &values)
     if (!query_->exec()) {
         const QSqlError error = query_->lastError();
         release();
-        raiseDatabaseError(error, QString());
+        raiseDatabaseError(error, QString(), QStringLiteral("Database"), &db);
     }
     const qint64 key = query_->lastInsertId().toLongLong();
     query_->finish();

@@ -1,12 +1,14 @@
 #include "ui/frmMDI.h"
 #include "core/app.h"
 #include "core/appstate.h"
+#include "core/database.h"
 #include "core/errors.h"
 #include "core/notices.h"
 #include "core/settings.h"
 #include "core/translate.h"
 #include "core/utils.h"
 #include "platform/dialogs.h"
+#include "platform/error.h"
 #include "platform/programfolder.h"
 #include "platform/settingsstore.h"
 #include "ui/backupcommands.h"
@@ -348,6 +350,13 @@ void frmMDI::closeEvent(QCloseEvent *event)
                               QString::fromLatin1(saveGeometry().toBase64()));
     // Every other window goes, the last loaded first; then the frame and the program.
     Windows::unloadAllExcept(this);
+    try {
+        // What the log holds goes into Gas.mdb, so that a copy of the file
+        // made once the program has ended holds every change.
+        gDB.checkpoint();
+    } catch (const platform::Error &) {
+        // Left in the log, the changes are as safe: the next start reads them.
+    }
     event->accept();
     QCoreApplication::quit();
 }

@@ -16,6 +16,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMetaProperty>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStyleOptionViewItem>
 
 #include <memory>
@@ -636,6 +638,38 @@ TEST(UnitSuffix, NamesTheFourLengthUnits)
     const QStringList expected = {"", " [m]", " [cm]", " [feet]", " [inch]", ""};
     for (int i = -1; i <= 4; ++i)
         EXPECT_EQ(frmAnalysisSel::getUMString(i), expected.at(i + 1)) << i;
+}
+
+// The selector's grids read their rows whole: with more plants than one read
+// of a grid brings, the window keeps no read of Gas.mdb open, and another
+// program's writes are copied from the write-ahead log into the file.
+TEST_F(Window, AListOfManyPlantsKeepsNoReadOfTheDatabaseOpen)
+{
+    {
+        Transaction t(gDB);
+        for (int i = 0; i < 600; ++i)
+            addPlant(QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')));
+        t.commit();
+    }
+    frmAnalysisSel &w = open();
+    EXPECT_EQ(w.plantsGrid()->model()->rowCount(), count("tabPlants"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
+        other.setDatabaseName(gDB.path());
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("PRAGMA synchronous = NORMAL"));
+        for (int n = 0; n < 300; ++n)
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("INSERT INTO tabOperators (Name) VALUES ('O%1')").arg(n)));
+        ASSERT_TRUE(q.exec("PRAGMA wal_checkpoint") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0) << "busy";
+        EXPECT_GT(q.value(1).toInt(), 0) << "frames in the log";
+        EXPECT_EQ(q.value(2).toInt(), q.value(1).toInt()) << "frames copied";
+        q = QSqlQuery();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("another program");
 }
 
 } // namespace

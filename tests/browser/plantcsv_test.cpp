@@ -1,6 +1,9 @@
 #include "browser/frmimportstatus.h"
 #include "browser/plantcsv.h"
 #include "tests/browser/selector_fixture.h"
+#include "tests/support/db_helpers.h"
+#include "tests/support/disk_conditions.h"
+#include "tests/support/event_wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +11,10 @@
 #include <QPushButton>
 #include <QStringEncoder>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -155,6 +161,23 @@ protected:
         EXPECT_EQ(dialogs.fileRequests().value(0).title, "Choose a file name");
         EXPECT_EQ(dialogs.fileRequests().value(0).filters.value(0).Description, "CSV File (*.csv)");
         return log;
+    }
+    // Runs the import with the file dialog and the messages the test
+    // scripted; true when it showed the import's log (which is closed).
+    static bool importShowsALog(frmAnalysisSel &w)
+    {
+        bool shown = false;
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [&shown] {
+            if (QWidget *m = QApplication::activeModalWidget()) {
+                shown = true;
+                m->close();
+            }
+        });
+        closer.start();
+        w.ImportClients();
+        return shown;
     }
     QString summary;
 };
@@ -360,6 +383,133 @@ TEST_F(PlantCsv, UnreadableFileIsReportedAndImportsNothing)
     dialogs.expectMessage(platform::Answer::Ok, "missing.csv");
     w.ImportClients();
     EXPECT_EQ(count("tabPlants"), 0);
+}
+
+// Lines of a plant file, each a plant of twelve fields.
+QByteArray plantLines(int count)
+{
+    QByteArray text;
+    for (int i = 1; i <= count; ++i)
+        text += "P" + QByteArray::number(i) + ";Plant " + QByteArray::number(i) + ";;;;;;;;;;\r\n";
+    return text;
+}
+
+// Another program that holds Gas.mdb locked, from a thread of its own, and
+// lets go of it after a while.
+class LockLetGoLater {
+public:
+    LockLetGoLater(const QString &path, std::chrono::milliseconds after)
+        : thread_([this, path, after] {
+              AnotherProgramsLock lock(path);
+              held_ = lock.held();
+              std::this_thread::sleep_for(after);
+              lock.release();
+          })
+    {
+    }
+    ~LockLetGoLater() { thread_.join(); }
+    bool held() const { return held_; }
+
+private:
+    std::atomic<bool> held_{false};
+    std::thread thread_;
+};
+
+// The import begins its transaction as a writer, so it waits for another
+// program's lock as every writer does: a lock that goes within the wait
+// loses no line; one held longer stops the import with the one message of a
+// busy database, and nothing of it is stored.
+TEST_F(PlantCsv, ImportWaitsForAnotherProgramsLock)
+{
+    // More plants than one read of the plants grid brings.
+    {
+        Transaction t(gDB);
+        for (int i = 0; i < 600; ++i)
+            addPlant(QStringLiteral("Q%1").arg(i));
+        t.commit();
+    }
+    frmAnalysisSel &w = open();
+    const QString file = folder.write("plants.csv", plantLines(5));
+    {
+        LockLetGoLater other(gDB.path(), std::chrono::seconds(2));
+        ASSERT_TRUE(runEventsUntil([&] { return other.held(); }, 5000));
+        const QString log = importFile(w, file);
+        EXPECT_EQ(log.count("     ok\r\n"), 5) << log.toStdString();
+        EXPECT_EQ(summary, "Added: 5     Failed: 0");
+    }
+    EXPECT_EQ(count("tabPlants"), 605);
+
+    gDB.exec("DELETE FROM tabPlants WHERE \"Plant ID\" LIKE 'P%'");
+    AnotherProgramsLock held(gDB.path());
+    ASSERT_TRUE(held.held());
+    ScriptedDialogs dialogs;
+    dialogs.expectOpenFile(file);
+    dialogs.expectMessage(platform::Answer::Ok, "Database busy: another program is using Gas.mdb");
+    EXPECT_FALSE(importShowsALog(w));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().at(0).text.endsWith("In Procedure Public Sub ImportClients()"));
+    held.release();
+    EXPECT_EQ(count("tabPlants"), 600);
+}
+
+// A full disk stops the import with a message that says so; nothing of it
+// is stored, and once there is room again the same file imports.
+TEST_F(PlantCsv, AFullDiskStopsTheImportSayingSo)
+{
+    gDB.close();
+    SmallDisk disk(folder.file("disk"), 1024 * 1024);
+    if (!disk.ready())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    const QString gas = disk.path() + "/Gas.mdb";
+    ASSERT_TRUE(QFile::copy(freshDatabase(), gas));
+    gDB.open(gas);
+    frmAnalysisSel &w = open();
+    const QString file = folder.write("plants.csv", plantLines(40));
+    ASSERT_TRUE(disk.fill());
+    const QByteArray before = readFile(gas);
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectOpenFile(file);
+        dialogs.expectMessage(platform::Answer::Ok,
+                              "The disk is full: Gas.mdb could not be written. Free some space on "
+                              "the disk and try again");
+        EXPECT_FALSE(importShowsALog(w));
+        EXPECT_EQ(dialogs.messages().size(), 1);
+    }
+    EXPECT_EQ(count("tabPlants"), 0);
+    EXPECT_EQ(readFile(gas), before);
+
+    disk.freeSpace();
+    EXPECT_EQ(importFile(w, file).count("     ok\r\n"), 40);
+    EXPECT_EQ(count("tabPlants"), 40);
+    window.reset();
+    gDB.close();
+}
+
+// A Gas.mdb nobody may change: the import says so, and stores nothing.
+TEST_F(PlantCsv, AReadOnlyDatabaseStopsTheImportSayingSo)
+{
+    gDB.close();
+    const QString gas = folder.file("Gas.mdb");
+    const QByteArray before = readFile(gas);
+    {
+        UnchangeableFile readOnly(gas);
+        if (!readOnly.ready())
+            GTEST_SKIP() << readOnly.whyNot().toStdString();
+        gDB.open(gas);
+        frmAnalysisSel &w = open();
+        ScriptedDialogs dialogs;
+        dialogs.expectOpenFile(folder.write("plants.csv", plantLines(3)));
+        dialogs.expectMessage(platform::Answer::Ok,
+                              "Gas.mdb cannot be written: the file or its folder is read-only. "
+                              "Make both writable and try again");
+        EXPECT_FALSE(importShowsALog(w));
+        EXPECT_EQ(dialogs.messages().size(), 1);
+        EXPECT_EQ(count("tabPlants"), 0);
+        window.reset();
+        gDB.close();
+    }
+    EXPECT_EQ(readFile(gas), before);
 }
 
 TEST(ImportStatus, ShowsTheWholeLogOfEachImport)

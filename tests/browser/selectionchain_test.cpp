@@ -213,14 +213,14 @@ TEST_F(Chain, ReadingAgainKeepsTheChoiceWhileItExists)
     }
 }
 
-TEST_F(Chain, FindReadsFurtherRowsOfALazyView)
+TEST_F(Chain, FindFindsTheLastRowOfALongView)
 {
     gDB.begin();
     for (int i = 0; i < 1000; ++i)
         addPlant(QString("P%1").arg(i, 4, 10, QChar('0')));
     gDB.commit();
     chain.open();
-    EXPECT_LT(chain.plants()->rowCount(), 1000); // not everything read at once
+    EXPECT_EQ(chain.plants()->rowCount(), 1000); // read whole: no read stays open
     EXPECT_EQ(chain.findPlant("p0999"), 999);    // letter case as the database compares
     EXPECT_EQ(chain.findPlant("P1000"), -1);
 }

@@ -6,6 +6,7 @@
 #include "tests/support/test_folder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cstring>
@@ -370,6 +371,33 @@ TEST_F(GasDb, APreparedStatementReportsABusyFileAndOtherFailuresAsTheHandleDoes)
         insert.run({QStringLiteral("Bob")});
     }
     EXPECT_EQ(tableCount("tabOperators"), 1);
+}
+
+// A large import in one transaction (65,535 measures of a download) grows
+// the write-ahead log far beyond its usual size; once the log has been
+// copied into the file, the next write cuts it back to a few MB.
+TEST_F(GasDb, ALogGrownByALargeTransactionIsCutBackOnceCopiedIntoTheFile)
+{
+    const QString log = gDB.path() + "-wal";
+    {
+        Transaction t(gDB);
+        addPlant("P1");
+        addBoiler("P1", "B1");
+        const qint64 group = addGroup("P1", "B1", QDateTime(QDate(2024, 3, 12), QTime(10, 0)));
+        PreparedStatement insert(
+            gDB, "INSERT INTO tabMeasures (\"Group ID\", \"param:250\", \"param:254\", "
+                 "\"Gas 1\", \"Gas 2\", \"Gas 3\", \"Gas 4\", \"Gas 5\", \"Gas 6\", "
+                 "\"Gas 7\", \"Gas 8\", \"Gas 9\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QDateTime start(QDate(2024, 3, 12), QTime(10, 0));
+        for (int n = 0; n < 65535; ++n)
+            insert.run({group, n, toDbDate(start.addSecs(n)), 20.9 - n % 20, 100.0 + n, 0.5 * n,
+                        1.5 * n, 2.5 * n, 3.5 * n, 4.5 * n, 5.5 * n, 6.5 * n});
+        t.commit();
+    }
+    ASSERT_GT(QFileInfo(log).size(), 6 * 1024 * 1024);
+    addPlant("P2");
+    EXPECT_LE(QFileInfo(log).size(), 4 * 1024 * 1024);
+    EXPECT_EQ(tableCount("tabMeasures"), 65535);
 }
 
 TEST(DatabaseOpen, NeverCreatesAFileAndRefusesOtherFiles)

@@ -8,6 +8,9 @@
 #include "evaluation/sheetaverages.h"
 #include "tests/evaluation/large_analysis.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 #include <cstring>
 
 namespace {
@@ -119,18 +122,40 @@ TEST_F(SheetOnDemand, AveragesAndTheCsvTextReadTheMeasuresTheGridHasNotShown)
     EXPECT_EQ(MeasuresCsvText(exported, view), MeasuresCsvText(plain, view));
 }
 
-TEST_F(SheetOnDemand, ReadsTheAnalysisAsItWasWhenItWasRead)
+// The sheet reads its measures by their numbers when it needs them, each
+// read over when it returns: while it is open, another program's writes are
+// copied from the log into the file. What it read it keeps: a sheet built
+// again from the same setup (in another unit, say) computes the measures as
+// first read.
+TEST_F(SheetOnDemand, KeepsWhatItReadAndHoldsNothingOfTheFileBetweenReads)
 {
     store(1, cases().front());
     const MeasuresSheet eager = eagerSheet(1, options());
-    const MeasuresSheet onDemand = onDemandSheet(1, options(), 10);
-    // Written later, by this program or another: the sheet does not see it.
-    gDB.exec("UPDATE tabMeasures SET \"Gas 1\" = 1.5, \"param:254\" = NULL");
-    gDB.exec("DELETE FROM tabMeasures WHERE \"param:250\" > 1000");
-    QVector<int> all;
-    for (int r = 0; r < eager.measureArrayRows(); ++r)
-        all << r;
-    expectSameRows(onDemand, eager, all);
+    SheetSetup setup = ReadSheetSetup(1, options(), true);
+    setup.firstRows = 10;
+    const MeasuresSheet first = BuildMeasuresSheet(setup);
+    QVector<int> read;
+    for (int r = 0; r < 10; ++r)
+        read << r;
+    expectSameRows(first, eager, read);
+
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
+        other.setDatabaseName(gDB.path());
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("UPDATE tabMeasures SET \"Gas 1\" = 1.5, \"param:254\" = NULL"));
+        ASSERT_TRUE(q.exec("PRAGMA wal_checkpoint") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0) << "busy";
+        EXPECT_GT(q.value(1).toInt(), 0) << "frames in the log";
+        EXPECT_EQ(q.value(2).toInt(), q.value(1).toInt()) << "frames copied";
+        q = QSqlQuery();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("another program");
+
+    const MeasuresSheet again = BuildMeasuresSheet(setup);
+    expectSameRows(again, eager, read);
 }
 
 // The sheet keeps its cells compactly and makes their texts when they are

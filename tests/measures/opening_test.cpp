@@ -24,12 +24,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QValueAxis>
 
@@ -456,6 +461,64 @@ TEST_F(InTheFrame, ADisabledShowGraphSaysWhatToDo)
     waitFilled(*w);
     EXPECT_FALSE(showGraph->isEnabled());
     EXPECT_EQ(showGraph->toolTip(), "The analysis has no measures to chart.");
+}
+
+// While the measures window shows an analysis, other writers store rows: a
+// live acquisition, an import, another program, one transaction after the
+// other (3,000 rows: eight hours of a live acquisition that stores a row
+// every 10 s). The window holds nothing of Gas.mdb between its reads, so the
+// write-ahead log is copied back into the file as it grows and stays within
+// a few MB; and the window goes on with the measures it read.
+TEST_F(InTheFrame, WhileTheMeasuresWindowIsOpenTheLogIsCopiedBackAndStaysSmall)
+{
+    frmMeasures *w = openFromTheSelector();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(gridTexts(w->measuresGrid(), 1), (QStringList{"7", "8", "9", ""}));
+
+    const QString path = gDB.path();
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase("QSQLITE", "writer");
+        writer.setDatabaseName(path);
+        ASSERT_TRUE(writer.open());
+        QSqlQuery q(writer);
+        ASSERT_TRUE(q.exec("PRAGMA synchronous = NORMAL")); // no wait on the disk per row
+        ASSERT_TRUE(q.exec("INSERT INTO tabGroups (\"Group ID\", \"Plant ID\", \"Boiler ID\") "
+                           "VALUES (40, 'P1', 'B1')"));
+        ASSERT_TRUE(q.prepare("INSERT INTO tabMeasures (\"Group ID\", \"param:250\", \"Gas 1\", "
+                              "\"Gas 2\") VALUES (40, ?, 5.5, 120)"));
+        for (int n = 0; n < 3000; ++n) {
+            q.bindValue(0, n);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        q = QSqlQuery();
+        writer.close();
+    }
+    QSqlDatabase::removeDatabase("writer");
+    EXPECT_LE(QFileInfo(path + "-wal").size(), 5 * 1024 * 1024);
+
+    // A checkpoint from outside copies every frame of the log into the file.
+    {
+        QSqlDatabase outside = QSqlDatabase::addDatabase("QSQLITE", "outside");
+        outside.setDatabaseName(path);
+        ASSERT_TRUE(outside.open());
+        QSqlQuery q(outside);
+        ASSERT_TRUE(q.exec("PRAGMA wal_checkpoint") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0) << "busy";
+        EXPECT_GT(q.value(1).toInt(), 0) << "frames in the log";
+        EXPECT_EQ(q.value(2).toInt(), q.value(1).toInt()) << "frames copied";
+        q = QSqlQuery();
+        outside.close();
+    }
+    QSqlDatabase::removeDatabase("outside");
+
+    // Another unit: the window fills again from the measures as it read them.
+    auto *co = w->findChild<QComboBox *>("cbomeasunitco");
+    ASSERT_NE(co, nullptr);
+    co->setCurrentIndex(1);
+    waitFilled(*w);
+    EXPECT_EQ(gridTexts(w->measuresGrid(), 1), (QStringList{"7", "8", "9", ""}));
+    EXPECT_EQ(gridTexts(w->measuresGrid(), 4).first(), "188");
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.texts().join(" | ").toStdString();
 }
 
 } // namespace

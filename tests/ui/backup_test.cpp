@@ -456,6 +456,97 @@ TEST_F(Backup, NothingTheChosenFileCarriesBesidesItsRowsIsTakenOver)
     EXPECT_EQ(gDB.value("SELECT \"Plant ID\" FROM Qrymaxdate").toString(), "P1");
 }
 
+// Another program that has Gas.mdb open, holding a lock or only reading now
+// and then, would go on writing to the file a restore replaces, and lose
+// what it writes: the restore is refused with its failure message, and the
+// database in use stays, that program's later writes in it.
+TEST_F(Backup, RestoreIsRefusedWhileAnotherProgramHasTheDatabaseOpen)
+{
+    addPlant("P1");
+    const QString saved = folder.file("saved.mdb");
+    ASSERT_TRUE(BackupDatabaseTo(saved));
+    addPlant("P2");
+    const struct {
+        const char *what;
+        const char *statement;
+        const char *thenWrites;
+    } others[] = {
+        {"holding a lock", "BEGIN IMMEDIATE",
+         "INSERT INTO tabPlants (\"Plant ID\") VALUES ('P3'); COMMIT"},
+        {"reading now and then", "SELECT COUNT(*) FROM tabPlants",
+         "INSERT INTO tabPlants (\"Plant ID\") VALUES ('P3')"},
+    };
+    for (const auto &o : others) {
+        SCOPED_TRACE(o.what);
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other program");
+        other.setDatabaseName(gasPath());
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(QSqlQuery(other).exec(o.statement));
+        dialogs.clear();
+        restore(saved, "Database restore has failed, Please retry.");
+        EXPECT_EQ(dialogs.messages().value(1).icon, platform::Icon::Critical);
+        EXPECT_TRUE(gDB.isOpen());
+        for (const QString &sql : QString::fromLatin1(o.thenWrites).split("; "))
+            EXPECT_TRUE(QSqlQuery(other).exec(sql)) << sql.toStdString();
+        EXPECT_EQ(plants(), (QStringList{"P1", "P2", "P3"}));
+        gDB.exec("DELETE FROM tabPlants WHERE \"Plant ID\" = 'P3'");
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other program");
+    }
+    // Once the other program has let go of it, the restore runs.
+    dialogs.clear();
+    restore(saved, "Database restore successfully completed.");
+    EXPECT_EQ(plants(), QStringList{"P1"});
+}
+
+// A copy of Gas.mdb alone, without the log beside it, as the user takes it
+// after a backup or once the program has ended, holds every change: both
+// copy the log into the file first.
+TEST_F(Backup, ABackupAndTheEndOfTheProgramCopyTheLogIntoTheFile)
+{
+    const struct {
+        const char *what;
+        std::function<void()> run;
+    } commands[] = {
+        {"a backup",
+         [this] {
+             dialogs.expectSaveFile(folder.file("Backup/copy.mdb"));
+             dialogs.expectMessage(platform::Answer::Ok, "Database backup successfully completed");
+             frame->menuItem("mnuMakeBackup")->trigger();
+         }},
+        {"the end of the program",
+         [this] {
+             dialogs.expectMessage(platform::Answer::Yes, "Exit from program");
+             EXPECT_TRUE(frame->close());
+         }},
+    };
+    int added = 0;
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 20; ++i)
+            addPlant(QStringLiteral("P%1").arg(++added));
+        ASSERT_GT(QFileInfo(gasPath() + "-wal").size(), 0);
+        dialogs.clear();
+        c.run();
+        EXPECT_EQ(QFileInfo(gasPath() + "-wal").size(), 0);
+        const QString copy = folder.file("copy of Gas.mdb");
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(gasPath(), copy));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "copy");
+            db.setDatabaseName(copy);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM tabPlants") && q.next());
+            EXPECT_EQ(q.value(0).toInt(), added);
+            q = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("copy");
+    }
+}
+
 TEST_F(Backup, FailedCopyKeepsTheDatabaseInUse)
 {
     addPlant("P1");

@@ -5,6 +5,7 @@
 #include "core/startupsteps.h"
 #include "core/utils.h"
 #include "platform/settingsstore.h"
+#include "tests/support/disk_conditions.h"
 #include "tests/support/language_db.h"
 #include "tests/ui/fixture.h"
 #include "ui/formutils.h"
@@ -102,6 +103,100 @@ TEST_F(Startup, DatabaseWithoutVersionTableEnds)
                           "Incompatible version of Gas.mdb file. You must install the full "
                           "version package");
     EXPECT_TRUE(runEnds());
+}
+
+// A file in Gas.mdb's place that holds no database of the program: one
+// message that says what the file is, the end of the program, and not a
+// byte of the file changed, nothing made beside it.
+TEST_F(Startup, AFileThatIsNoDatabaseOfTheProgramIsNamedAndLeftAsItIs)
+{
+    const QString otherProgram = folder.file("other.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other program");
+        db.setDatabaseName(otherProgram);
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec("CREATE TABLE customers (name TEXT)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("other program");
+    QFile other(otherProgram);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    const struct {
+        const char *what;
+        QByteArray content;
+        const char *shown;
+    } cases[] = {
+        {"an empty file", QByteArray(), "Gas.mdb is empty: it holds no database. Copy a backup"},
+        {"a text", "P1;Rossi;Via Roma 3\r\n",
+         "Gas.mdb is not a database: the file holds something else"},
+        {"a database of another kind",
+         QByteArray("\0\1\0\0Standard Jet DB\0", 20) + QByteArray(4076, '\0'),
+         "Gas.mdb is not a database"},
+        {"a database of another program", other.readAll(), "Incompatible version of Gas.mdb file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("Gas.mdb", c.content);
+        dialogs.expectMessage(platform::Answer::Ok, c.shown);
+        EXPECT_TRUE(runEnds());
+        EXPECT_EQ(dialogs.messages().size(), 1);
+        EXPECT_EQ(dialogs.messages().value(0).icon, platform::Icon::Critical);
+        gDB.close();
+        QFile gas(gasPath());
+        ASSERT_TRUE(gas.open(QIODevice::ReadOnly));
+        EXPECT_EQ(gas.readAll(), c.content);
+        for (const char *beside : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFile::exists(gasPath() + beside)) << beside;
+        dialogs.clear();
+    }
+}
+
+// Gas.mdb where the program cannot write: a message that names the cause,
+// the end of the program, the file as it was.
+TEST_F(Startup, AFolderThatCannotBeWrittenIsNamed)
+{
+    const QByteArray before = [&] {
+        QFile f(gasPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    {
+        ReadOnlyFolder readOnly(folder.path());
+        if (!readOnly.ready())
+            GTEST_SKIP() << readOnly.whyNot().toStdString();
+        dialogs.expectMessage(platform::Answer::Ok,
+                              "Gas.mdb cannot be written: the file or its folder is read-only. "
+                              "Make both writable and try again\r\nIn Procedure Public Sub Main()");
+        EXPECT_TRUE(runEnds());
+        EXPECT_EQ(dialogs.messages().size(), 1);
+        gDB.close();
+    }
+    QFile gas(gasPath());
+    ASSERT_TRUE(gas.open(QIODevice::ReadOnly));
+    EXPECT_EQ(gas.readAll(), before);
+}
+
+// A full disk under the program folder: the start says so.
+TEST_F(Startup, AFullDiskIsNamed)
+{
+    SmallDisk disk(folder.file("disk"), 4 * 1024 * 1024);
+    if (!disk.ready())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    for (const char *f :
+         {"Gas.mdb", "Language.mdb", "Config.ini", "Meas.ini", "Group.ini", "Icone/Splash.JPG"}) {
+        QDir().mkpath(QFileInfo(disk.path() + "/" + f).absolutePath());
+        ASSERT_TRUE(QFile::copy(folder.file(f), disk.path() + "/" + f)) << f;
+    }
+    const QByteArray home = qgetenv("CINDRAL_HOME");
+    qputenv("CINDRAL_HOME", QFile::encodeName(disk.path()));
+    ASSERT_TRUE(disk.fill());
+    dialogs.expectMessage(platform::Answer::Ok,
+                          "The disk is full: Gas.mdb could not be written. Free some space on the "
+                          "disk and try again\r\nIn Procedure Public Sub Main()");
+    EXPECT_TRUE(runEnds());
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    gDB.close();
+    ProgramInstanceLock().release();
+    qputenv("CINDRAL_HOME", home);
 }
 
 TEST_F(Startup, OlderDatabaseGainsColumnsAndTheProgramVersion)
