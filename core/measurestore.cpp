@@ -229,26 +229,35 @@ DataRow KeptMeasures::unpack(const Packed &packed)
     return DataRow(packed.columns, std::move(values));
 }
 
+std::shared_ptr<KeptMeasures> KeptMeasures::lentFrom(std::shared_ptr<const KeptMeasures> owner)
+{
+    auto lent = std::make_shared<KeptMeasures>(owner->groupId());
+    lent->owner_ = std::move(owner);
+    return lent;
+}
+
 QVector<DataRow> KeptMeasures::rows(const QVector<qint64> &numbers)
 {
+    const QHash<qint64, Packed> &kept = owner_ ? owner_->kept_ : kept_;
     QVector<qint64> missing;
     for (qint64 n : numbers)
-        if (!kept_.contains(n))
+        if (!kept.contains(n))
             missing.append(n);
     QHash<qint64, DataRow> read;
     if (!missing.isEmpty()) {
         for (const DataRow &row :
              MeasuresStore::measuresBetween(gDB, groupId_, missing.first(), missing.last()))
             read.insert(row.value(QStringLiteral("param:250")).toLongLong(), row);
-        for (qint64 n : missing)
-            kept_.insert(n, pack(read.value(n)));
+        if (!owner_)
+            for (qint64 n : missing)
+                kept_.insert(n, pack(read.value(n)));
     }
     QVector<DataRow> out;
     out.reserve(numbers.size());
     for (qint64 n : numbers) {
         // Those just read as they are; the others as kept.
         const auto fresh = read.constFind(n);
-        out.append(fresh != read.constEnd() ? *fresh : unpack(kept_.value(n)));
+        out.append(fresh != read.constEnd() ? *fresh : unpack(kept.value(n)));
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class Database;
 
@@ -81,6 +82,12 @@ public:
     KeptMeasures(const KeptMeasures &) = delete;
     KeptMeasures &operator=(const KeptMeasures &) = delete;
 
+    // A reader of the same analysis that takes the rows `owner` keeps and
+    // reads the others without keeping them anywhere: for a reader that
+    // goes before the owner (a print-out of the window's analysis), whose
+    // reads must not stay with the owner.
+    static std::shared_ptr<KeptMeasures> lentFrom(std::shared_ptr<const KeptMeasures> owner);
+
     qint64 groupId() const { return groupId_; }
     // The stored rows of the measures numbered `numbers` (in ascending
     // order), in that order: those kept, and the others read now in one
@@ -100,6 +107,8 @@ private:
 
     qint64 groupId_;
     QHash<qint64, Packed> kept_;
+    // A lent reader's owner; it keeps nothing itself.
+    std::shared_ptr<const KeptMeasures> owner_;
 };
 
 // Whether tabFuels holds the fuel number 0 (a fuel table has been loaded).

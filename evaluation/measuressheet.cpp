@@ -122,6 +122,14 @@ void MeasuresSheet::computeMeasureRows() const
             source->compute(*this, r);
 }
 
+MeasuresSheet MeasuresSheet::copyApart() const
+{
+    MeasuresSheet copy(*this);
+    if (source)
+        copy.source = source->apart();
+    return copy;
+}
+
 namespace {
 
 // The date and time a measure keeps: a date-time value, or the database's
@@ -288,6 +296,13 @@ public:
         groupId_ = groupId;
     }
     bool hasOpenColumns() const override { return !open_.isEmpty(); }
+
+    std::shared_ptr<SheetRowSource> apart() const override
+    {
+        auto copy = std::make_shared<OnDemandRows>(KeptMeasures::lentFrom(kept_), calc_);
+        copy->columns_ = columns_;
+        return copy;
+    }
 
     bool settle(MeasuresSheet &sheet) override
     {

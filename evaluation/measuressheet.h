@@ -127,6 +127,8 @@ public:
     // Columns the fill left open (MeasuresSheet::settleColumns).
     virtual bool hasOpenColumns() const = 0;
     virtual bool settle(MeasuresSheet &sheet) = 0;
+    // The source of a copy of the sheet (MeasuresSheet::copyApart).
+    virtual std::shared_ptr<SheetRowSource> apart() const = 0;
 };
 
 class MeasuresSheet {
@@ -180,6 +182,11 @@ public:
     const SheetRow &measureRow(int row) const;
     // Computes every row not yet computed, in order.
     void computeMeasureRows() const;
+    // A copy that computes the rows not yet computed in itself, and keeps
+    // what it reads for them with itself, not with this sheet: a reader
+    // of every measure (a print-out) that gives its memory back when it
+    // goes. Its columns are settled as this sheet's are now.
+    MeasuresSheet copyApart() const;
     // A fill on demand decides most columns as it begins, from the first and
     // the last measure; a column that other measures may show or hide (a
     // value a few measures hold, an error code a cell stored) waits for

@@ -98,7 +98,7 @@ GridPrintContent MeasuresGridContent(const MeasuresSheet &sheet, const QVector<i
         }
         c.captions << caption;
     }
-    const auto kept = std::make_shared<const MeasuresSheet>(sheet);
+    const auto kept = std::make_shared<const MeasuresSheet>(sheet.copyApart());
     c.rows = GridRows(kept->measureArrayRows(), int(shownColumns.size()),
                       [kept, shownColumns](int row, int column) {
                           return kept->measureText(row, shownColumns.at(column));

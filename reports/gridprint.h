@@ -61,7 +61,8 @@ struct GridPrintContent {
 // column is among them, the page header goes on with the reference oxygen
 // values (ReferenceO2Texts). The content keeps a copy of the sheet (its
 // rows are shared until either changes); a measure not yet computed is
-// computed in that copy when it is read, and goes with it.
+// computed in that copy when it is read, and goes with it, as does the
+// stored row read for it (MeasuresSheet::copyApart).
 GridPrintContent MeasuresGridContent(const MeasuresSheet &sheet, const QVector<int> &shownColumns,
                                      const QString &header);
 

@@ -52,4 +52,45 @@ TEST_F(OutputsOnDemand, PrintAndChartReadTheSameMeasuresAsOverTheSheetFilledAtOn
     }
 }
 
+// A print-out reads every measure into a copy of its own: what it reads
+// goes with it, and the window's sheet keeps only what the window read.
+// Seen through the window's next fill (in other units, say), which takes
+// the measures it read as it read them and reads the others anew.
+TEST_F(OutputsOnDemand, APrintOutKeepsNothingOfWhatItReadWithTheWindowsSheet)
+{
+    store(1, cases().front());
+    const MeasuresSheet eager = eagerSheet(1, options());
+    SheetSetup setup = ReadSheetSetup(1, options(), true);
+    setup.firstRows = 5;
+    const MeasuresSheet shown = BuildMeasuresSheet(setup);
+    QVector<int> columns;
+    for (const SheetColumn &c : eager.measureColumns)
+        if (c.visible)
+            columns << c.index;
+    {
+        const GridPrintContent printed = MeasuresGridContent(shown, columns, QStringLiteral("Header"));
+        const GridPrintContent q = MeasuresGridContent(eager, columns, QStringLiteral("Header"));
+        ASSERT_EQ(printed.rows.size(), q.rows.size());
+        for (int r = 0; r < q.rows.size(); ++r)
+            ASSERT_EQ(printed.rows.at(r), q.rows.at(r)) << "row " << r;
+    }
+
+    gDB.exec("UPDATE tabMeasures SET \"Gas 1\" = 12.5, \"Gas 2\" = 432");
+    const MeasuresSheet changed = eagerSheet(1, options());
+    const MeasuresSheet again = BuildMeasuresSheet(setup);
+    // Beyond the first screen, and neither the first nor the last measure,
+    // which the window reads to lay its columns out.
+    const int middle = again.measureCount() / 2;
+    ASSERT_GT(middle, 5);
+    auto rowTexts = [&](const MeasuresSheet &sheet, int row) {
+        QStringList texts;
+        for (int c : columns)
+            texts << sheet.measureText(row, c);
+        return texts;
+    };
+    ASSERT_NE(rowTexts(changed, middle), rowTexts(eager, middle));
+    EXPECT_EQ(rowTexts(again, 0), rowTexts(eager, 0)) << "read by the window";
+    EXPECT_EQ(rowTexts(again, middle), rowTexts(changed, middle)) << "read only by the print-out";
+}
+
 } // namespace
