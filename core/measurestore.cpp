@@ -123,11 +123,13 @@ namespace {
 
 // The kinds of a packed value: its tag, then its bytes.
 enum : char {
-    kNull = 'n',  // nothing follows
-    kWhole = 'q', // a 64-bit whole number
-    kReal = 'd',  // a double
-    kText = 's',  // its length in UTF-16 units (32 bits), then the units
-    kOther = 'v', // its length (32 bits), then the value as a data stream writes it
+    kNull = 'n',   // nothing follows
+    kWhole = 'q',  // a 64-bit whole number
+    kSmall = 'i',  // a whole number that 32 bits hold
+    kReal = 'd',   // a double
+    kSingle = 'f', // a double that a 32-bit float holds exactly (the analyser's values)
+    kText = 's',   // its length in UTF-8 bytes (32 bits), then the bytes
+    kOther = 'v',  // its length (32 bits), then the value as a data stream writes it
 };
 
 template <typename T>
@@ -158,19 +160,35 @@ KeptMeasures::Packed KeptMeasures::pack(const DataRow &row)
             continue;
         }
         switch (v.typeId()) {
-        case QMetaType::LongLong:
-            bytes.append(kWhole);
-            append(bytes, v.toLongLong());
+        case QMetaType::LongLong: {
+            const qint64 whole = v.toLongLong();
+            if (whole == qint32(whole)) {
+                bytes.append(kSmall);
+                append(bytes, qint32(whole));
+            } else {
+                bytes.append(kWhole);
+                append(bytes, whole);
+            }
             break;
-        case QMetaType::Double:
-            bytes.append(kReal);
-            append(bytes, v.toDouble());
+        }
+        case QMetaType::Double: {
+            const double real = v.toDouble();
+            const float single = float(real);
+            // NaN never equals itself: it keeps its 64 bits.
+            if (double(single) == real) {
+                bytes.append(kSingle);
+                append(bytes, single);
+            } else {
+                bytes.append(kReal);
+                append(bytes, real);
+            }
             break;
+        }
         case QMetaType::QString: {
-            const QString text = v.toString();
+            const QByteArray text = v.toString().toUtf8();
             bytes.append(kText);
             append(bytes, qint32(text.size()));
-            bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+            bytes.append(text);
             break;
         }
         default: {
@@ -201,15 +219,19 @@ DataRow KeptMeasures::unpack(const Packed &packed)
         case kWhole:
             values.append(QVariant(take<qint64>(at)));
             break;
+        case kSmall:
+            values.append(QVariant(qint64(take<qint32>(at))));
+            break;
         case kReal:
             values.append(QVariant(take<double>(at)));
             break;
+        case kSingle:
+            values.append(QVariant(double(take<float>(at))));
+            break;
         case kText: {
             const qint32 size = take<qint32>(at);
-            QString text(size, Qt::Uninitialized);
-            std::memcpy(text.data(), at, size_t(size) * 2);
-            at += size_t(size) * 2;
-            values.append(QVariant(text));
+            values.append(QVariant(QString::fromUtf8(at, size)));
+            at += size;
             break;
         }
         case kOther: {

@@ -2,6 +2,7 @@
 // measures at once, every other measure when it is first asked for) against
 // the sheet filled at once, on large analyses of every analyser family.
 #include "core/database.h"
+#include "core/measurestore.h"
 #include "evaluation/calculator.h"
 #include "evaluation/measurescsv.h"
 #include "evaluation/measuressheet.h"
@@ -11,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -156,6 +158,37 @@ TEST_F(SheetOnDemand, KeepsWhatItReadAndHoldsNothingOfTheFileBetweenReads)
 
     const MeasuresSheet again = BuildMeasuresSheet(setup);
     expectSameRows(again, eager, read);
+}
+
+// A measure kept packed reads back as it was read: every value of every
+// kind the file may hold in a measure's row, with its type.
+TEST_F(SheetOnDemand, AKeptMeasureReadsBackAsItWasRead)
+{
+    store(1, cases().front());
+    const qint64 number = gDB.value("SELECT MIN(\"param:250\") FROM tabMeasures").toLongLong();
+    gDB.exec("UPDATE tabMeasures SET \"Gas 1\" = 0.1, \"Gas 2\" = 1e300, \"Gas 3\" = -0.0, "
+             "\"Gas 4\" = 12.5, \"Gas 5\" = 'Ünï €', \"Gas 6\" = '', \"Gas 7\" = NULL, "
+             "\"Gas 8\" = 1099511627776, \"Gas 9\" = -7, \"Gas 10\" = x'00ff' "
+             "WHERE \"param:250\" = ?",
+             {number});
+    KeptMeasures kept(1);
+    const DataRow read = kept.rows({number}).value(0);
+    const DataRow again = kept.rows({number}).value(0);
+    ASSERT_TRUE(read.exists());
+    ASSERT_EQ(again.values().size(), read.values().size());
+    for (int i = 0; i < read.values().size(); ++i) {
+        SCOPED_TRACE(read.columns()->names().at(i).toStdString());
+        const QVariant &a = read.values().at(i), &b = again.values().at(i);
+        // A null is a null, whatever the column's type.
+        ASSERT_EQ(a.isNull(), b.isNull());
+        if (a.isNull())
+            continue;
+        EXPECT_EQ(a.typeId(), b.typeId());
+        EXPECT_EQ(a, b);
+        if (a.typeId() == QMetaType::Double) {
+            EXPECT_EQ(std::signbit(a.toDouble()), std::signbit(b.toDouble()));
+        }
+    }
 }
 
 // The sheet keeps its cells compactly and makes their texts when they are
