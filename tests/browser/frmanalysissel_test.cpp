@@ -8,6 +8,7 @@
 #include "platform/inifile.h"
 #include "platform/settingsstore.h"
 #include "tests/browser/selector_fixture.h"
+#include "tests/support/db_helpers.h"
 #include "tests/support/grid_texts.h"
 #include "ui/formutils.h"
 
@@ -16,8 +17,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMetaProperty>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStyleOptionViewItem>
 
 #include <memory>
@@ -653,23 +652,10 @@ TEST_F(Window, AListOfManyPlantsKeepsNoReadOfTheDatabaseOpen)
     }
     frmAnalysisSel &w = open();
     EXPECT_EQ(w.plantsGrid()->model()->rowCount(), count("tabPlants"));
-    {
-        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
-        other.setDatabaseName(gDB.path());
-        ASSERT_TRUE(other.open());
-        QSqlQuery q(other);
-        ASSERT_TRUE(q.exec("PRAGMA synchronous = NORMAL"));
-        for (int n = 0; n < 300; ++n)
-            ASSERT_TRUE(
-                q.exec(QStringLiteral("INSERT INTO tabOperators (Name) VALUES ('O%1')").arg(n)));
-        ASSERT_TRUE(q.exec("PRAGMA wal_checkpoint") && q.next());
-        EXPECT_EQ(q.value(0).toInt(), 0) << "busy";
-        EXPECT_GT(q.value(1).toInt(), 0) << "frames in the log";
-        EXPECT_EQ(q.value(2).toInt(), q.value(1).toInt()) << "frames copied";
-        q = QSqlQuery();
-        other.close();
-    }
-    QSqlDatabase::removeDatabase("another program");
+    QStringList writes;
+    for (int n = 0; n < 300; ++n)
+        writes << QStringLiteral("INSERT INTO tabOperators (Name) VALUES ('O%1')").arg(n);
+    EXPECT_TRUE(AnotherProgramCopiesTheLogBack(gDB.path(), writes));
 }
 
 } // namespace

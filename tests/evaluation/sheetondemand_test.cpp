@@ -8,9 +8,8 @@
 #include "evaluation/measuressheet.h"
 #include "evaluation/sheetaverages.h"
 #include "tests/evaluation/large_analysis.h"
+#include "tests/support/db_helpers.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <cmath>
 #include <cstring>
@@ -141,20 +140,8 @@ TEST_F(SheetOnDemand, KeepsWhatItReadAndHoldsNothingOfTheFileBetweenReads)
         read << r;
     expectSameRows(first, eager, read);
 
-    {
-        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
-        other.setDatabaseName(gDB.path());
-        ASSERT_TRUE(other.open());
-        QSqlQuery q(other);
-        ASSERT_TRUE(q.exec("UPDATE tabMeasures SET \"Gas 1\" = 1.5, \"param:254\" = NULL"));
-        ASSERT_TRUE(q.exec("PRAGMA wal_checkpoint") && q.next());
-        EXPECT_EQ(q.value(0).toInt(), 0) << "busy";
-        EXPECT_GT(q.value(1).toInt(), 0) << "frames in the log";
-        EXPECT_EQ(q.value(2).toInt(), q.value(1).toInt()) << "frames copied";
-        q = QSqlQuery();
-        other.close();
-    }
-    QSqlDatabase::removeDatabase("another program");
+    EXPECT_TRUE(AnotherProgramCopiesTheLogBack(
+        gDB.path(), {"UPDATE tabMeasures SET \"Gas 1\" = 1.5, \"param:254\" = NULL"}));
 
     const MeasuresSheet again = BuildMeasuresSheet(setup);
     expectSameRows(again, eager, read);

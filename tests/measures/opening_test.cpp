@@ -497,19 +497,7 @@ TEST_F(InTheFrame, WhileTheMeasuresWindowIsOpenTheLogIsCopiedBackAndStaysSmall)
     EXPECT_LE(QFileInfo(path + "-wal").size(), 5 * 1024 * 1024);
 
     // A checkpoint from outside copies every frame of the log into the file.
-    {
-        QSqlDatabase outside = QSqlDatabase::addDatabase("QSQLITE", "outside");
-        outside.setDatabaseName(path);
-        ASSERT_TRUE(outside.open());
-        QSqlQuery q(outside);
-        ASSERT_TRUE(q.exec("PRAGMA wal_checkpoint") && q.next());
-        EXPECT_EQ(q.value(0).toInt(), 0) << "busy";
-        EXPECT_GT(q.value(1).toInt(), 0) << "frames in the log";
-        EXPECT_EQ(q.value(2).toInt(), q.value(1).toInt()) << "frames copied";
-        q = QSqlQuery();
-        outside.close();
-    }
-    QSqlDatabase::removeDatabase("outside");
+    EXPECT_TRUE(AnotherProgramCopiesTheLogBack(path));
 
     // Another unit: the window fills again from the measures as it read them.
     auto *co = w->findChild<QComboBox *>("cbomeasunitco");

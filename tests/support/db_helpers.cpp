@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -64,4 +65,41 @@ bool AnotherProgramsLock::release()
         return false;
     held_ = false;
     return QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+}
+
+testing::AssertionResult AnotherProgramCopiesTheLogBack(const QString &path, const QStringList &writes)
+{
+    static std::atomic<int> count{0};
+    const QString name = QStringLiteral("another program's checkpoint %1").arg(++count);
+    testing::AssertionResult result = testing::AssertionSuccess();
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        other.setDatabaseName(path);
+        if (!other.open()) {
+            result = testing::AssertionFailure() << "cannot open " << path.toStdString();
+        } else {
+            QSqlQuery q(other);
+            // Its own writes need no sync to the disk.
+            q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            for (const QString &sql : writes)
+                if (!q.exec(sql)) {
+                    result = testing::AssertionFailure()
+                             << sql.toStdString() << ": " << q.lastError().text().toStdString();
+                    break;
+                }
+            if (result && !(q.exec(QStringLiteral("PRAGMA wal_checkpoint")) && q.next()))
+                result = testing::AssertionFailure() << "no checkpoint: " << q.lastError().text().toStdString();
+            else if (result) {
+                const int busy = q.value(0).toInt(), frames = q.value(1).toInt(),
+                          copied = q.value(2).toInt();
+                if (busy != 0 || frames <= 0 || copied != frames)
+                    result = testing::AssertionFailure()
+                             << "checkpoint busy " << busy << ", " << frames
+                             << " frames in the log, " << copied << " copied";
+            }
+        }
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
 }

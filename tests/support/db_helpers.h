@@ -6,8 +6,10 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <gtest/gtest.h>
+
 // Reading gDB in tests: rows as column -> value maps, row counts; another
-// program's lock on the database file.
+// program's lock on the database file and its checkpoint of the log.
 
 // The first row of a query (empty when there is none).
 QVariantMap dbRow(const QString &sql, const QVariantList &values = {});
@@ -37,3 +39,10 @@ private:
     QSqlDatabase db_;
     bool held_ = false;
 };
+
+// Another program that runs `writes` on a database file in write-ahead-log
+// mode and then a checkpoint: success when the checkpoint was not kept
+// busy, the log held frames and every one of them was copied into the file
+// (no reader of ours held an old state of it).
+testing::AssertionResult AnotherProgramCopiesTheLogBack(const QString &path,
+                                                        const QStringList &writes = {});
