@@ -123,14 +123,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
     const bench::BenchHome home;
-    platform::settings::setLocation(home.filePath(QStringLiteral("user-settings.ini")));
-    if (!home.copyIn(bench::transferFiles()))
+    if (!bench::openMeasuresHome(home, {0, count}))
         return 1;
-    gDecimalSep = QStringLiteral(".");
-    FillPressureFactors();
-    gDB.open(home.filePath(QStringLiteral("Gas.mdb")));
-    bench::storeAnalyses({0, count});
-    SetHandOverBoiler(QStringLiteral("P1"), QStringLiteral("B1"));
     PdfPrinters printers(home.filePath(QString()));
     setPrintService(&printers);
     const QString csv = home.filePath(QStringLiteral("measures.csv"));

@@ -4,9 +4,12 @@
 // benchmark's Gas.mdb, the window reloaded on one of them as the analysis
 // selector does it, and the memory of the process.
 #include "bench/analysis_rows.h"
+#include "bench/bench_home.h"
+#include "core/appstate.h"
 #include "core/database.h"
 #include "core/handover.h"
 #include "measures/frmmeasures.h"
+#include "platform/settingsstore.h"
 #include "ui/datagrid.h"
 
 #include <QApplication>
@@ -62,6 +65,23 @@ inline void storeAnalyses(const QVector<int> &counts)
         insertRows("tabMeasures", measures);
     }
     t.commit();
+}
+
+// The benchmark's program folder made ready for the measures window: its
+// files, the user's options kept in it, gDB open on its Gas.mdb with one
+// analysis for each count (storeAnalyses) and their boiler handed over.
+// False when the files could not be copied.
+inline bool openMeasuresHome(const BenchHome &home, const QVector<int> &counts)
+{
+    platform::settings::setLocation(home.filePath(QStringLiteral("user-settings.ini")));
+    if (!home.copyIn(transferFiles()))
+        return false;
+    gDecimalSep = QStringLiteral(".");
+    FillPressureFactors();
+    gDB.open(home.filePath(QStringLiteral("Gas.mdb")));
+    storeAnalyses(counts);
+    SetHandOverBoiler(QStringLiteral("P1"), QStringLiteral("B1"));
+    return true;
 }
 
 // The resident memory of the process, in MB, once the allocator has given

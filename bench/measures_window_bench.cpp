@@ -82,15 +82,9 @@ int main(int argc, char **argv)
     const int small = argc > 2 ? std::max(1, atoi(argv[1])) : 10000;
     const int large = argc > 2 ? std::max(1, atoi(argv[2])) : 100000;
     const bench::BenchHome home;
-    platform::settings::setLocation(home.filePath(QStringLiteral("user-settings.ini")));
-    if (!home.copyIn(bench::transferFiles()))
-        return 1;
-    gDecimalSep = QStringLiteral(".");
-    FillPressureFactors();
-    gDB.open(home.filePath(QStringLiteral("Gas.mdb")));
     // Group 1 has no measures: the empty window.
-    bench::storeAnalyses({0, small, large});
-    SetHandOverBoiler(QStringLiteral("P1"), QStringLiteral("B1"));
+    if (!bench::openMeasuresHome(home, {0, small, large}))
+        return 1;
 
     frmMeasures window;
     window.resize(1280, 900);
