@@ -9,13 +9,50 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 constexpr qint64 kPauseSliceMs = 20;
 // Long enough for the rest of a 32-byte block reply at 1200 Bd.
 constexpr unsigned long kSettleMs = 400;
+// How long the try at local mode after an abort may take: the request and
+// its short reply at 1200 Bd, with room to spare.
+constexpr std::chrono::milliseconds kLocalAfterAbort(600);
+
+// Sets a flag once a time has passed, unless it goes first.
+class FlagLater {
+public:
+    FlagLater(std::atomic<bool> &flag, std::chrono::milliseconds after)
+        : thread_([this, &flag, after] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!gone_cv_.wait_for(lock, after, [this] { return gone_; }))
+                  flag = true;
+          })
+    {
+    }
+    ~FlagLater()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            gone_ = true;
+        }
+        gone_cv_.notify_one();
+        thread_.join();
+    }
+    FlagLater(const FlagLater &) = delete;
+    FlagLater &operator=(const FlagLater &) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable gone_cv_;
+    bool gone_ = false;
+    std::thread thread_; // last: it starts once the rest is there
+};
 
 [[noreturn]] void raiseCancelled(quint8 addr)
 {
@@ -243,9 +280,13 @@ void AnalyserSession::closeLink(bool backToLocal)
             onLinkThread([&] {
                 Quilink &q = link_->control;
                 if (backToLocal && remote_ && protocol_) {
-                    // The rest of a reply an abort cut off passes first.
-                    if (aborted)
+                    // The rest of a reply an abort cut off passes first;
+                    // then the try has a moment, no more.
+                    std::unique_ptr<FlagLater> cut;
+                    if (aborted) {
                         QThread::msleep(kSettleMs);
+                        cut = std::make_unique<FlagLater>(abort_, kLocalAfterAbort);
+                    }
                     try {
                         // A flow that the failure left disconnected is
                         // connected again for this one request.

@@ -110,7 +110,9 @@ public:
 
     // Any thread: the running step ends at its next wait, or before its next
     // request, with the control's error QLerr_cancelledsend; so do the steps
-    // after it, but release() (whose one try at local mode still runs).
+    // after it, but release(), whose one try at local mode still runs, and
+    // after an abort for a moment only: an analyser that answers has done
+    // so by then, and a dead link keeps nobody waiting.
     void abort();
     bool aborted() const { return abort_.load(); }
     // Between open() and release(). Ask it on the thread that drives the

@@ -202,7 +202,8 @@ TransferOperation::TransferOperation(TransferKind kind, QObject *parent)
 TransferOperation::~TransferOperation()
 {
     operations().removeAll(this);
-    abort();
+    aborted_ = true;
+    session_->abort();
     // The sequence uses the session, the worker and the rest of the
     // operation to its last step: it ends before any of them goes.
     if (begun_)
@@ -261,6 +262,11 @@ void TransferOperation::beginWhenPortFree()
             return;
         }
     }
+    begin();
+}
+
+void TransferOperation::begin()
+{
     begun_ = true;
     session_->start([this] { sequence(); });
 }
@@ -269,6 +275,12 @@ void TransferOperation::abort()
 {
     aborted_ = true;
     session_->abort();
+    // One waiting for the port to come free ends now: its sequence stops
+    // before it would touch the port.
+    QMetaObject::invokeMethod(this, [this] {
+        if (started_ && !begun_)
+            begin();
+    });
 }
 
 // ---- the link thread ---------------------------------------------------------

@@ -154,6 +154,8 @@ private:
     // Starts the sequence once no operation made before this one still
     // gives the port back.
     void beginWhenPortFree();
+    // Starts the sequence on the link thread.
+    void begin();
 
     // ---- link thread
     void sequence();

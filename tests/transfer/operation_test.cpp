@@ -116,6 +116,68 @@ TEST_F(Operation, AnAbortBeforeTheFirstRequestEndsItWithoutTouchingTheAnalyser)
     EXPECT_TRUE(calls.isEmpty());
 }
 
+// An abort reaches the analyser's one try at local mode too: the try has a
+// moment, no more, so that an analyser gone silent keeps nobody waiting
+// through every retry of the request.
+TEST_F(Operation, AfterAnAbortTheTryAtLocalModeIsMadeOnceAndNotRetried)
+{
+    AnalyserImageBuilder b(11);
+    b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {measureAt(kMarch7)});
+    store(b);
+    analyser.setWireBaud(9600); // the tag sector alone takes some twenty seconds
+    TransferOperation *download = make(TransferKind::Download);
+    download->start();
+    ASSERT_TRUE(runEventsUntil([&] { return !progress.isEmpty() && progress.last() > 0; }, 30000));
+    ASSERT_TRUE(analyser.isRemote());
+
+    constexpr quint16 kModeSwitch = 0xDF02;
+    analyser.injectFaultOn(kModeSwitch, sim::Fault::Silence, 0, 1000);
+    analyser.clearRequests();
+    download->abort();
+    finish();
+
+    int tries = 0;
+    for (const sim::Request &r : analyser.requests())
+        tries += r.command() == kModeSwitch ? 1 : 0;
+    EXPECT_EQ(tries, 1);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results.first().number, QLerr_cancelledsend);
+    EXPECT_FALSE(PortClaim::anyClaimed());
+}
+
+// An operation that waits for the port (one made before it still holds it)
+// ends at once on an abort, without touching the port, however long the
+// other one goes on.
+TEST_F(Operation, AnAbortEndsAnOperationWaitingForThePortAtOnce)
+{
+    AnalyserImageBuilder b(11);
+    b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {measureAt(kMarch7)});
+    store(b);
+    analyser.setWireBaud(9600); // the first download takes some twenty seconds
+    QPointer<TransferOperation> first = new TransferOperation(TransferKind::Download);
+    first->setPortPause([](qint64) {});
+    bool firstStored = false;
+    QObject::connect(first, &TransferOperation::progressed,
+                     [&](int percent) { firstStored = firstStored || percent > 0; });
+    first->start();
+    ASSERT_TRUE(runEventsUntil([&] { return firstStored; }, 30000));
+
+    TransferOperation *second = make(TransferKind::Download);
+    second->start();
+    QApplication::processEvents();
+    EXPECT_TRUE(results.isEmpty()) << "it waits for the port";
+    second->abort();
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return !results.isEmpty() || !first || first->hasFinished(); }, 60000));
+    ASSERT_EQ(results.size(), 1) << "the first one ended before";
+    EXPECT_EQ(results.first().number, QLerr_cancelledsend);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->hasFinished());
+    EXPECT_TRUE(PortClaim::anyClaimed()) << "the first one's";
+    delete first.data();
+    finish();
+}
+
 // Deleted while its sequence runs (the end of the program, a test): the
 // operation waits for the sequence before anything the sequence uses goes;
 // the analyser gets its one try at local mode and the port is given back.
