@@ -156,6 +156,9 @@ frmAnalysisSel::frmAnalysisSel(QWidget *parent) : QWidget(parent)
         setGridRow(GrdGroups_, row);
         notices().analysisChosen.notify(gGroupID);
     });
+    for (auto chosen : {&SelectionChain::plantChosen, &SelectionChain::boilerChosen,
+                        &SelectionChain::groupChosen})
+        connect(&chain_, chosen, this, &frmAnalysisSel::showChoiceInTreeLater);
     connect(grdPlants_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
                 if (!syncing_)
@@ -635,11 +638,64 @@ QString frmAnalysisSel::getUMString(int index)
 void frmAnalysisSel::fillTree()
 {
     treeModel_.rebuild();
+    showChoiceInTreeLater();
 }
 
 void frmAnalysisSel::refreshTree()
 {
     RebuildKeepingView(treeModel_, Tree_);
+    showChoiceInTreeLater();
+}
+
+void frmAnalysisSel::showChoiceInTreeLater()
+{
+    if (treeSyncDue_)
+        return;
+    treeSyncDue_ = true;
+    QMetaObject::invokeMethod(this, &frmAnalysisSel::showChoiceInTree, Qt::QueuedConnection);
+}
+
+// A current node of the chosen plant, boiler and analysis stays (the user's
+// click or keys put it there); otherwise the deepest of them that the tree
+// shows without opening a node becomes current, so that the keys go on from
+// the choice, never from the tree's first node.
+void frmAnalysisSel::showChoiceInTree()
+{
+    treeSyncDue_ = false;
+    const QString plant = chain_.plantId();
+    if (plant.isEmpty())
+        return;
+    const QString boiler = chain_.boilerId();
+    const qint64 group = chain_.groupId();
+    auto same = [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    };
+    const QModelIndex current = Tree_->currentIndex();
+    if (current.isValid()) {
+        const int kind = current.data(PlantTreeModel::KindRole).toInt();
+        if (same(current.data(PlantTreeModel::PlantIdRole).toString(), plant)
+            && (kind < PlantTreeModel::BoilerNode
+                || same(current.data(PlantTreeModel::BoilerIdRole).toString(), boiler))
+            && (kind < PlantTreeModel::AnalysisNode
+                || current.data(PlantTreeModel::GroupIdRole).toLongLong() == group))
+            return;
+    }
+    QModelIndex node = treeModel_.plantIndex(plant);
+    if (!node.isValid())
+        return;
+    if (Tree_->isExpanded(node) && !boiler.isEmpty()) {
+        const QModelIndex b = treeModel_.boilerIndex(plant, boiler);
+        if (b.isValid()) {
+            node = b;
+            if (Tree_->isExpanded(b) && group >= 0) {
+                const QModelIndex a = treeModel_.analysisIndex(plant, boiler, group);
+                if (a.isValid())
+                    node = a;
+            }
+        }
+    }
+    Tree_->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+    Tree_->scrollTo(node);
 }
 
 void frmAnalysisSel::clearTree()

@@ -113,6 +113,10 @@ private:
 
     void openMeasures();
     void selectNode(const QModelIndex &node);
+    // The tree's current node follows the choice (after the event that made
+    // it, once the chain has settled).
+    void showChoiceInTreeLater();
+    void showChoiceInTree();
     void updateViewMeasures();
     void sortPlants(int column);
 
@@ -134,6 +138,7 @@ private:
     UnitOptions units_; // read at every load; the stack columns' unit
     bool loaded_ = false;
     bool syncing_ = false;        // grids being moved by the chain
+    bool treeSyncDue_ = false;    // showChoiceInTree() is queued
     bool applyingLayout_ = false; // columns being laid out by the program
     bool handlingEdit_ = false;
 };

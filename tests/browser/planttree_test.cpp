@@ -177,6 +177,38 @@ TEST_F(Tree, KeysMoveTheGridsAsAClickDoes)
     }
 }
 
+// The tree's current node shows the choice, whoever made it: a choice in
+// the grids, or one kept through a resync, which reads the tree again. The
+// keys then go on from the plant chosen, not from the tree's first.
+TEST_F(Tree, TheTreeShowsTheChoiceAndTheKeysGoOnFromIt)
+{
+    frmAnalysisSel &w = open();
+    w.resize(1200, 700);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTreeView *tree = w.tree();
+    PlantTreeModel &m = w.treeModel();
+
+    clickRow(w.plantsGrid(), 2); // "Empty", the last plant
+    ASSERT_EQ(w.chain().plantId(), "Empty");
+    ASSERT_TRUE(runEventsUntil([&] { return tree->currentIndex() == m.plantIndex("Empty"); }, 5000));
+
+    w.resync();
+    ASSERT_EQ(w.chain().plantId(), "Empty");
+    ASSERT_TRUE(runEventsUntil([&] { return tree->currentIndex() == m.plantIndex("Empty"); }, 5000));
+    EXPECT_TRUE(tree->selectionModel()->isSelected(m.plantIndex("Empty")));
+
+    tree->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(runEventsUntil([&] { return tree->hasFocus(); }, 5000));
+    QTest::keyClick(tree, Qt::Key_Up);
+    EXPECT_EQ(w.chain().plantId(), "P_1");
+    EXPECT_EQ(gPlantID, "P_1");
+    // A node the user reached stays current while the chain follows it.
+    QApplication::processEvents();
+    EXPECT_EQ(tree->currentIndex(), m.plantIndex("P_1"));
+}
+
 // The tree's current node moves by itself: a rebuild drops it, and the tree
 // taking the focus without one takes its first node. Neither is the user's
 // choice: the plant clicked before stays chosen, in the grids and the
