@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -195,6 +196,10 @@ void raiseDatabaseError(const QSqlError &error, const QString &statement, const 
 
 namespace {
 
+// How long a statement waits for another connection's lock before it fails
+// busy.
+constexpr int kBusyTimeoutMs = 5000;
+
 // The write-ahead log is cut back to this size once it has been copied into
 // the file: about what it grows to between two of the engine's automatic
 // copies, so that a large import does not leave a large log behind.
@@ -236,7 +241,7 @@ void Database::open(const QString &path)
         // No handle may outlive this block: a failed check below removes the connection.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (!db.open()) {
             const QString detail = db.lastError().text();
             db = QSqlDatabase();
@@ -266,8 +271,16 @@ void Database::useWriteAheadLog()
     }
 }
 
-bool Database::checkpoint()
+bool Database::checkpoint(OthersHold others)
 {
+    // Without a wait, the engine copies what no other connection holds back
+    // and returns at once.
+    if (others == OthersHold::GoOn)
+        exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    const auto waitAgain = qScopeGuard([&] {
+        if (others == OthersHold::GoOn)
+            exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
+    });
     // Busy, frames in the log, frames copied; -1 for a file in another mode.
     QSqlQuery q = exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     if (!q.next())

@@ -48,8 +48,12 @@ public:
     // Copies the whole write-ahead log into the file and empties it, as far
     // as no other connection's read holds part of it back; true when all of
     // it was copied. Nothing to do (true) for a file in another mode. A
-    // database error reaches the caller.
-    bool checkpoint();
+    // database error reaches the caller. Another program's read or write
+    // is waited for as long as any wait for a lock (Wait), or not at all
+    // (GoOn: the end of the program, which nothing may hold up; the log
+    // keeps the rest, and the next start reads it).
+    enum class OthersHold { Wait, GoOn };
+    bool checkpoint(OthersHold others = OthersHold::Wait);
     QString path() const { return path_; }
     const QString &connectionName() const { return name_; }
     QSqlDatabase handle() const;

@@ -352,8 +352,9 @@ void frmMDI::closeEvent(QCloseEvent *event)
     Windows::unloadAllExcept(this);
     try {
         // What the log holds goes into Gas.mdb, so that a copy of the file
-        // made once the program has ended holds every change.
-        gDB.checkpoint();
+        // made once the program has ended holds every change; what another
+        // program holds back stays in the log, without a wait.
+        gDB.checkpoint(Database::OthersHold::GoOn);
     } catch (const platform::Error &) {
         // Left in the log, the changes are as safe: the next start reads them.
     }

@@ -13,8 +13,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include <unistd.h>
 
@@ -545,6 +549,43 @@ TEST_F(Backup, ABackupAndTheEndOfTheProgramCopyTheLogIntoTheFile)
         }
         QSqlDatabase::removeDatabase("copy");
     }
+}
+
+// The end of the program waits for no other program: one that reads
+// Gas.mdb keeps the rest of the log back (the next start reads it), and
+// the program ends at once, not once that program's read is over.
+TEST_F(Backup, TheEndOfTheProgramWaitsForNoOtherProgramsRead)
+{
+    std::promise<void> reading;
+    std::atomic<bool> readOver{false};
+    std::thread other([&, path = gasPath()] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "reader");
+            db.setDatabaseName(path);
+            db.open();
+            QSqlQuery q(db);
+            q.exec("BEGIN");
+            q.exec("SELECT COUNT(*) FROM tabPlants");
+            q.next();
+            reading.set_value();
+            // Long beside the end of a program, shorter than a wait for a
+            // lock (5 s), which would see it over.
+            QThread::msleep(4000);
+            q.exec("COMMIT");
+            readOver = true;
+            q = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("reader");
+    });
+    reading.get_future().wait();
+    for (int i = 0; i < 20; ++i)
+        addPlant(QStringLiteral("P%1").arg(i));
+
+    dialogs.expectMessage(platform::Answer::Yes, "Exit from program");
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(readOver) << "the end of the program waited for the other read";
+    other.join();
 }
 
 TEST_F(Backup, FailedCopyKeepsTheDatabaseInUse)
