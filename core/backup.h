@@ -40,9 +40,11 @@ bool isRestorableDatabase(const QString &path);
 // rows of the program's tables are copied into it from source (opened
 // read-only; no trigger, view or index of it is taken over), and it is
 // then renamed into place, so the target is never half-written. False
-// (target untouched) on failure, also while any connection (of this program
-// or of another; waited for as long as a lock is) has the target open: its
-// later writes would go to the file that is replaced.
+// (target untouched) on failure, also while another connection (of this
+// program or of another; waited for as long as a lock is) holds the target
+// in use, as a program that has Gas.mdb open and has read it does: its
+// later writes would go to the file that is replaced. A connection opened
+// but never used holds nothing the engine shows, and is not seen.
 bool ReplaceDatabaseFile(const QString &source, const QString &target);
 
 // Gas.mdb in the program folder.

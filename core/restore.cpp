@@ -177,10 +177,11 @@ bool fillFreshCopy(const QSqlDatabase &db, const QString &source,
 }
 
 // The database file taken for one connection alone, for as long as the
-// object lives, when no other connection has it open: a connection of this
-// program or of another holds on to a file in write-ahead-log mode as long
-// as it is open, and would go on writing to the file a restore replaces.
-// Waits for it as long as a connection waits for a lock.
+// object lives, when no other connection holds it: a connection of this
+// program or of another that has read a file in write-ahead-log mode holds
+// on to it as long as it is open, and would go on writing to the file a
+// restore replaces. (One opened and never used holds nothing the engine
+// shows.) Waits for it as long as a connection waits for a lock.
 class SoleUse {
 public:
     explicit SoleUse(const QString &path) : connection_(path, FileConnection::ReadWrite)
