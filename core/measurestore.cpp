@@ -267,9 +267,13 @@ QVector<DataRow> KeptMeasures::rows(const QVector<qint64> &numbers)
             missing.append(n);
     QHash<qint64, DataRow> read;
     if (!missing.isEmpty()) {
+        // The range may hold measures kept before: they stay as first read.
         for (const DataRow &row :
-             MeasuresStore::measuresBetween(gDB, groupId_, missing.first(), missing.last()))
-            read.insert(row.value(QStringLiteral("param:250")).toLongLong(), row);
+             MeasuresStore::measuresBetween(gDB, groupId_, missing.first(), missing.last())) {
+            const qint64 n = row.value(QStringLiteral("param:250")).toLongLong();
+            if (!kept.contains(n))
+                read.insert(n, row);
+        }
         if (!owner_)
             for (qint64 n : missing)
                 kept_.insert(n, pack(read.value(n)));

@@ -178,6 +178,26 @@ TEST_F(SheetOnDemand, AKeptMeasureReadsBackAsItWasRead)
     }
 }
 
+// A measure once read stays as it was read, also when a later read of
+// measures around it reads it again from the file.
+TEST_F(SheetOnDemand, AKeptMeasureStaysAsFirstReadAmongOthersReadLater)
+{
+    store(1, cases().front());
+    QVector<qint64> numbers;
+    for (const QVariantMap &row : dbRows("SELECT \"param:250\" FROM tabMeasures "
+                                         "ORDER BY \"param:250\" LIMIT 5"))
+        numbers << row.value("param:250").toLongLong();
+    ASSERT_EQ(numbers.size(), 5);
+    KeptMeasures kept(1);
+    const QVector<DataRow> first = kept.rows({numbers.at(1), numbers.at(3)});
+    gDB.exec("UPDATE tabMeasures SET \"Gas 1\" = 12.5");
+    const QVector<DataRow> all = kept.rows(numbers);
+    ASSERT_EQ(all.size(), 5);
+    EXPECT_EQ(all.at(1).value("Gas 1"), first.at(0).value("Gas 1"));
+    EXPECT_EQ(all.at(3).value("Gas 1"), first.at(1).value("Gas 1"));
+    EXPECT_EQ(all.at(2).value("Gas 1").toDouble(), 12.5) << "read now";
+}
+
 // The sheet keeps its cells compactly and makes their texts when they are
 // read: every cell reads back as the calculator gave it (a value or a
 // code's text, a whole number, a date, a word, a text stored where a date
