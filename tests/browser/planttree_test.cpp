@@ -48,6 +48,16 @@ protected:
             out << m.index(r, 0, boiler).data(PlantTreeModel::GroupIdRole).toLongLong();
         return out;
     }
+    // The selector shown and made the active window, for the keys and the
+    // focus.
+    frmAnalysisSel &openActive()
+    {
+        frmAnalysisSel &w = open();
+        w.resize(1200, 700);
+        w.show();
+        w.activateWindow();
+        return w;
+    }
     qint64 late = 0, same1 = 0, same2 = 0, other = 0;
 };
 
@@ -182,10 +192,7 @@ TEST_F(Tree, KeysMoveTheGridsAsAClickDoes)
 // keys then go on from the plant chosen, not from the tree's first.
 TEST_F(Tree, TheTreeShowsTheChoiceAndTheKeysGoOnFromIt)
 {
-    frmAnalysisSel &w = open();
-    w.resize(1200, 700);
-    w.show();
-    w.activateWindow();
+    frmAnalysisSel &w = openActive();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTreeView *tree = w.tree();
     PlantTreeModel &m = w.treeModel();
@@ -238,10 +245,7 @@ TEST_F(Tree, TheFocusComingBackToTheTreeMovesNothing)
              w.tree()->setFocus(Qt::TabFocusReason);
          }},
     };
-    frmAnalysisSel &w = open();
-    w.resize(1200, 700);
-    w.show();
-    w.activateWindow();
+    frmAnalysisSel &w = openActive();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTreeView *tree = w.tree();
     for (const Case &c : cases) {

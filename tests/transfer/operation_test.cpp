@@ -31,6 +31,18 @@ protected:
         QObject::connect(operation, &TransferOperation::released, [this] { released = true; });
         return operation;
     }
+    // A download of one analysis on a line of 9600 Bd, started: its tag
+    // sector alone takes some twenty seconds.
+    TransferOperation *startSlowDownload()
+    {
+        AnalyserImageBuilder b(11);
+        b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {measureAt(kMarch7)});
+        store(b);
+        analyser.setWireBaud(9600);
+        TransferOperation *download = make(TransferKind::Download);
+        download->start();
+        return download;
+    }
     void run(TransferOperation *operation)
     {
         operation->start();
@@ -121,12 +133,7 @@ TEST_F(Operation, AnAbortBeforeTheFirstRequestEndsItWithoutTouchingTheAnalyser)
 // through every retry of the request.
 TEST_F(Operation, AfterAnAbortTheTryAtLocalModeIsMadeOnceAndNotRetried)
 {
-    AnalyserImageBuilder b(11);
-    b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {measureAt(kMarch7)});
-    store(b);
-    analyser.setWireBaud(9600); // the tag sector alone takes some twenty seconds
-    TransferOperation *download = make(TransferKind::Download);
-    download->start();
+    TransferOperation *download = startSlowDownload();
     ASSERT_TRUE(runEventsUntil([&] { return !progress.isEmpty() && progress.last() > 0; }, 30000));
     ASSERT_TRUE(analyser.isRemote());
 
@@ -184,12 +191,7 @@ TEST_F(Operation, AnAbortEndsAnOperationWaitingForThePortAtOnce)
 // Nothing is told any more.
 TEST_F(Operation, DeletedWhileItRunsItWaitsForItsSequenceAndGivesThePortBack)
 {
-    AnalyserImageBuilder b(11);
-    b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {measureAt(kMarch7)});
-    store(b);
-    analyser.setWireBaud(9600); // the tag sector alone takes some twenty seconds
-    TransferOperation *download = make(TransferKind::Download);
-    download->start();
+    TransferOperation *download = startSlowDownload();
     ASSERT_TRUE(runEventsUntil([&] { return !progress.isEmpty() && progress.last() > 0; }, 30000));
     ASSERT_TRUE(analyser.isRemote());
 
