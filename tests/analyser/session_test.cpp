@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -151,12 +152,13 @@ TEST_F(Session, DeletingTheSessionUnderARunningSequenceAbortsItAndGivesThePortBa
     ASSERT_TRUE(s->open(link));
     s->useModel(*findKelvraModel(s->identify()));
     s->setRemote(true);
-    analyser.injectFault(sim::Fault::Silence); // the read waits a second for its reply
+    // Only the read goes unanswered: the try at local mode that follows the
+    // abort is answered.
+    constexpr quint16 kRead = 0x5C00;
+    analyser.injectFaultOn(kRead, sim::Fault::Silence, 0, 1);
     std::atomic<qint32> error{0};
-    std::atomic<bool> waiting{false};
     s->start([&, session = s.get()] {
         try {
-            waiting = true;
             session->run([](KelvraGen &protocol, quint8 addr) {
                 QByteArray data;
                 protocol.ReadfromRelativeDevice(addr, KelvraGen::Tags, 0, 32, data);
@@ -165,7 +167,14 @@ TEST_F(Session, DeletingTheSessionUnderARunningSequenceAbortsItAndGivesThePortBa
             error = e.number();
         }
     });
-    ASSERT_TRUE(runEventsUntil([&] { return waiting.load(); }, 20000));
+    // The read is on the wire and waits for its reply.
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            const QList<sim::Request> requests = analyser.requests();
+            return std::any_of(requests.begin(), requests.end(),
+                               [&](const sim::Request &r) { return r.command() == kRead; });
+        },
+        20000));
     s.reset(); // returns once the sequence has ended and the link is closed
     EXPECT_EQ(error.load(), QLerr_cancelledsend);
     EXPECT_FALSE(PortClaim::anyClaimed());
