@@ -10,6 +10,16 @@ namespace {
 
 using OutputsOnDemand = LargeAnalysisTest;
 
+// The columns the grid shows, as the measures window hands them to a printout.
+QVector<int> shownColumns(const MeasuresSheet &sheet)
+{
+    QVector<int> shown;
+    for (const SheetColumn &c : sheet.measureColumns)
+        if (c.visible)
+            shown << c.index;
+    return shown;
+}
+
 TEST_F(OutputsOnDemand, PrintAndChartReadTheSameMeasuresAsOverTheSheetFilledAtOnce)
 {
     qint64 groupId = 0;
@@ -19,10 +29,7 @@ TEST_F(OutputsOnDemand, PrintAndChartReadTheSameMeasuresAsOverTheSheetFilledAtOn
         const MeasuresSheet eager = eagerSheet(groupId, options());
         const MeasuresSheet printed = onDemandSheet(groupId, options(), 5);
         const MeasuresSheet charted = onDemandSheet(groupId, options(), 5);
-        QVector<int> shown;
-        for (const SheetColumn &c : eager.measureColumns)
-            if (c.visible)
-                shown << c.index;
+        const QVector<int> shown = shownColumns(eager);
 
         const GridPrintContent p = MeasuresGridContent(printed, shown, QStringLiteral("Header"));
         const GridPrintContent q = MeasuresGridContent(eager, shown, QStringLiteral("Header"));
@@ -63,10 +70,7 @@ TEST_F(OutputsOnDemand, APrintOutKeepsNothingOfWhatItReadWithTheWindowsSheet)
     SheetSetup setup = ReadSheetSetup(1, options(), true);
     setup.firstRows = 5;
     const MeasuresSheet shown = BuildMeasuresSheet(setup);
-    QVector<int> columns;
-    for (const SheetColumn &c : eager.measureColumns)
-        if (c.visible)
-            columns << c.index;
+    const QVector<int> columns = shownColumns(eager);
     {
         const GridPrintContent printed = MeasuresGridContent(shown, columns, QStringLiteral("Header"));
         const GridPrintContent q = MeasuresGridContent(eager, columns, QStringLiteral("Header"));
