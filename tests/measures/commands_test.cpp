@@ -396,12 +396,8 @@ TEST_F(MeasuresCommands, ExportAndPrintStateTheReferenceOxygenOfTheValues)
     // CO at 3 % O2 referred to 3 %: 150.
     ASSERT_EQ(gridTexts(w.measuresGrid(), 5).first(), "150");
 
-    const QString path = folder.file("measures.csv");
-    dialogs.expectSaveFile(path);
-    w.buttonClick("ExportMeasures");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
+    const QStringList lines = exportedCsv(w).split("\r\n");
+    ASSERT_GT(lines.size(), 7);
     EXPECT_EQ(lines.at(6), "\"%Ref. O2 for CO\"; 3 ");
     EXPECT_EQ(lines.at(7), "\"%Ref. O2 for others\"; 0 ");
     const int heading = int(lines.indexOf(QRegularExpression("^\"N\\.\";.*")));

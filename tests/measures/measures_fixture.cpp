@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocale>
 
 namespace {
@@ -176,4 +177,17 @@ QString MeasuresTest::storedOption(const char *key)
 {
     return platform::settings::read(QStringLiteral("Options"), QString::fromLatin1(key),
                                     QStringLiteral("<none>"));
+}
+
+QString MeasuresTest::exportedCsv(frmMeasures &w)
+{
+    const QString path = folder.file("measures.csv");
+    dialogs.expectSaveFile(path);
+    w.buttonClick("ExportMeasures");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no file exported: " << path.toStdString();
+        return QString();
+    }
+    return QString::fromUtf8(f.readAll());
 }

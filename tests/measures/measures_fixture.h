@@ -47,6 +47,10 @@ protected:
 
     // The settings store's value of a key of section "Options".
     static QString storedOption(const char *key);
+    // Exports the window's measures through its Export button into
+    // measures.csv of the folder and gives the file's text (none, and a test
+    // failure, when no file was written).
+    QString exportedCsv(frmMeasures &w);
 
     TestFolder folder;
     ScriptedDialogs dialogs;

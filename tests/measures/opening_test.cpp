@@ -25,7 +25,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -343,12 +342,7 @@ TEST_F(InTheFrame, ValuesNoFieldCanCarryAreNoMeasureInGridExportPrintAndChart)
     // No number of twenty digits, nor a text of infinity, anywhere.
     const QRegularExpression noValue(QStringLiteral("\\d{20}|inf"),
                                      QRegularExpression::CaseInsensitiveOption);
-    const QString path = folder.file("measures.csv");
-    dialogs.expectSaveFile(path);
-    w->buttonClick("ExportMeasures");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString csv = QString::fromUtf8(f.readAll());
+    const QString csv = exportedCsv(*w);
     EXPECT_FALSE(csv.contains(noValue)) << csv.toStdString();
     EXPECT_TRUE(csv.contains(QStringLiteral(";No measure;No measure;"))) << csv.toStdString();
     const GridPrintContent printed = MeasuresGridContent(

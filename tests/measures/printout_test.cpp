@@ -121,12 +121,7 @@ TEST_F(Printouts, AStoredReferenceOxygenAboveTwentyIsTheTwentyTheValuesUse)
             EXPECT_EQ(referenceField(w, i)->text(), c.field) << i;
         EXPECT_EQ(gridTexts(w.measuresGrid(), 5).first(), c.referred);
 
-        const QString csv = folder.file("measures.csv");
-        dialogs.expectSaveFile(csv);
-        w.buttonClick("ExportMeasures");
-        QFile f(csv);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
+        const QStringList lines = exportedCsv(w).split("\r\n");
         EXPECT_EQ(lines.value(6), QStringLiteral("\"%Ref. O2 for CO\";") + c.csv);
         EXPECT_EQ(lines.value(7), QStringLiteral("\"%Ref. O2 for others\";") + c.csv);
 
