@@ -4,7 +4,6 @@
 #include "core/utils.h"
 #include "platform/error.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlDriver>
@@ -205,24 +204,6 @@ constexpr int kBusyTimeoutMs = 5000;
 // copies, so that a large import does not leave a large log behind.
 constexpr qint64 kLogSizeLimit = 4 * 1024 * 1024;
 
-// An empty file, or one that does not begin as every database file does,
-// is refused before the engine sees it: the engine would take an empty
-// file for a new database and write one into it.
-void refuseWhatIsNoDatabase(const QString &path)
-{
-    QFile file(path);
-    // A file that cannot be read: the engine tells why.
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    // The text and its closing zero.
-    static const QByteArray header("SQLite format 3", 16);
-    const QByteArray start = file.read(header.size());
-    if (start == header)
-        return;
-    raiseNotADatabase(QFileInfo(path).fileName(), start.isEmpty() && file.atEnd(),
-                      QStringLiteral("Database"));
-}
-
 } // namespace
 
 bool IsDatabaseFileError(qint32 number)
@@ -234,9 +215,18 @@ bool IsDatabaseFileError(qint32 number)
 void Database::open(const QString &path)
 {
     close();
-    if (!QFileInfo(path).isFile())
+    const QFileInfo file(path);
+    if (!file.isFile())
         fail(QStringLiteral("Could not find file '%1'").arg(path), QString());
-    refuseWhatIsNoDatabase(path);
+    // The engine would take an empty file for a new database, and write one
+    // into it. The file's size is read without opening it: a descriptor of
+    // our own on a file that another connection of the program has open
+    // would, once closed, drop every lock the engine holds on it for the
+    // program (its locks belong to the process), and another program would
+    // then take itself for the last one and remove the write-ahead log the
+    // program goes on writing to.
+    if (file.size() == 0)
+        raiseNotADatabase(file.fileName(), true, QStringLiteral("Database"));
     {
         // No handle may outlive this block: a failed check below removes the connection.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
@@ -251,7 +241,9 @@ void Database::open(const QString &path)
     }
     path_ = path;
     try {
-        // Reading the schema tells an SQLite file from any other file.
+        // Reading the schema tells an SQLite file from any other file (the
+        // engine reads the file's header, and refuses it as no database);
+        // nothing is written to it before.
         exec(QStringLiteral("PRAGMA schema_version"));
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         exec(QStringLiteral("PRAGMA journal_size_limit = %1").arg(kLogSizeLimit));

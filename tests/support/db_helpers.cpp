@@ -2,6 +2,8 @@
 
 #include "core/database.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -102,4 +104,49 @@ testing::AssertionResult AnotherProgramCopiesTheLogBack(const QString &path, con
     }
     QSqlDatabase::removeDatabase(name);
     return result;
+}
+
+namespace {
+
+// Runs the other program with these arguments; its output, or a failure.
+testing::AssertionResult runVisitor(const QStringList &arguments, QString *output)
+{
+    QProcess visitor;
+    // Built beside the test programs.
+    visitor.start(QCoreApplication::applicationDirPath() + QStringLiteral("/cindral-dbvisit"),
+                  arguments);
+    if (!visitor.waitForFinished(60000)) {
+        visitor.kill();
+        visitor.waitForFinished();
+        return testing::AssertionFailure() << "the other program did not end";
+    }
+    if (visitor.exitStatus() != QProcess::NormalExit || visitor.exitCode() != 0)
+        return testing::AssertionFailure()
+               << "the other program failed: "
+               << QString::fromUtf8(visitor.readAllStandardError()).toStdString();
+    if (output)
+        *output = QString::fromUtf8(visitor.readAllStandardOutput());
+    return testing::AssertionSuccess();
+}
+
+} // namespace
+
+testing::AssertionResult AnotherProcessReads(const QString &path, const QString &sql, QString *rows)
+{
+    return runVisitor({QStringLiteral("read"), path, sql}, rows);
+}
+
+testing::AssertionResult ThisProcessHoldsTheLockOn(const QString &path)
+{
+    QString out;
+    testing::AssertionResult ran = runVisitor({QStringLiteral("holder"), path}, &out);
+    if (!ran)
+        return ran;
+    const qint64 holder = out.trimmed().toLongLong();
+    if (holder == QCoreApplication::applicationPid())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "the shared lock on " << path.toStdString() << " is held by "
+           << (holder == 0 ? std::string("no process") : "process " + std::to_string(holder))
+           << ", not by this one (" << QCoreApplication::applicationPid() << ")";
 }

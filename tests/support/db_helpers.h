@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 // Reading gDB in tests: rows as column -> value maps, row counts; another
-// program's lock on the database file and its checkpoint of the log.
+// program's lock on the database file and its checkpoint of the log; another
+// program as a process of its own.
 
 // The first row of a query (empty when there is none).
 QVariantMap dbRow(const QString &sql, const QVariantList &values = {});
@@ -46,3 +47,19 @@ private:
 // (no reader of ours held an old state of it).
 testing::AssertionResult AnotherProgramCopiesTheLogBack(const QString &path,
                                                         const QStringList &writes = {});
+
+// Another program as a process of its own, which is what sees the locks the
+// program's connections hold: the engine takes them as POSIX record locks,
+// which belong to a process, so a connection within the test's process
+// neither sees them nor is kept out by them.
+//
+// Opens the file through the engine, runs `sql` and closes it, as a
+// spreadsheet's database link or the command-line shell does; the rows, a
+// line each, in `rows` when given.
+testing::AssertionResult AnotherProcessReads(const QString &path, const QString &sql,
+                                             QString *rows = nullptr);
+// Success when this process holds the shared lock the engine takes on the
+// file for a connection that has read it: another program that opens and
+// closes the file then knows that it is not the last one, and leaves the
+// write-ahead log alone.
+testing::AssertionResult ThisProcessHoldsTheLockOn(const QString &path);

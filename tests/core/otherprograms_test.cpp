@@ -1,0 +1,101 @@
+// The program's hold on Gas.mdb while other programs read it, copy its log
+// into it or start a second time: every row committed is in the file at the
+// end, whoever visited the file in between.
+#include "core/database.h"
+#include "core/dbworker.h"
+#include "tests/support/db_helpers.h"
+#include "tests/support/test_folder.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What another program does to the file in one visit.
+struct Visit {
+    const char *name;
+    const char *sql;
+};
+
+class OtherPrograms : public ::testing::TestWithParam<Visit> {
+protected:
+    void SetUp() override
+    {
+        path = folder.copyFromApp("Gas.mdb");
+        gDB.open(path);
+        gDB.useWriteAheadLog();
+    }
+    void TearDown() override { gDB.close(); }
+
+    static void addOperator(Database &db, const QString &name)
+    {
+        db.exec("INSERT INTO tabOperators (Name) VALUES (?)", {name});
+    }
+
+    // The rows of a file the program has closed, and whether it is whole.
+    static QStringList operatorsAfterTheEnd(const QString &file, QString *integrity)
+    {
+        QStringList names;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "after the end");
+            db.setDatabaseName(file);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            q.exec("PRAGMA integrity_check");
+            *integrity = q.next() ? q.value(0).toString() : q.lastError().text();
+            q.exec("SELECT Name FROM tabOperators ORDER BY Name");
+            while (q.next())
+                names << q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase("after the end");
+        return names;
+    }
+
+    TestFolder folder;
+    QString path;
+};
+
+TEST_P(OtherPrograms, NothingCommittedIsLostWhenAnotherProgramVisitsBetweenWrites)
+{
+    {
+        DatabaseWorker worker(path);
+        // The window thread's handle and the worker's connection both write.
+        addOperator(gDB, "A window thread");
+        ASSERT_EQ(worker.run([](Database &db) { addOperator(db, "A worker"); }).number(), 0);
+        ASSERT_TRUE(ThisProcessHoldsTheLockOn(path)) << "after the worker opened its connection";
+
+        QString rows;
+        ASSERT_TRUE(AnotherProcessReads(path, GetParam().sql, &rows));
+        // The log stays while the program runs: the other program was not the last one.
+        EXPECT_TRUE(QFileInfo::exists(path + "-wal")) << "removed by " << GetParam().name;
+        EXPECT_TRUE(ThisProcessHoldsTheLockOn(path)) << "after " << GetParam().name;
+
+        addOperator(gDB, "B window thread");
+        ASSERT_EQ(worker.run([](Database &db) { addOperator(db, "B worker"); }).number(), 0);
+        QString seen;
+        ASSERT_TRUE(AnotherProcessReads(path, "SELECT COUNT(*) FROM tabOperators", &seen));
+        EXPECT_EQ(seen.trimmed().toStdString(), "4") << "what other programs read";
+    }
+    // The end of the program, as the main frame ends it.
+    gDB.checkpoint(Database::OthersHold::GoOn);
+    gDB.close();
+
+    QString integrity;
+    EXPECT_EQ(operatorsAfterTheEnd(path, &integrity).join(", ").toStdString(),
+              "A window thread, A worker, B window thread, B worker");
+    EXPECT_EQ(integrity.toStdString(), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visits, OtherPrograms,
+    ::testing::Values(Visit{"a read", "SELECT COUNT(*) FROM tabMeasures"},
+                      Visit{"a checkpoint", "PRAGMA wal_checkpoint(TRUNCATE)"}),
+    [](const ::testing::TestParamInfo<Visit> &info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.replace(' ', '_');
+        return name.toStdString();
+    });
+
+} // namespace
