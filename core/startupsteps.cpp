@@ -31,13 +31,17 @@ QString folderFile(const QString &name)
 
 void OpenSharedResources()
 {
+    // Another instance runs: end without a word, before anything of the
+    // folder is opened. Its database connections hold locks that tell other
+    // programs they are not alone on the files; this one would open and
+    // close the files for nothing.
+    if (!ProgramInstanceLock().acquire(platform::programFolder())) {
+        EndProgram(0);
+        return;
+    }
     OpenLanguageManager(platform::programFolder() + QStringLiteral("/Language.mdb"));
     gDB.open(folderFile(QStringLiteral("Gas.mdb")));
     gLM->setMakeDB(false);
-    if (!ProgramInstanceLock().acquire(platform::programFolder())) {
-        EndProgram(0); // another instance runs: end without a word
-        return;
-    }
 }
 
 void ResetRunState()

@@ -8,9 +8,9 @@
 // (ui/startup.h, ui/runsetup.h). The fatal ones end the program through
 // EndProgram (core/app.h).
 
-// Steps 1 to 4: the language manager for Language.mdb, Gas.mdb opened, key
-// collecting off, and a second instance of the program folder ending at
-// once without a word.
+// Steps 1 to 4: a second instance of the program folder ending at once
+// without a word, before it opens any file of the folder; then the language
+// manager for Language.mdb, Gas.mdb opened and key collecting off.
 void OpenSharedResources();
 // Step 5 without the decimal separator: the start-up pair of parameter
 // files, the measures window's grid value and print settings emptied, the

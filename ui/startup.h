@@ -8,9 +8,9 @@
 
 class frmMDI;
 
-// The start-up of the program, in this order: the language manager for
-// Language.mdb, Gas.mdb opened, key collecting off, a second instance ends
-// silently, the "debug" token, the language asked on the first run, the
+// The start-up of the program, in this order: a second instance ends
+// silently, the language manager for Language.mdb, Gas.mdb opened, key
+// collecting off, the "debug" token, the language asked on the first run, the
 // client/plant wording, the splash, the group and then the measure parameter
 // files, the database version check and upgrade, and the splash timer whose
 // tick shows the main frame. The steps without a window are in

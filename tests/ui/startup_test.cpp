@@ -1,10 +1,13 @@
 #include "core/appstate.h"
+#include "core/database.h"
+#include "core/dbworker.h"
 #include "core/language.h"
 #include "core/params.h"
 #include "core/settings.h"
 #include "core/startupsteps.h"
 #include "core/utils.h"
 #include "platform/settingsstore.h"
+#include "tests/support/db_helpers.h"
 #include "tests/support/disk_conditions.h"
 #include "tests/support/language_db.h"
 #include "tests/ui/fixture.h"
@@ -26,6 +29,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -220,13 +226,13 @@ TEST_F(Startup, AnotherErrorIsShownAsTheErrorOfMainAndEnds)
     EXPECT_TRUE(dialogs.messages().value(0).text.contains("Splash.JPG"));
 }
 
-TEST_F(Startup, SecondInstanceEndsSilentlyAfterOpeningTheDatabase)
+TEST_F(Startup, SecondInstanceEndsSilentlyBeforeOpeningTheDatabase)
 {
     InstanceLock other; // the instance that runs already
     ASSERT_TRUE(other.acquire(folder.path()));
     gMeasParamCount = -7;
     EXPECT_TRUE(runEnds());
-    EXPECT_TRUE(gDB.isOpen()); // opened before the end, as the start-up orders it
+    EXPECT_FALSE(gDB.isOpen());
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(gMeasParamCount, -7); // nothing further ran
     EXPECT_FALSE(ProgramInstanceLock().isHeld());
@@ -505,6 +511,85 @@ TEST_F(Startup, SecondProgramProcessEndsAtOnceAndSilently)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_FALSE(QDir(folder.file("config")).exists()); // no settings written
+}
+
+// What every process does to the files of a folder while it is watched:
+// the files opened, and those made, written, moved or removed.
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString &folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(fd_, 0);
+        EXPECT_GE(inotify_add_watch(fd_, QFile::encodeName(folder).constData(),
+                                    IN_OPEN | IN_CREATE | IN_MODIFY | IN_MOVED_TO | IN_DELETE),
+                  0);
+    }
+    ~FolderWatch() { ::close(fd_); }
+
+    // "open Gas.mdb", "write Config.ini" ... since the watch began.
+    QStringList events()
+    {
+        QStringList seen;
+        alignas(inotify_event) char buffer[8192];
+        ssize_t n;
+        while ((n = ::read(fd_, buffer, sizeof buffer)) > 0)
+            for (char *p = buffer; p < buffer + n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(p);
+                const QString name = e->len ? QFile::decodeName(e->name) : QString();
+                const char *what = (e->mask & IN_OPEN) ? "open" : (e->mask & IN_DELETE) ? "remove" : "write";
+                seen << QStringLiteral("%1 %2").arg(QLatin1String(what), name);
+                p += sizeof(inotify_event) + e->len;
+            }
+        return seen;
+    }
+
+private:
+    int fd_;
+};
+
+// The program runs and has written through both its connections when the
+// technician starts it a second time on the same folder: the second start
+// ends before it opens any database file or writes anything, and the first
+// loses nothing.
+TEST_F(Startup, ASecondStartOpensNoFileOfTheFolderAndTheFirstLosesNothing)
+{
+    folder.copyFromApp("Fuels.mdb");
+    ASSERT_TRUE(ProgramInstanceLock().acquire(folder.path()));
+    gDB.open(gasPath());
+    gDB.useWriteAheadLog();
+    DatabaseWorker worker(gasPath());
+    gDB.exec("INSERT INTO tabOperators (Name) VALUES ('before')");
+    ASSERT_EQ(worker.run([](Database &db) {
+        db.exec("INSERT INTO tabOperators (Name) VALUES ('worker before')");
+    }).number(), 0);
+
+    FolderWatch watch(folder.path());
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CINDRAL_HOME", folder.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", folder.file("config"));
+    program.setProcessEnvironment(env);
+    program.start(builtAppDir() + "/cindral", {});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        FAIL() << "the second start did not end";
+    }
+    EXPECT_EQ(program.exitCode(), 0);
+    const QStringList touched = watch.events().filter(
+        QRegularExpression("\\.(mdb|mdb-wal|mdb-shm|mdb-journal)$|^(write|remove) "));
+    EXPECT_TRUE(touched.isEmpty()) << touched.join(", ").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(gasPath() + "-wal"));
+    EXPECT_TRUE(ThisProcessHoldsTheLockOn(gasPath()));
+
+    gDB.exec("INSERT INTO tabOperators (Name) VALUES ('after')");
+    ASSERT_EQ(worker.run([](Database &db) {
+        db.exec("INSERT INTO tabOperators (Name) VALUES ('worker after')");
+    }).number(), 0);
+    QString count;
+    ASSERT_TRUE(AnotherProcessReads(gasPath(), "SELECT COUNT(*) FROM tabOperators", &count));
+    EXPECT_EQ(count.trimmed().toStdString(), "4");
 }
 
 TEST(SplashWindow, IsTranslatedWithTheStatusOfTheStartUp)
