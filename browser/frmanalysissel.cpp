@@ -8,6 +8,7 @@
 #include "browser/valuelists.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/dbfile.h"
 #include "core/errors.h"
 #include "core/handover.h"
 #include "core/measurestore.h"
@@ -991,7 +992,7 @@ platform::FileRequest plantFileRequest()
 
 void writePlantLines(const QStringList &lines)
 {
-    const QString path = platform::dialogs().saveFileName(plantFileRequest());
+    const QString path = ChooseFileToWrite(plantFileRequest());
     if (path.isEmpty())
         return;
     if (!WriteFileByRow(path, lines, false))
@@ -1003,7 +1004,7 @@ void writePlantLines(const QStringList &lines)
 void frmAnalysisSel::ImportClients()
 {
     try {
-        const QString path = platform::dialogs().openFileName(plantFileRequest());
+        const QString path = ChooseFileToRead(plantFileRequest());
         if (path.isEmpty())
             return;
         QFile file(path);

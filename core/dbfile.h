@@ -3,6 +3,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+namespace platform {
+struct FileRequest;
+}
+
 // Database files beside the one in use: connections of their own, copies
 // written beside a target and moved into place in one step.
 
@@ -29,3 +33,22 @@ private:
 QString PartFileFor(const QString &target);
 // Moves the finished copy over the target in one step.
 bool MoveIntoPlace(const QString &part, const QString &target);
+
+// Whether a path names one of the program's database files: Gas.mdb,
+// Language.mdb or Fuels.mdb of the program folder, or the file the database
+// handle or the language manager has open; or the log (-wal), shared memory
+// (-shm) or journal (-journal) the engine keeps beside one. Also through a
+// symbolic or a hard link, and for a file that does not exist yet.
+bool IsProgramDatabaseFile(const QString &path);
+
+// A file name the user chooses in a file dialog for the program to write or
+// to read, "" when the dialog was cancelled. A name of one of the program's
+// database files is refused with a message that names it (RefusedAsDatabaseFile)
+// and also gives "": a file written there replaces or cuts the database
+// under the engine, and even a read through a descriptor of the program's
+// own would drop the locks the engine holds on it.
+QString ChooseFileToWrite(const platform::FileRequest &request);
+QString ChooseFileToRead(const platform::FileRequest &request);
+// True, after a message that names the file, when the path names one of
+// the program's database files.
+bool RefusedAsDatabaseFile(const QString &path);

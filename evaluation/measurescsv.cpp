@@ -1,5 +1,6 @@
 #include "evaluation/measurescsv.h"
 
+#include "core/dbfile.h"
 #include "core/translate.h"
 #include "evaluation/numbertext.h"
 #include "platform/dialogs.h"
@@ -155,7 +156,7 @@ bool ExportMeasuresCsv(const MeasuresSheet &sheet, const MeasuresCsvView &view)
     request.filters = {{QStringLiteral("*.csv"), QStringLiteral("CSV file (*.csv)")}};
     request.quoteRefusal = T(QStringLiteral("msg_FileNameQuote"),
                              QStringLiteral("A file name cannot hold a double quote (\")"));
-    const QString file = platform::dialogs().saveFileName(request);
+    const QString file = ChooseFileToWrite(request);
     if (file.trimmed().isEmpty())
         return false;
     QString error;

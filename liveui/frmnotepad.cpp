@@ -1,5 +1,6 @@
 #include "liveui/frmnotepad.h"
 
+#include "core/dbfile.h"
 #include "core/errors.h"
 #include "core/translate.h"
 #include "core/utils.h"
@@ -140,9 +141,9 @@ void frmNotePad::btSaveAs_Click()
 {
     platform::FileRequest dialog;
     SetCdial(dialog, AddBackslash(platform::programFolder()), QString(), QStringLiteral("*.txt"));
-    const QString fileName = platform::dialogs().saveFileName(dialog);
+    const QString fileName = ChooseFileToWrite(dialog);
     if (fileName.isEmpty())
-        return; // cancelled: nothing written, nothing shown
+        return; // cancelled or refused: nothing written
     WriteTextFile(fileName, {noteText()});
     if (gErr.Number != 0)
         sendErrorMessagge(QString()); // shows nothing for a declined overwrite

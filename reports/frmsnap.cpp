@@ -1,5 +1,6 @@
 #include "reports/frmsnap.h"
 
+#include "core/dbfile.h"
 #include "core/errors.h"
 #include "core/translate.h"
 #include "platform/dialogs.h"
@@ -274,7 +275,7 @@ void frmSnap::Load()
     platform::FileRequest request;
     request.filters = bitmapFilter();
     request.initialFolder = snapshotFolder();
-    const QString file = platform::dialogs().openFileName(request);
+    const QString file = ChooseFileToRead(request);
     if (!file.isEmpty())
         loadPicture(file);
 }
@@ -296,7 +297,7 @@ void frmSnap::Save()
     request.filters = bitmapFilter();
     request.defaultExtension = QStringLiteral("bmp");
     request.initialFolder = snapshotFolder();
-    const QString file = platform::dialogs().saveFileName(request);
+    const QString file = ChooseFileToWrite(request);
     if (file.isEmpty())
         return;
     if (picture_.isNull() || !picture_.save(file, "BMP"))

@@ -1,6 +1,7 @@
 #include "ui/backupcommands.h"
 #include "core/backup.h"
 #include "core/database.h"
+#include "core/dbfile.h"
 #include "core/errors.h"
 #include "core/language.h"
 #include "core/translate.h"
@@ -53,6 +54,9 @@ void RunBackupCommand()
                               platform::Icon::Critical);
         return;
     }
+    // A copy moved over Language.mdb would replace the translations.
+    if (RefusedAsDatabaseFile(target))
+        return;
     if (BackupDatabaseTo(target))
         platform::showMessage(T(QStringLiteral("msg_BackupOK"),
                                 QStringLiteral("Database backup successfully completed.")),

@@ -329,6 +329,39 @@ TEST_F(PlantCsv, SelectedExportWritesTheCurrentPlantOnly)
     EXPECT_EQ(readFile(file), "P2;\"Two; \"\"2\"\"\";;;;;;;;;;\r\n");
 }
 
+// A name chosen in the plant list's file dialogs that is one of the
+// program's database files is refused: an export would replace it, and even
+// the import's read of it would drop the locks the engine holds on it.
+TEST_F(PlantCsv, NoDatabaseFileOfTheProgramIsReadOrWritten)
+{
+    addPlant("P1");
+    frmAnalysisSel &w = open();
+    gDB.useWriteAheadLog();
+    const QString gas = folder.file("Gas.mdb");
+    const QString before = fileStamp(gas);
+    ScriptedDialogs dialogs;
+    const struct {
+        const char *command;
+        bool opens;
+        std::function<void()> run;
+    } commands[] = {{"import", true, [&] { w.ImportClients(); }},
+                    {"export all", false, [&] { w.ExportAllClientToCSV(); }},
+                    {"export one", false, [&] { w.ExportClientToCSV(); }}};
+    for (const auto &c : commands)
+        for (const char *name : {"Gas.mdb", "Language.mdb", "Gas.mdb-shm"}) {
+            SCOPED_TRACE(std::string(c.command) + " " + name);
+            const QString path = folder.file(QString::fromLatin1(name));
+            c.opens ? dialogs.expectOpenFile(path) : dialogs.expectSaveFile(path);
+            dialogs.expectMessage(platform::Answer::Ok, "is a database file of the program");
+            c.run();
+            EXPECT_EQ(dialogs.messages().size(), 1);
+            dialogs.clear();
+            EXPECT_TRUE(ThisProcessHoldsTheLockOn(gas));
+        }
+    EXPECT_EQ(fileStamp(gas).toStdString(), before.toStdString());
+    EXPECT_EQ(count("tabPlants"), 1);
+}
+
 TEST_F(PlantCsv, CancelledDialogsDoNothing)
 {
     addPlant("P1");

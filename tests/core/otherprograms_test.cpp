@@ -2,14 +2,19 @@
 // into it or start a second time: every row committed is in the file at the
 // end, whoever visited the file in between.
 #include "core/database.h"
+#include "core/dbfile.h"
 #include "core/dbworker.h"
 #include "tests/support/db_helpers.h"
 #include "tests/support/test_folder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -97,5 +102,38 @@ INSTANTIATE_TEST_SUITE_P(
         name.replace(' ', '_');
         return name.toStdString();
     });
+
+// A name the user types in a file dialog reaches a database file of the
+// program in many ways; each is known, and nothing else is.
+TEST(ProgramDatabaseFiles, AreKnownByEveryNameThatReachesThem)
+{
+    TestFolder folder; // the program folder
+    const QString gas = folder.copyFromApp("Gas.mdb");
+    gDB.open(gas);
+    gDB.useWriteAheadLog();
+    gDB.value("SELECT COUNT(*) FROM tabPlants");
+    ASSERT_TRUE(QFile::link(folder.path(), folder.file("alias")));
+    ASSERT_EQ(::link(QFile::encodeName(gas).constData(),
+                     QFile::encodeName(folder.file("hard.mdb")).constData()),
+              0);
+    QDir().mkpath(folder.file("Plants"));
+    const struct {
+        const char *name;
+        bool database;
+    } cases[] = {
+        {"Gas.mdb", true},           {"./Gas.mdb", true},          {"Plants/../Gas.mdb", true},
+        {"none/../Gas.mdb", true},   {"alias/Gas.mdb", true},      {"hard.mdb", true},
+        {"Gas.mdb-wal", true},       {"Gas.mdb-shm", true},        {"Gas.mdb-journal", true},
+        {"Language.mdb", true},      {"Fuels.mdb", true},          {"Fuels.mdb-wal", true},
+        {"gas.mdb", false},          {"Gas.mdb.csv", false},       {"Plants/Gas.mdb", false},
+        {"Gas.mdb-walk", false},     {"Backup/Backup.mdb", false}, {"Language.csv", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsProgramDatabaseFile(folder.file(QString::fromLatin1(c.name))), c.database);
+    }
+    EXPECT_FALSE(IsProgramDatabaseFile(QString()));
+    gDB.close();
+}
 
 } // namespace

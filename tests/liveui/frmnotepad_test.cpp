@@ -194,4 +194,22 @@ TEST_F(NotePadTest, OneTopmostInstanceThatCloseDiscards)
     EXPECT_EQ(Windows::loaded(QStringLiteral("frmNotePad")), nullptr);
 }
 
+// The dialog starts in the program folder, beside Gas.mdb: a name of one of
+// the program's database files is refused, and nothing is written there.
+TEST_F(NotePadTest, SaveAsNeverWritesOverADatabaseFileOfTheProgram)
+{
+    const QString gas = folder.copyFromApp("Gas.mdb");
+    for (const char *name : {"Gas.mdb", "Gas.mdb-journal", "Language.mdb"}) {
+        SCOPED_TRACE(name);
+        const QString path = folder.file(QString::fromLatin1(name));
+        const QByteArray before = contents(path);
+        dialogs.expectMessage(Answer::Ok, "is a database file of the program");
+        saveAs(path);
+        EXPECT_EQ(dialogs.messages().size(), 1);
+        dialogs.clear();
+        EXPECT_EQ(contents(path), before);
+    }
+    EXPECT_FALSE(QFile::exists(gas + "-journal"));
+}
+
 } // namespace

@@ -343,6 +343,29 @@ TEST_F(MeasuresCommands, OnALargeAnalysisTheCommandsThatReadEveryMeasureWaitForT
     EXPECT_EQ(gridTexts(w.measuresGrid(), 4).last(), "260.50");
 }
 
+// The export's file dialog does not ask before it replaces a file: a name
+// typed there that is the program's own database is refused, and the
+// database stays the file the program goes on writing to.
+TEST_F(MeasuresCommands, ExportNeverWritesOverADatabaseFileOfTheProgram)
+{
+    frmMeasures &w = open();
+    gDB.useWriteAheadLog();
+    for (const char *name : {"Gas.mdb", "Gas.mdb-wal", "Language.mdb"}) {
+        SCOPED_TRACE(name);
+        const QString path = folder.file(QString::fromLatin1(name));
+        const QString before = fileStamp(path);
+        dialogs.expectSaveFile(path);
+        dialogs.expectMessage(platform::Answer::Ok, "is a database file of the program");
+        w.buttonClick("ExportMeasures");
+        EXPECT_EQ(dialogs.messages().size(), 1);
+        dialogs.clear();
+        if (QLatin1String(name) != QLatin1String("Gas.mdb-wal")) {
+            EXPECT_EQ(fileStamp(path).toStdString(), before.toStdString());
+        }
+    }
+    EXPECT_EQ(gDB.value("PRAGMA quick_check").toString(), "ok");
+}
+
 TEST_F(MeasuresCommands, ExportWritesWhatTheGridsShow)
 {
     frmMeasures &w = open();

@@ -1,6 +1,8 @@
 #include "reports/frmsnap.h"
 #include "reports/nocasepath.h"
+#include "core/database.h"
 #include "tests/reports/reports_fixture.h"
+#include "tests/support/db_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPrinter>
+#include <QScopeGuard>
 
 namespace {
 
@@ -108,6 +111,35 @@ TEST_F(SnapViewer, LoadAndSaveAPicture)
     dialogs.expectSaveFile(nowhere);
     dialogs.expectMessage(platform::Answer::Ok, nowhere);
     w->Save();
+}
+
+// Saving a picture over the program's database would replace it, and even
+// loading it as a picture would drop the locks the engine holds on it.
+TEST_F(SnapViewer, NeitherLoadsNorSavesADatabaseFileOfTheProgram)
+{
+    const QString gas = copy("Gas.mdb");
+    gDB.open(gas);
+    const auto closeDatabase = qScopeGuard([] { gDB.close(); });
+    gDB.useWriteAheadLog();
+    gDB.value("SELECT COUNT(*) FROM tabPlants");
+    const QString before = fileStamp(gas);
+    std::unique_ptr<frmSnap> w(openWith(picture(20, 10)));
+    for (const char *name : {"Gas.mdb", "Gas.mdb-wal"}) {
+        SCOPED_TRACE(name);
+        const QString path = folder.file(QString::fromLatin1(name));
+        dialogs.expectOpenFile(path);
+        dialogs.expectMessage(platform::Answer::Ok, "is a database file of the program");
+        w->Load();
+        EXPECT_TRUE(ThisProcessHoldsTheLockOn(gas));
+        dialogs.expectSaveFile(path);
+        dialogs.expectMessage(platform::Answer::Ok, "is a database file of the program");
+        w->Save();
+        EXPECT_EQ(dialogs.messages().size(), 2);
+        dialogs.clear();
+    }
+    EXPECT_EQ(w->picture().size(), QSize(20, 10));
+    EXPECT_EQ(fileStamp(gas).toStdString(), before.toStdString());
+    EXPECT_EQ(gDB.value("PRAGMA quick_check").toString(), "ok");
 }
 
 TEST_F(SnapViewer, ThePreviewDrawsThePageToScale)

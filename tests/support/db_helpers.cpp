@@ -3,12 +3,15 @@
 #include "core/database.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <atomic>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -149,4 +152,17 @@ testing::AssertionResult ThisProcessHoldsTheLockOn(const QString &path)
            << "the shared lock on " << path.toStdString() << " is held by "
            << (holder == 0 ? std::string("no process") : "process " + std::to_string(holder))
            << ", not by this one (" << QCoreApplication::applicationPid() << ")";
+}
+
+QString fileStamp(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1:%2:%3:%4.%5")
+        .arg(st.st_dev)
+        .arg(st.st_ino)
+        .arg(st.st_size)
+        .arg(st.st_mtim.tv_sec)
+        .arg(st.st_mtim.tv_nsec);
 }

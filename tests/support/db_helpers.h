@@ -63,3 +63,8 @@ testing::AssertionResult AnotherProcessReads(const QString &path, const QString 
 // closes the file then knows that it is not the last one, and leaves the
 // write-ahead log alone.
 testing::AssertionResult ThisProcessHoldsTheLockOn(const QString &path);
+
+// A file as the system describes it (device, inode, size, time of the last
+// change), read without opening it: the same stamp before and after, the
+// same file unchanged. "" for no file.
+QString fileStamp(const QString &path);

@@ -1,6 +1,7 @@
 #include "analyser/portclaim.h"
 #include "core/backup.h"
 #include "core/utils.h"
+#include "tests/support/db_helpers.h"
 #include "tests/ui/fixture.h"
 #include "ui/clearcommand.h"
 #include "ui/frmMDI.h"
@@ -257,6 +258,25 @@ TEST_F(Backup, TheDatabaseInUseIsNeverItsOwnTarget)
     gDB.close();
     gDB.open(gasPath());
     EXPECT_EQ(plants().size(), 6); // every write reached the file
+}
+
+// A backup named after the translations or the default fuels would replace
+// them with a copy of Gas.mdb.
+TEST_F(Backup, NoOtherDatabaseFileOfTheProgramIsItsTarget)
+{
+    folder.copyFromApp("Fuels.mdb");
+    for (const char *name : {"Language.mdb", "Language", "Fuels.mdb"}) {
+        SCOPED_TRACE(name);
+        const QString target = folder.file(QString::fromLatin1(name));
+        const QString named = target.endsWith(".mdb") ? target : target + ".mdb";
+        const QString before = fileStamp(named);
+        dialogs.expectSaveFile(target);
+        dialogs.expectMessage(platform::Answer::Ok, "is a database file of the program");
+        frame->menuItem("mnuMakeBackup")->trigger();
+        EXPECT_EQ(dialogs.messages().size(), 1);
+        EXPECT_EQ(fileStamp(named).toStdString(), before.toStdString());
+        dialogs.clear();
+    }
 }
 
 TEST_F(Backup, CancelDoesNothingAndAFailureIsReported)
