@@ -345,7 +345,7 @@ void frmPrintPreview::printPages(int from, int to)
 {
     if (!layout_ || run_)
         return;
-    if (!printService().printerDialog(*printer_, this))
+    if (!ChoosePrinter(*printer_, this))
         return;
     // A range chosen in the printer dialog narrows the pages asked for.
     if (printer_->fromPage() > 0) {

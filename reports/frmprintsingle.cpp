@@ -142,7 +142,7 @@ void frmPrintSingle::cmbFontSize_KeyPress()
 void frmPrintSingle::cmdPrinterSetup_Click()
 {
     if (QPrinter *printer = chosen())
-        printService().printerDialog(*printer, this);
+        ChoosePrinter(*printer, this);
 }
 
 void frmPrintSingle::cmdPrint_Click()

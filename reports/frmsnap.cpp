@@ -308,7 +308,7 @@ void frmSnap::Save()
 
 void frmSnap::Print()
 {
-    if (!printService().printerDialog(*printer_, this))
+    if (!ChoosePrinter(*printer_, this))
         return;
     if (PrintSnapshot(*printer_) == 0) {
         gErr = ErrRecord();

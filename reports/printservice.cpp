@@ -1,5 +1,6 @@
 #include "reports/printservice.h"
 
+#include "core/dbfile.h"
 #include "reports/previewtexts.h"
 
 #include <QDialog>
@@ -90,4 +91,14 @@ PrintService &printService()
 void setPrintService(PrintService *service)
 {
     g_service = service;
+}
+
+bool ChoosePrinter(QPrinter &printer, QWidget *parent)
+{
+    if (!printService().printerDialog(printer, parent))
+        return false;
+    if (!RefusedAsDatabaseFile(printer.outputFileName()))
+        return true;
+    printer.setOutputFileName(QString());
+    return false;
 }

@@ -44,6 +44,12 @@ public:
     bool pageRange(int pageCount, int &from, int &to, QWidget *parent) override;
 };
 
+// The printer dialog of the current service over a printer; false when the
+// user cancelled, and when the file it prints into would be one of the
+// program's database files, which is refused with a message and no longer
+// the printer's file.
+bool ChoosePrinter(QPrinter &printer, QWidget *parent);
+
 // The current service: the Qt one unless another was installed.
 PrintService &printService();
 // Installs a service (not owned); nullptr restores the Qt one.

@@ -113,9 +113,10 @@ TEST_F(SnapViewer, LoadAndSaveAPicture)
     w->Save();
 }
 
-// Saving a picture over the program's database would replace it, and even
-// loading it as a picture would drop the locks the engine holds on it.
-TEST_F(SnapViewer, NeitherLoadsNorSavesADatabaseFileOfTheProgram)
+// Saving or printing a picture into the program's database would replace or
+// cut it, and even loading it as a picture would drop the locks the engine
+// holds on it.
+TEST_F(SnapViewer, NeitherLoadsNorSavesNorPrintsIntoADatabaseFileOfTheProgram)
 {
     const QString gas = copy("Gas.mdb");
     gDB.open(gas);
@@ -138,6 +139,10 @@ TEST_F(SnapViewer, NeitherLoadsNorSavesADatabaseFileOfTheProgram)
         dialogs.clear();
     }
     EXPECT_EQ(w->picture().size(), QSize(20, 10));
+    printers.onPrinterDialog = [&](QPrinter &p) { p.setOutputFileName(gas); };
+    dialogs.expectMessage(platform::Answer::Ok, "is a database file of the program");
+    w->Print();
+    EXPECT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(fileStamp(gas).toStdString(), before.toStdString());
     EXPECT_EQ(gDB.value("PRAGMA quick_check").toString(), "ok");
 }

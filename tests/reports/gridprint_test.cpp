@@ -6,6 +6,7 @@
 #include "reports/pagesetup.h"
 #include "reports/previewtexts.h"
 #include "tests/reports/reports_fixture.h"
+#include "tests/support/db_helpers.h"
 #include "tests/support/event_wait.h"
 
 #include <QAction>
@@ -171,6 +172,20 @@ TEST_F(GridPrint, APrinterThatFailsIsReported)
     };
     dialogs.expectMessage(platform::Answer::Ok, PrinterFailureText());
     p->printAll();
+}
+
+// A print into a file named after one of the program's database files
+// would cut the database to a PDF.
+TEST_F(GridPrint, NoPrintGoesIntoADatabaseFileOfTheProgram)
+{
+    const QString gas = folder.copyFromApp("Gas.mdb");
+    const QString before = fileStamp(gas);
+    frmPrintPreview *p = preview(3);
+    printers.onPrinterDialog = [&](QPrinter &printer) { printer.setOutputFileName(gas); };
+    dialogs.expectMessage(platform::Answer::Ok, "is a database file of the program");
+    p->printAll();
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(fileStamp(gas).toStdString(), before.toStdString());
 }
 
 TEST_F(GridPrint, ThePageSetUpHoldsForTheRun)
