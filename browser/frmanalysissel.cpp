@@ -209,9 +209,18 @@ frmAnalysisSel::frmAnalysisSel(QWidget *parent) : QWidget(parent)
     layoutTimer_.setInterval(200);
     connect(&layoutTimer_, &QTimer::timeout, this, &frmAnalysisSel::saveLayoutNow);
 
-    // Written elsewhere (a download, "Clear all data"): read everything again.
-    // A failure reaches the window that wrote.
-    notices().analysesChanged.subscribe(this, [this] { resync(); });
+    // Written elsewhere (a download, "Clear all data", the live window's
+    // Back): read everything again. A read that fails is told here, once:
+    // the window that wrote has done its part, and the other windows that
+    // show the data still read theirs. The selector reads again at the next
+    // choice or notice.
+    notices().analysesChanged.subscribe(this, [this] {
+        try {
+            resync();
+        } catch (...) {
+            report(QStringLiteral("Public Sub resync()"));
+        }
+    });
     notices().viewFlagChanged.subscribe(this, [this](ViewFlag flag) {
         if (flag != ViewFlag::EmissPar)
             return;

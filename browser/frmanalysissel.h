@@ -18,8 +18,8 @@ class QToolBar;
 // plants, boilers and analyses, with the toolbar above them. One instance
 // lives in the main frame. It hands the chosen analysis over (notice
 // analysisChosen) and reads everything again when another window wrote
-// (notice analysesChanged) or the stack columns are switched (notice
-// viewFlagChanged).
+// (notice analysesChanged; a read that fails then is told by the selector
+// itself) or the stack columns are switched (notice viewFlagChanged).
 class frmAnalysisSel : public QWidget {
     Q_OBJECT
 public:

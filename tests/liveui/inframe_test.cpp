@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeView>
 
@@ -307,5 +309,40 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"TreeThenMeasuresClosed", "P3", true, FocusBack::MeasuresClosed},
                       ChoiceCase{"TreeThenWindowSwitched", "P2", true, FocusBack::WindowSwitched}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A read of Gas.mdb that fails while the selector reads everything again
+// (here, Back from the live window) is told once; the live window goes, and
+// the selector reads and answers again once the file can be read.
+TEST_F(LiveInTheFrame, AFailedReadOfTheSelectorIsToldOnceAndLeavesItUsable)
+{
+    auto *frame = new frmMDI;
+    frame->show();
+    ASSERT_NE(selector(), nullptr);
+    selector()->button(QStringLiteral("btRuntimeMeasures"))->trigger();
+    QPointer<frmRuntime> live =
+        qobject_cast<frmRuntime *>(Windows::loaded(QStringLiteral("frmRuntime")));
+    ASSERT_NE(live, nullptr);
+
+    gDB.exec("ALTER TABLE tabGroups RENAME TO tabGroupsAway");
+    dialogs.expectMessage(platform::Answer::Ok, "tabGroups");
+    auto *back = live->findChild<QPushButton *>(QStringLiteral("cmdBack"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_NO_THROW(back->click());
+    ASSERT_TRUE(runEventsUntil([&] { return live.isNull(); }, 10000));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().first().text.endsWith("Public Sub resync()"))
+        << dialogs.messages().first().text.toStdString();
+
+    gDB.exec("ALTER TABLE tabGroupsAway RENAME TO tabGroups");
+    DataGrid *grid = plants();
+    int column = 0;
+    while (!grid->isColumnVisible(column))
+        ++column;
+    grid->setCurrentIndex(grid->model()->index(2, column));
+    EXPECT_EQ(gPlantID, QStringLiteral("P3"));
+    EXPECT_EQ(gBoilerID, QStringLiteral("B3"));
+    EXPECT_EQ(selector()->findChild<DataGrid *>(QStringLiteral("GrdGroups"))->model()->rowCount(), 1);
+    EXPECT_EQ(dialogs.messages().size(), 1) << dialogs.texts().join(" | ").toStdString();
+}
 
 } // namespace
