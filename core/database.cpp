@@ -56,7 +56,7 @@ bool isBusyCode(int code)
 
 // What keeps a statement from reaching the file, as far as the user can
 // do something about it.
-enum class FileTrouble { None, Busy, Full, ReadOnly, NotADatabase };
+enum class FileTrouble { None, Busy, Full, ReadOnly, NotADatabase, Damaged };
 
 // Whether the system lets this program write to the path (a read-only file
 // system and a file's immutable flag refuse even the administrator).
@@ -85,6 +85,8 @@ FileTrouble troubleOf(int code, int systemError, const QString &path)
         return FileTrouble::Full;
     case SQLITE_NOTADB:
         return FileTrouble::NotADatabase;
+    case SQLITE_CORRUPT:
+        return FileTrouble::Damaged;
     case SQLITE_READONLY:
         // A file moved away under the connection is no read-only file.
         return code == SQLITE_READONLY_DBMOVED ? FileTrouble::None : FileTrouble::ReadOnly;
@@ -171,6 +173,16 @@ void raiseTrouble(FileTrouble trouble, const QString &file, const QString &sourc
                               source);
     case FileTrouble::NotADatabase:
         raiseNotADatabase(file, false, source);
+    case FileTrouble::Damaged:
+        throw platform::Error(
+            kErrDatabaseDamaged,
+            T(QStringLiteral("err_DatabaseDamaged"),
+              QStringLiteral("%1% is damaged: part of the database in it cannot be read. Restore "
+                             "a backup of it: Tools > Restore Database, or, with the program "
+                             "closed, copy a backup (the program makes them in its Backup "
+                             "folder) in its place"),
+              {file}),
+            source);
     }
 }
 
@@ -209,7 +221,7 @@ constexpr qint64 kLogSizeLimit = 4 * 1024 * 1024;
 bool IsDatabaseFileError(qint32 number)
 {
     return number == kErrDatabaseBusy || number == kErrDiskFull || number == kErrDatabaseReadOnly
-           || number == kErrNotADatabase;
+           || number == kErrNotADatabase || number == kErrDatabaseDamaged;
 }
 
 void Database::open(const QString &path)

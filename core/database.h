@@ -16,8 +16,8 @@
 // cause the user can remove (raiseDatabaseError): kErrDatabaseBusy while
 // another program holds the file locked beyond the wait of the handle,
 // kErrDiskFull, kErrDatabaseReadOnly (the file or its folder cannot be
-// written) and kErrNotADatabase (an empty file, or one that holds something
-// else).
+// written), kErrNotADatabase (an empty file, or one that holds something
+// else) and kErrDatabaseDamaged (a file cut short or written over in part).
 //
 // A handle never keeps a read open beyond the statement that reads: a
 // statement read to its end or finished leaves nothing of the file held,
@@ -156,7 +156,8 @@ private:
 // translated "Database busy" text while another program holds the file
 // locked, kErrDiskFull or kErrDatabaseReadOnly with a translated text that
 // names the file when the disk is full or the file or its folder cannot be
-// written, kErrNotADatabase when the file holds no database, else
+// written, kErrNotADatabase when the file holds no database,
+// kErrDatabaseDamaged when part of it cannot be read, else
 // kErrDatabase with the engine's message and the statement. The connection
 // the statement ran on (when given) names the file and tells the cause of
 // a failure of the disk.

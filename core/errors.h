@@ -34,6 +34,7 @@ constexpr qint32 kErrDatabaseBusy = 3001; // another program holds the database 
 constexpr qint32 kErrDiskFull = 3002;     // the disk that holds the database is full
 constexpr qint32 kErrDatabaseReadOnly = 3003; // the database file or its folder cannot be written
 constexpr qint32 kErrNotADatabase = 3004;     // the file is empty or holds no database
+constexpr qint32 kErrDatabaseDamaged = 3005;  // the database file is damaged (truncated, overwritten)
 constexpr qint32 kErrFailure = 5;        // any other failure of our own code
 
 // The error record of a failure: the error in flight (a null pointer, or no

@@ -547,6 +547,27 @@ private:
     int fd_;
 };
 
+// A Gas.mdb cut short (a copy that stopped, a full disk) is named as
+// damaged with the way out, not with the engine's words, and left as it is.
+TEST_F(Startup, ADamagedDatabaseIsNamedWithTheWayOut)
+{
+    QFile fresh(freshDatabase());
+    ASSERT_TRUE(fresh.open(QIODevice::ReadOnly));
+    const QByteArray whole = fresh.readAll();
+    for (const int size : {int(whole.size()) - 4096, 4096, 2000, 100}) {
+        SCOPED_TRACE(size);
+        folder.write("Gas.mdb", whole.left(size));
+        dialogs.expectMessage(platform::Answer::Ok,
+                              "Gas.mdb is damaged: part of the database in it cannot be read. "
+                              "Restore a backup of it: Tools > Restore Database");
+        EXPECT_TRUE(runEnds());
+        EXPECT_EQ(dialogs.messages().size(), 1);
+        gDB.close();
+        EXPECT_EQ(fileStamp(gasPath()).section(':', 2, 2).toInt(), size);
+        dialogs.clear();
+    }
+}
+
 // The program runs and has written through both its connections when the
 // technician starts it a second time on the same folder: the second start
 // ends before it opens any database file or writes anything, and the first
