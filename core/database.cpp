@@ -269,6 +269,10 @@ void Database::useWriteAheadLog()
 {
     try {
         exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        // A file switched just now goes over to the log at its next read:
+        // that read opens the log and takes the shared lock that tells other
+        // programs this one is there, so it is made at once.
+        exec(QStringLiteral("PRAGMA schema_version"));
     } catch (const platform::Error &) {
         // A read-only folder, or another program holding the file: the file
         // keeps its own mode, and writers on other connections wait.

@@ -360,6 +360,10 @@ TEST_F(PlantCsv, NoDatabaseFileOfTheProgramIsReadOrWritten)
         }
     EXPECT_EQ(fileStamp(gas).toStdString(), before.toStdString());
     EXPECT_EQ(count("tabPlants"), 1);
+    // A plant list of its own is imported, and the hold stays.
+    importFile(w, folder.write("Plants/list.csv", "P2;Two;;;;;;;;;;\r\n"));
+    EXPECT_EQ(count("tabPlants"), 2);
+    EXPECT_TRUE(ThisProcessHoldsTheLockOn(gas));
 }
 
 TEST_F(PlantCsv, CancelledDialogsDoNothing)

@@ -13,6 +13,7 @@
 #include "tests/live/live_fixture.h"
 #include "tests/live/livestore_fixture.h"
 
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -197,6 +198,21 @@ TEST_F(LiveStorageTest, ASessionOfEachFrameSetStoresItsRowsAtTheRegistrationInte
         }
         gDB.exec("DELETE FROM tabMeasures");
     }
+}
+
+// The storage writes on a connection of its own: the program's hold on the
+// file stays whole, as another program sees it, and what it stored is there
+// for that program to read.
+TEST_F(LiveStorageTest, TheProgramKeepsItsHoldOnTheFileWhileItStores)
+{
+    gDB.useWriteAheadLog();
+    ASSERT_EQ(tableCount("tabGroups"), 0);
+    runSession(FrameSet::Extended, 3, 1000, 0, input(true));
+    EXPECT_TRUE(ThisProcessHoldsTheLockOn(gDB.path()));
+    QString rows;
+    ASSERT_TRUE(AnotherProcessReads(gDB.path(), "SELECT COUNT(*) FROM tabMeasures", &rows));
+    EXPECT_EQ(rows.trimmed().toStdString(), "3");
+    EXPECT_TRUE(QFileInfo::exists(gDB.path() + "-wal"));
 }
 
 TEST_F(LiveStorageTest, SettingTheComputersClockNeitherStopsNorHastensStorage)

@@ -85,6 +85,23 @@ TEST_F(Operation, ADownloadWithoutItsWindowStoresReportsAnnouncesAndGoes)
     EXPECT_TRUE(download.isNull());
 }
 
+// The import writes on a connection of its own: the program's hold on
+// Gas.mdb stays whole, as another program sees it.
+TEST_F(Operation, ADownloadLeavesTheProgramsHoldOnTheFileWhole)
+{
+    gDB.useWriteAheadLog();
+    AnalyserImageBuilder b(11);
+    b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {measureAt(kMarch7)});
+    store(b);
+    run(make(TransferKind::Download));
+    ASSERT_EQ(results.size(), 1);
+    ASSERT_TRUE(results.first().succeeded) << results.first().details.toStdString();
+    EXPECT_TRUE(ThisProcessHoldsTheLockOn(gDB.path()));
+    QString rows;
+    ASSERT_TRUE(AnotherProcessReads(gDB.path(), "SELECT COUNT(*) FROM tabMeasures", &rows));
+    EXPECT_EQ(rows.trimmed().toStdString(), "1");
+}
+
 TEST_F(Operation, AnUploadWithNobodyToAskDoesNotOverwriteAnalysesNotDownloaded)
 {
     gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\") VALUES ('P')"));

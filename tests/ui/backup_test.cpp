@@ -356,6 +356,27 @@ TEST_F(Backup, RestoreAndClearAllWaitWhileATransferHoldsThePort)
     EXPECT_EQ(plants(), QStringList{"P1"});
 }
 
+// A backup and a restore, through the menu: the program's hold on Gas.mdb
+// stays whole (or is taken again on the restored file), as another program
+// sees it, and what the program writes afterwards is what others read.
+TEST_F(Backup, TheProgramsHoldOnTheFileStaysThroughABackupAndARestore)
+{
+    addPlant("P1");
+    const QString saved = folder.file("Backup/held.mdb");
+    QDir().mkpath(folder.file("Backup"));
+    dialogs.expectSaveFile(saved);
+    dialogs.expectMessage(platform::Answer::Ok, "Database backup successfully completed.");
+    frame->menuItem("mnuMakeBackup")->trigger();
+    EXPECT_TRUE(ThisProcessHoldsTheLockOn(gasPath())) << "after the backup";
+    addPlant("P2");
+    restore(saved, "Database restore successfully completed.");
+    EXPECT_TRUE(ThisProcessHoldsTheLockOn(gasPath())) << "after the restore";
+    addPlant("P3");
+    QString rows;
+    ASSERT_TRUE(AnotherProcessReads(gasPath(), "SELECT \"Plant ID\" FROM tabPlants ORDER BY 1", &rows));
+    EXPECT_EQ(rows.toStdString(), "P1\nP3\n");
+}
+
 TEST_F(Backup, RestoreOfferRunsTheBackupFirstAndItsCancelStillRestores)
 {
     addPlant("P1");
