@@ -147,6 +147,20 @@ QString FamilyRefusalText(const QString &plant)
            + QStringLiteral(".");
 }
 
+QString RefusedIdText(const RefusedId &r)
+{
+    const QVariantList args = {int(r.slot), PrintableId(r.plant), PrintableId(r.boiler),
+                               IdFaultText(r.fault)};
+    return r.ofPlant ? T(QStringLiteral("msg_DownloadPlantIDRefused"),
+                         QStringLiteral("Tag %1% (plant %2%, boiler %3%) not imported, its plant "
+                                        "ID is refused: %4%"),
+                         args)
+                     : T(QStringLiteral("msg_DownloadBoilerIDRefused"),
+                         QStringLiteral("Tag %1% (plant %2%, boiler %3%) not imported, its boiler "
+                                        "ID is refused: %4%"),
+                         args);
+}
+
 TagImport::TagImport(const DownloadedAnalyses &downloaded, Database &db)
     : downloaded_(downloaded), trhAux_(downloaded.settings.trhAux.value_or(0)),
       sql_(std::make_unique<Statements>(db, downloaded.family))
@@ -158,6 +172,7 @@ TagImport::~TagImport() = default;
 void TagImport::storeAll(LastCsvFile &csv, const ImportProgress &progress)
 {
     refusals_.clear();
+    refusedIds_.clear();
     stored_.clear();
     traced_ = nullptr;
     step_ = Step::Heading;
@@ -247,8 +262,17 @@ bool TagImport::checkmeasuresfortagandstore(const DownloadedTag &downloaded, qin
         refusals_ << QStringLiteral("Tag %1 (plant %2, boiler %3) not imported, its chain of "
                                     "measures is broken: %4.")
                          .arg(tag.slot)
-                         .arg(plant, boiler, downloaded.chainFault);
+                         .arg(PrintableId(plant), PrintableId(boiler), downloaded.chainFault);
         return false;
+    }
+    // IDs that the program refuses from the keyboard and from a plant list
+    // (a damaged memory gives them) are refused here too.
+    for (const bool ofPlant : {true, false}) {
+        const IdFault fault = ofPlant ? PlantIdFault(plant) : BoilerIdFault(boiler);
+        if (fault != IdFault::None) {
+            refusedIds_ << RefusedId{tag.slot, plant, boiler, ofPlant, fault};
+            return false;
+        }
     }
 
     const QVariantList plantFields = {tag.shortName, tag.shortAddress, tag.shortCity,

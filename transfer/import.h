@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analyser/decoded.h"
+#include "core/plantids.h"
 
 #include <QDateTime>
 #include <QList>
@@ -28,6 +29,20 @@ struct ImportProgress {
 // The message that tells the user of a tag refused for a boiler bound to an
 // analyser of the other family (translated: call it on the window thread).
 QString FamilyRefusalText(const QString &plant);
+
+// A tag refused for a plant or boiler ID that the program takes neither
+// from the keyboard nor from a plant list, as the tag gives it.
+struct RefusedId {
+    qint16 slot = 0;
+    QString plant;
+    QString boiler;
+    bool ofPlant = true; // the plant ID is refused, else the boiler ID
+    IdFault fault = IdFault::None;
+};
+
+// The line of the transfer window's details that tells the user of such a
+// tag, its IDs shown on one line (translated: call it on the window thread).
+QString RefusedIdText(const RefusedId &refused);
 
 // An analysis the import stored: its plant, boiler and starting date, and
 // how many measures it holds.
@@ -66,7 +81,8 @@ public:
 
     // One tag: true when its plant, boiler and analysis rows are written and
     // its measures are to be stored under groupId. A tag whose chain of
-    // measures is broken (noted in refusals()) and a boiler bound to the
+    // measures is broken (noted in refusals()), a plant or boiler ID the
+    // program refuses (noted in refusedIds()) and a boiler bound to the
     // other family (told through `refused`) answer false and leave the
     // database as it was.
     bool checkmeasuresfortagandstore(const DownloadedTag &tag, qint32 &groupId,
@@ -90,6 +106,8 @@ public:
     // Tags refused for a broken chain of measures, one plain line each, for
     // the transfer window's details.
     const QStringList &refusals() const { return refusals_; }
+    // Tags refused for their plant or boiler ID, in the order of their slots.
+    const QList<RefusedId> &refusedIds() const { return refusedIds_; }
     // The analyses stored, in the order of their tags.
     const QList<StoredAnalysis> &stored() const { return stored_; }
 
@@ -108,6 +126,7 @@ private:
     quint8 trhAux_ = 0;
     std::unique_ptr<Statements> sql_;
     QStringList refusals_;
+    QList<RefusedId> refusedIds_;
     QList<StoredAnalysis> stored_;
     Step step_ = Step::None;
     qint32 stepNumber_ = 0;               // the tag slot or the measure of the step

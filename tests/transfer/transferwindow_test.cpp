@@ -383,6 +383,73 @@ TEST_F(OverTheLink, AChainThatRunsIntoAnotherAnalysisIsRefusedAndTheOneItEntered
     }
 }
 
+TEST_F(OverTheLink, ATagWithAPlantOrBoilerIdTheProgramRefusesIsNamedAndNothingOfItIsStored)
+{
+    const QString blanks(16, QLatin1Char(' '));
+    const QString control = QStringLiteral("A\x01\x07\x1b\tB\n\r\x7f");
+    const QString shown = QStringLiteral("A\uFFFD\uFFFD\uFFFD\uFFFDB\uFFFD\uFFFD\uFFFD");
+    const struct {
+        QString plant, boiler;
+        QString refusal; // empty: stored
+    } tags[] = {
+        {QString(), QStringLiteral("B"),
+         QStringLiteral(
+             "Tag 0 (plant , boiler B) not imported, its plant ID is refused: The ID is empty")},
+        {blanks, QStringLiteral("B"),
+         QStringLiteral("Tag 1 (plant %1, boiler B) not imported, its plant ID is refused: The ID "
+                        "is empty")
+             .arg(blanks)},
+        {control, QStringLiteral("B"),
+         QStringLiteral("Tag 2 (plant %1, boiler B) not imported, its plant ID is refused: The ID "
+                        "holds a control character")
+             .arg(shown)},
+        // As typed into the add dialog, an empty boiler ID is a valid one.
+        {QStringLiteral("P"), QString(), QString()},
+        {QStringLiteral("P"), blanks,
+         QStringLiteral("Tag 4 (plant P, boiler %1) not imported, its boiler ID is refused: The "
+                        "Boiler ID cannot be made of blanks only.")
+             .arg(blanks)},
+        {QStringLiteral("P"), QStringLiteral("K\x01\x02"),
+         QStringLiteral("Tag 5 (plant P, boiler K\uFFFD\uFFFD) not imported, its boiler ID is "
+                        "refused: The ID holds a control character")},
+        {QStringLiteral("Good"), QStringLiteral("B"), QString()},
+    };
+    AnalyserImageBuilder b(11);
+    int minute = 0;
+    for (const auto &t : tags)
+        b.addTag(tagFor(t.plant, t.boiler), {fullMeasure(kMarch7.addSecs(60 * minute++))});
+    store(b);
+    download();
+    ASSERT_EQ(status(), QStringLiteral("Receiving...Done"))
+        << window()->detailsText().toStdString();
+
+    QStringList expected;
+    for (const auto &t : tags)
+        if (!t.refusal.isEmpty())
+            expected << t.refusal;
+    const QStringList details = window()->detailsText().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(details.mid(0, expected.size()), expected);
+    EXPECT_EQ(details.value(expected.size()),
+              QStringLiteral("Analyses stored: 2, measures stored: 2"));
+    EXPECT_EQ(window()->heightTwips(), 4845); // the refusals open the details
+
+    QStringList boilers;
+    for (const QVariantMap &r : dbRows(QStringLiteral(
+             "SELECT \"Plant ID\" || '/' || \"Boiler ID\" AS k FROM tabGenerators ORDER BY 1")))
+        boilers << r.value(QStringLiteral("k")).toString();
+    EXPECT_EQ(boilers, (QStringList{"Good/B", "P/"}));
+    EXPECT_EQ(tableCount("tabPlants"), 2);
+    EXPECT_EQ(tableCount("tabGroups"), 2);
+    EXPECT_EQ(tableCount("tabMeasures"), 2);
+    // LastFile.csv: the heading and a whole line for each stored measure.
+    const QStringList lines = lastFile().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("P,3,"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Good,6,"))) << lines[2].toStdString();
+    for (const QString &l : lines)
+        EXPECT_FALSE(l.contains(QLatin1Char('\n')) || l.contains(QLatin1Char('\r')));
+}
+
 TEST_F(OverTheLink, ASecondDownloadReplacesTheAnalysisOfTheSameDate)
 {
     const QDateTime in2031(QDate(2031, 11, 30), QTime(23, 59));

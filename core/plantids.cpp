@@ -1,0 +1,62 @@
+#include "core/plantids.h"
+
+#include "core/translate.h"
+
+bool IsMissingPlantId(const QString &id)
+{
+    return id.trimmed().isEmpty();
+}
+
+// Blanks look like no ID at all in every list, and an analyser pads the
+// IDs it keeps with blanks: such a boiler could not be told from another.
+bool IsBlankBoilerId(const QString &id)
+{
+    return !id.isEmpty() && id.trimmed().isEmpty();
+}
+
+bool HasControlCharacter(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
+IdFault PlantIdFault(const QString &id)
+{
+    if (IsMissingPlantId(id))
+        return IdFault::Empty;
+    return HasControlCharacter(id) ? IdFault::ControlCharacter : IdFault::None;
+}
+
+IdFault BoilerIdFault(const QString &id)
+{
+    if (IsBlankBoilerId(id))
+        return IdFault::Blank;
+    return HasControlCharacter(id) ? IdFault::ControlCharacter : IdFault::None;
+}
+
+QString IdFaultText(IdFault fault)
+{
+    switch (fault) {
+    case IdFault::None:
+        return QString();
+    case IdFault::Empty:
+        return T(QStringLiteral("msg_ImportEmptyID"), QStringLiteral("The ID is empty"));
+    case IdFault::Blank:
+        return T(QStringLiteral("msg_BlankBoilerID"),
+                 QStringLiteral("The Boiler ID cannot be made of blanks only."));
+    case IdFault::ControlCharacter:
+        return T(QStringLiteral("msg_ImportControlID"),
+                 QStringLiteral("The ID holds a control character"));
+    }
+    return QString();
+}
+
+QString PrintableId(QString text)
+{
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
+    return text;
+}
