@@ -1,5 +1,6 @@
 #include "core/plantids.h"
 
+#include "core/database.h"
 #include "core/translate.h"
 
 bool IsMissingPlantId(const QString &id)
@@ -59,4 +60,44 @@ QString PrintableId(QString text)
         if (c.category() == QChar::Other_Control)
             c = QChar::ReplacementCharacter;
     return text;
+}
+
+QString FoldedId(const QString &id)
+{
+    return id.toCaseFolded();
+}
+
+void IdIndex::add(const QString &stored)
+{
+    byFolded_[FoldedId(stored)] << stored;
+}
+
+std::optional<QString> IdIndex::find(const QString &id) const
+{
+    const auto it = byFolded_.constFind(FoldedId(id));
+    if (it == byFolded_.cend())
+        return std::nullopt;
+    return it->contains(id) ? id : it->first();
+}
+
+IdIndex IdIndex::ofPlants(const Database &db)
+{
+    return ofQuery(db, QStringLiteral("SELECT \"Plant ID\" FROM tabPlants ORDER BY rowid"), {});
+}
+
+IdIndex IdIndex::ofBoilers(const Database &db, const QString &plant)
+{
+    return ofQuery(db,
+                   QStringLiteral("SELECT \"Boiler ID\" FROM tabGenerators WHERE \"Plant ID\" = ? "
+                                  "ORDER BY rowid"),
+                   {plant});
+}
+
+IdIndex IdIndex::ofQuery(const Database &db, const QString &sql, const QVariantList &values)
+{
+    IdIndex index;
+    QSqlQuery q = db.exec(sql, values);
+    while (q.next())
+        index.add(q.value(0).toString());
+    return index;
 }

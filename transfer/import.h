@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Database;
 class LastCsvFile;
@@ -51,6 +52,7 @@ struct StoredAnalysis {
     QString boiler;
     QDateTime startingDate;
     int measures = 0;
+    qint32 groupId = 0;
 };
 
 // The import of downloaded analyses into Gas.mdb: for every tag the plant,
@@ -65,8 +67,10 @@ struct StoredAnalysis {
 // transaction, each kind of row by one statement prepared once, and nothing
 // is caught here: a failure leaves the caller to roll the whole download
 // back, and lastTask() then names the step that failed. Analyser texts reach
-// the database only as bound values. Keys found in another letter case keep
-// their stored spelling, and new rows under them use it.
+// the database only as bound values. A plant or boiler is found by an ID
+// that differs from the stored one only in the case of any of its letters
+// (core/plantids.h); such keys keep their stored spelling, and new rows
+// under them use it.
 class TagImport {
 public:
     TagImport(const DownloadedAnalyses &downloaded, Database &db);
@@ -123,8 +127,12 @@ private:
     qint32 insertGroup(const DownloadedTag &tag, const QString &plant, const QString &boiler);
 
     const DownloadedAnalyses &downloaded_;
+    const Database &db_;
     quint8 trhAux_ = 0;
     std::unique_ptr<Statements> sql_;
+    // The plants of Gas.mdb, read when the first tag asks for one; the
+    // plants the download adds join them.
+    std::optional<IdIndex> plants_;
     QStringList refusals_;
     QList<RefusedId> refusedIds_;
     QList<StoredAnalysis> stored_;

@@ -450,6 +450,38 @@ TEST_F(OverTheLink, ATagWithAPlantOrBoilerIdTheProgramRefusesIsNamedAndNothingOf
         EXPECT_FALSE(l.contains(QLatin1Char('\n')) || l.contains(QLatin1Char('\r')));
 }
 
+TEST_F(OverTheLink, PlantAndBoilerIdsThatDifferOnlyInTheCaseOfAccentedLettersNameOneBoiler)
+{
+    gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\") VALUES (?)"),
+             {QString::fromUtf8("L'Aquila Caffè")});
+    gDB.exec(
+        QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\") VALUES (?, ?)"),
+        {QString::fromUtf8("L'Aquila Caffè"), QString::fromUtf8("Chaudière")});
+    AnalyserImageBuilder b(11);
+    // Two tags of the boiler and date: the later one's analysis is the one kept.
+    b.addTag(tagFor(QString::fromUtf8("L'AQUILA CAFFÈ"), QString::fromUtf8("CHAUDIÈRE")),
+             {fullMeasure(kMarch7), fullMeasure(kMarch7.addSecs(60))});
+    b.addTag(tagFor(QString::fromUtf8("l'aquila caffÈ"), QString::fromUtf8("chaudiÈre")),
+             {fullMeasure(kMarch7)});
+    store(b);
+    download();
+    ASSERT_EQ(status(), QStringLiteral("Receiving...Done"))
+        << window()->detailsText().toStdString();
+
+    EXPECT_EQ(tableCount("tabPlants"), 1);
+    EXPECT_EQ(tableCount("tabGenerators"), 1);
+    const QList<QVariantMap> groups = dbRows(QStringLiteral("SELECT * FROM tabGroups"));
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].value(QStringLiteral("Plant ID")).toString(),
+              QString::fromUtf8("L'Aquila Caffè"));
+    EXPECT_EQ(groups[0].value(QStringLiteral("Boiler ID")).toString(),
+              QString::fromUtf8("Chaudière"));
+    EXPECT_EQ(tableCount("tabMeasures"), 1);
+    const QStringList details = window()->detailsText().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(details.size(), 2);
+    EXPECT_EQ(details[0], QStringLiteral("Analyses stored: 1, measures stored: 1"));
+}
+
 TEST_F(OverTheLink, ASecondDownloadReplacesTheAnalysisOfTheSameDate)
 {
     const QDateTime in2031(QDate(2031, 11, 30), QTime(23, 59));
