@@ -40,6 +40,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 frmAnalysisSel *frmAnalysisSel::instance_ = nullptr;
 
 namespace {
@@ -108,6 +110,8 @@ frmAnalysisSel::frmAnalysisSel(QWidget *parent) : QWidget(parent)
     connect(Tree_, &QTreeView::clicked, this, &frmAnalysisSel::nodeClick);
     connect(Tree_, &PlantTreeView::movedByKeys, this, &frmAnalysisSel::nodeClick);
     connect(Tree_, &QTreeView::doubleClicked, this, &frmAnalysisSel::nodeDoubleClick);
+    // A node closed over the current one: the current node comes out.
+    connect(Tree_, &QTreeView::collapsed, this, &frmAnalysisSel::showChoiceInTreeLater);
 
     CElastic_ = new QWidget(this);
     CElastic_->setObjectName(QStringLiteral("CElastic"));
@@ -638,6 +642,8 @@ QString frmAnalysisSel::getUMString(int index)
 void frmAnalysisSel::fillTree()
 {
     treeModel_.rebuild();
+    // Every node is closed again: the plant chosen opens on its boiler.
+    openChoiceDue_ = true;
     showChoiceInTreeLater();
 }
 
@@ -655,13 +661,16 @@ void frmAnalysisSel::showChoiceInTreeLater()
     QMetaObject::invokeMethod(this, &frmAnalysisSel::showChoiceInTree, Qt::QueuedConnection);
 }
 
-// A current node of the chosen plant, boiler and analysis stays (the user's
-// click or keys put it there); otherwise the deepest of them that the tree
-// shows without opening a node becomes current, so that the keys go on from
-// the choice, never from the tree's first node.
+// A current node of the chosen plant, boiler and analysis stays while the
+// tree shows it (the user's click or keys put it there); otherwise the
+// deepest of them that the tree shows becomes current, so that the keys go
+// on from the choice, never from the tree's first node nor from a node
+// hidden in a closed one. After a rebuild the plant chosen is opened first,
+// so that its boiler is the current node.
 void frmAnalysisSel::showChoiceInTree()
 {
     treeSyncDue_ = false;
+    const bool openPlant = std::exchange(openChoiceDue_, false);
     const QString plant = chain_.plantId();
     if (plant.isEmpty())
         return;
@@ -670,8 +679,14 @@ void frmAnalysisSel::showChoiceInTree()
     auto same = [](const QString &a, const QString &b) {
         return QString::compare(a, b, Qt::CaseInsensitive) == 0;
     };
+    auto shown = [this](const QModelIndex &node) {
+        for (QModelIndex p = node.parent(); p.isValid(); p = p.parent())
+            if (!Tree_->isExpanded(p))
+                return false;
+        return true;
+    };
     const QModelIndex current = Tree_->currentIndex();
-    if (current.isValid()) {
+    if (current.isValid() && shown(current)) {
         const int kind = current.data(PlantTreeModel::KindRole).toInt();
         if (same(current.data(PlantTreeModel::PlantIdRole).toString(), plant)
             && (kind < PlantTreeModel::BoilerNode
@@ -683,6 +698,8 @@ void frmAnalysisSel::showChoiceInTree()
     QModelIndex node = treeModel_.plantIndex(plant);
     if (!node.isValid())
         return;
+    if (openPlant && !boiler.isEmpty())
+        Tree_->expand(node);
     if (Tree_->isExpanded(node) && !boiler.isEmpty()) {
         const QModelIndex b = treeModel_.boilerIndex(plant, boiler);
         if (b.isValid()) {
@@ -707,8 +724,8 @@ void frmAnalysisSel::expandAllTree()
 {
     BusyCursor busy;
     try {
-        treeModel_.fetchEverything();
-        Tree_->expandAll();
+        ExpandEverything(treeModel_, Tree_);
+        showChoiceInTree();
     } catch (...) {
         report(QStringLiteral("Private Sub mnuExpandall_Click()"));
     }
@@ -717,6 +734,7 @@ void frmAnalysisSel::expandAllTree()
 void frmAnalysisSel::collapseAllTree()
 {
     Tree_->collapseAll();
+    showChoiceInTree(); // the plant of a node now hidden
 }
 
 void frmAnalysisSel::selectNode(const QModelIndex &node)

@@ -139,6 +139,7 @@ private:
     bool loaded_ = false;
     bool syncing_ = false;        // grids being moved by the chain
     bool treeSyncDue_ = false;    // showChoiceInTree() is queued
+    bool openChoiceDue_ = false;  // the tree was read again: open the plant chosen
     bool applyingLayout_ = false; // columns being laid out by the program
     bool handlingEdit_ = false;
 };

@@ -133,4 +133,5 @@ void RegisterBrowserWindows()
     frame.exportSelectedPlant = [] { onSelector(&frmAnalysisSel::ExportClientToCSV); };
     frame.refreshAnalyses = [] { onSelector(&frmAnalysisSel::refreshGroupsView); };
     frame.expandTree = [] { return onSelector(&frmAnalysisSel::expandAllTree); };
+    frame.collapseTree = [] { return onSelector(&frmAnalysisSel::collapseAllTree); };
 }

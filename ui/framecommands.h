@@ -20,6 +20,8 @@ struct FrameCommands {
     // The tree menu's "Expand all" on the selector's tree; false when no
     // selector took it (the frame then expands the tree view itself).
     std::function<bool()> expandTree;
+    // Its "Collapse all", the same way.
+    std::function<bool()> collapseTree;
     // Settings: the analyser's clock set, with the frame as the caller.
     std::function<void(QWidget *frame)> setClock;
     // ?: find which serial port a USB adapter is on.
