@@ -73,9 +73,10 @@ void LinkSelectorThroughRegistry(SelectorLinks &links)
                 SetTopMost(w);
         };
 
+    // The live window's own showing, as the frame's Tools menu runs it.
     links.showRuntime = nullptr;
-    if (registered("frmRuntime"))
-        links.showRuntime = [] { Windows::show(QStringLiteral("frmRuntime")); };
+    if (registered("frmRuntime") && frameCommands().showRuntime)
+        links.showRuntime = [] { frameCommands().showRuntime(); };
 
     std::function<void()> showFuels;
     if (registered("frmfuels"))
