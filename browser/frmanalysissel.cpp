@@ -545,9 +545,11 @@ void frmAnalysisSel::plantsEdited(int, int column)
     FillShortField(grdPlants_, column, QStringLiteral("Name"), QStringLiteral("Short Name"));
     FillShortField(grdPlants_, column, QStringLiteral("Address"), QStringLiteral("Short Address"));
     FillShortField(grdPlants_, column, QStringLiteral("City"), QStringLiteral("Short City"));
-    submit(chain_.plants());
+    const bool stored = submit(chain_.plants());
     try {
         refreshTree();
+        if (stored)
+            notices().boilersEdited.notify();
     } catch (...) {
         report(QStringLiteral("Private Sub grdPlants_AfterColUpdate(ByVal ColIndex As Integer)"));
     }
@@ -561,6 +563,7 @@ void frmAnalysisSel::boilersEdited(int, int)
     if (submit(chain_.boilers())) {
         try {
             refreshTree();
+            notices().boilersEdited.notify();
         } catch (...) {
             report(QStringLiteral("Private Sub GrdGenerators_AfterUpdate()"));
         }

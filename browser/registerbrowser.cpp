@@ -54,7 +54,13 @@ void LinkSelectorThroughRegistry(SelectorLinks &links)
 
     links.showSelected = nullptr;
     if (registered("frmSelected"))
-        links.showSelected = [] { showInFront(QStringLiteral("frmSelected")); };
+        links.showSelected = [] {
+            // Shown again, it reads the marks again.
+            if (auto *loaded =
+                    qobject_cast<frmSelected *>(Windows::loaded(QStringLiteral("frmSelected"))))
+                loaded->resync();
+            showInFront(QStringLiteral("frmSelected"));
+        };
 
     links.selectToDo = nullptr;
     if (registered("frmselectout"))
