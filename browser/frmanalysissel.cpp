@@ -688,8 +688,10 @@ void frmAnalysisSel::showChoiceInTree()
                 return false;
         return true;
     };
+    // After a rebuild a current node is the view's own (its first, taken
+    // with the focus).
     const QModelIndex current = Tree_->currentIndex();
-    if (current.isValid() && shown(current)) {
+    if (!openPlant && current.isValid() && shown(current)) {
         const int kind = current.data(PlantTreeModel::KindRole).toInt();
         if (same(current.data(PlantTreeModel::PlantIdRole).toString(), plant)
             && (kind < PlantTreeModel::BoilerNode
@@ -742,6 +744,7 @@ void frmAnalysisSel::collapseAllTree()
 
 void frmAnalysisSel::selectNode(const QModelIndex &node)
 {
+    openChoiceDue_ = false; // the user's node stays current
     const int kind = node.data(PlantTreeModel::KindRole).toInt();
     if (kind == PlantTreeModel::NoNode)
         return;
@@ -900,6 +903,18 @@ void frmAnalysisSel::resync()
     chain_.resync();
     fillTree();
     updateViewMeasures();
+}
+
+frmAnalysisSel::Choice frmAnalysisSel::choice() const
+{
+    return Choice{chain_.plantId(), chain_.boilerId(), chain_.groupId()};
+}
+
+void frmAnalysisSel::choose(const Choice &choice)
+{
+    BusyCursor busy;
+    if (!choice.plantId.isEmpty())
+        chain_.chooseIds(choice.plantId, choice.boilerId, choice.groupId);
 }
 
 QSqlRecord frmAnalysisSel::currentBoilerRecord() const

@@ -141,4 +141,13 @@ void RegisterBrowserWindows()
     frame.refreshAnalyses = [] { onSelector(&frmAnalysisSel::refreshGroupsView); };
     frame.expandTree = [] { return onSelector(&frmAnalysisSel::expandAllTree); };
     frame.collapseTree = [] { return onSelector(&frmAnalysisSel::collapseAllTree); };
+    frame.keepSelectorChoice = []() -> std::function<void()> {
+        const frmAnalysisSel *selector = frmAnalysisSel::instance();
+        if (!selector)
+            return {};
+        return [choice = selector->choice()] {
+            if (frmAnalysisSel *shown = frmAnalysisSel::instance())
+                shown->choose(choice);
+        };
+    };
 }

@@ -1,11 +1,16 @@
 #include "browser/frmanalysissel.h"
 #include "browser/registerbrowser.h"
 #include "browser/selectorlinks.h"
+#include "core/app.h"
 #include "core/appstate.h"
+#include "core/backup.h"
 #include "core/handover.h"
+#include "core/instancelock.h"
 #include "core/notices.h"
 #include "tests/browser/browser_fixture.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/key_audit.h"
+#include "tests/support/saved_tables.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui/datagrid.h"
 #include "ui/frmMDI.h"
@@ -14,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -312,7 +318,8 @@ protected:
         EXPECT_EQ(gPlantID, boiler.isEmpty() ? QString() : plant);
         EXPECT_EQ(gBoilerID, boiler);
         ASSERT_TRUE(runEventsUntil([&] { return tree->currentIndex() == node; }, 5000))
-            << tree->currentIndex().data().toString().toStdString();
+            << tree->currentIndex().data().toString().toStdString() << " of "
+            << tree->currentIndex().data(PlantTreeModel::PlantIdRole).toString().toStdString();
         EXPECT_EQ(tree->selectionModel()->selectedIndexes(), QModelIndexList({node}));
     }
 
@@ -397,6 +404,84 @@ TEST_F(TreeInTheFrame, AfterAResyncTheTreeShowsTheBoilerChosenInItsOpenedPlant)
 
     press(Qt::Key_Down);
     expectChosen("P4", "B1", nodes->plantIndex("P4"));
+}
+
+// ---- the choice through a restore ----------------------------------------
+
+// The program folder of a run (the translations, the parameter files, the
+// language chosen), which a restore sets up again; what it sets up is put
+// back afterwards.
+class RestoreInTheFrame : public TreeInTheFrame {
+protected:
+    void SetUp() override
+    {
+        setEndProgramHandler([](int code) { throw ProgramEnded{code}; });
+        for (const char *f :
+             {"Language.mdb", "Meas.ini", "Group.ini", "MeasHollin.ini", "GroupHollin.ini"})
+            folder.copyFromApp(QString::fromLatin1(f));
+        folder.write("Config.ini", "[Language]\nLanguageIndex=0\n");
+        TreeInTheFrame::SetUp();
+        backup = folder.file("Backup/saved.mdb");
+        QDir().mkpath(folder.file("Backup"));
+        ASSERT_TRUE(BackupDatabaseTo(backup));
+    }
+    void TearDown() override
+    {
+        TreeInTheFrame::TearDown();
+        ProgramInstanceLock().release();
+        reinstateAuditLanguageManager();
+        tables.restore();
+        setEndProgramHandler(nullptr);
+    }
+    // Tools > Restore Database of the backup, without the backup it offers.
+    void restore()
+    {
+        dialogs.expectMessage(platform::Answer::No, "Make a backup copy");
+        dialogs.expectOpenFile(backup);
+        dialogs.expectMessage(platform::Answer::Ok, "Database restore successfully completed.");
+        frame->menuItem("mnuRestore")->trigger();
+        ASSERT_EQ(dialogs.messages().size(), 2) << dialogs.texts().join(" | ").toStdString();
+        dialogs.clear();
+        // The selector shown on the restored file, with its own tree.
+        ASSERT_NE(selector(), nullptr);
+        tree = selector()->tree();
+        nodes = &selector()->treeModel();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    }
+
+    SavedParameterTables tables;
+    ScriptedDialogs dialogs;
+    QString backup;
+};
+
+// The plant, boiler and analysis chosen are chosen again after the restore
+// where the restored file holds them (a plant without boilers too), its
+// first plant where it does not.
+TEST_F(RestoreInTheFrame, TheChoiceIsKeptWhereTheRestoredFileHoldsIt)
+{
+    tree->expand(nodes->plantIndex("P3"));
+    tree->expand(nodes->boilerIndex("P3", "B1"));
+    clickNode(nodes->analysisIndex("P3", "B1", g3));
+    expectChosen("P3", "B1", nodes->analysisIndex("P3", "B1", g3));
+    restore();
+    expectChosen("P3", "B1", nodes->boilerIndex("P3", "B1"));
+    EXPECT_EQ(gGroupID, g3);
+    EXPECT_EQ(selector()->groupsGrid()->currentIndex().row(), selector()->chain().groupRow());
+
+    clickNode(nodes->plantIndex("P2"));
+    restore();
+    expectChosen("P2", "", nodes->plantIndex("P2"));
+
+    // A plant the backup does not hold.
+    addPlant("P5");
+    addBoiler("P5", "B1");
+    notices().analysesChanged.notify();
+    clickNode(nodes->plantIndex("P5"));
+    expectChosen("P5", "B1", nodes->plantIndex("P5"));
+    restore();
+    expectChosen("P1", "B1", nodes->boilerIndex("P1", "B1"));
+    EXPECT_EQ(gGroupID, group);
 }
 
 } // namespace
