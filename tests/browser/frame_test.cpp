@@ -1,4 +1,5 @@
 #include "browser/frmanalysissel.h"
+#include "browser/frmselected.h"
 #include "browser/registerbrowser.h"
 #include "browser/selectorlinks.h"
 #include "core/app.h"
@@ -20,10 +21,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -391,19 +394,63 @@ TEST_F(TreeInTheFrame, ARightClickLeavesTheChoiceAndItsHighlight)
     expectChosen("P2", "", nodes->plantIndex("P2"));
 }
 
-// A resync (here: another window stored analyses) reads the tree again: the
-// boiler chosen is the current node, its plant opened.
+// A resync reads the tree again: the boiler chosen is the current node, its
+// plant opened, and the keys go on from it. Back from the Selected window,
+// a download, a plant list import.
 TEST_F(TreeInTheFrame, AfterAResyncTheTreeShowsTheBoilerChosenInItsOpenedPlant)
 {
-    tree->expand(nodes->plantIndex("P3"));
-    clickNode(nodes->boilerIndex("P3", "B1"));
-    expectChosen("P3", "B1", nodes->boilerIndex("P3", "B1"));
-    notices().analysesChanged.notify();
-    expectChosen("P3", "B1", nodes->boilerIndex("P3", "B1"));
-    EXPECT_TRUE(tree->isExpanded(nodes->plantIndex("P3")));
+    ScriptedDialogs dialogs;
+    selectorLinks().getresults = [](QWidget *) {}; // a download that brought nothing
+    selector()->refreshToolbar();
+    const QString csv = folder.write("plants.csv", QByteArray("P9;Ninth;;;;;;;;;;\r\n"));
+    const struct {
+        const char *name;
+        std::function<void()> resync;
+    } cases[] = {
+        {"Back from Selected",
+         [this] {
+             selector()->button("btShowSelected")->trigger();
+             auto *selected = qobject_cast<frmSelected *>(Windows::loaded("frmSelected"));
+             ASSERT_NE(selected, nullptr);
+             selected->button("Back")->trigger();
+         }},
+        {"Download", [this] { selector()->button("btGetNewMeasures")->trigger(); }},
+        {"Import",
+         [&] {
+             dialogs.expectOpenFile(csv);
+             // The import's log, closed when it shows.
+             QTimer closer;
+             closer.setInterval(5);
+             QObject::connect(&closer, &QTimer::timeout, [] {
+                 if (QWidget *m = QApplication::activeModalWidget())
+                     m->close();
+             });
+             closer.start();
+             frame->menuItem("mnuImportClient")->trigger();
+             ASSERT_EQ(count("tabPlants"), 5);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->mdiArea()->setActiveSubWindow(
+            qobject_cast<QMdiSubWindow *>(selector()->parentWidget()));
+        tree->collapseAll();
+        tree->expand(nodes->plantIndex("P3"));
+        clickNode(nodes->boilerIndex("P3", "B1"));
+        expectChosen("P3", "B1", nodes->boilerIndex("P3", "B1"));
+        c.resync();
+        // Back in the selector, the user tabs into the tree.
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        frame->mdiArea()->setActiveSubWindow(
+            qobject_cast<QMdiSubWindow *>(selector()->parentWidget()));
+        tree->setFocus(Qt::TabFocusReason);
+        expectChosen("P3", "B1", nodes->boilerIndex("P3", "B1"));
+        EXPECT_TRUE(tree->isExpanded(nodes->plantIndex("P3")));
 
-    press(Qt::Key_Down);
-    expectChosen("P4", "B1", nodes->plantIndex("P4"));
+        press(Qt::Key_Down);
+        expectChosen("P4", "B1", nodes->plantIndex("P4"));
+    }
 }
 
 // ---- the choice through a restore ----------------------------------------
