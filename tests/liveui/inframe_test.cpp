@@ -367,6 +367,13 @@ protected:
         ASSERT_FALSE(live->switchIsOn());
         live->session().storage().flush();
     }
+    // One demo acquisition in a window whose title names the plant.
+    static void acquireFor(frmRuntime *live, const QString &plant)
+    {
+        EXPECT_TRUE(names(live, plant)) << live->windowTitle().toStdString();
+        startDemo(live);
+        stop(live);
+    }
     // The plants of the analyses stored since `after`, in order.
     static QStringList storedUnder(qint64 after)
     {
@@ -399,9 +406,7 @@ TEST_F(RuntimeAgain, AnIdleLiveWindowIsLoadedAgainOnTheBoilerChosenNow)
         const QString plant = fromTheMenu ? QStringLiteral("P3") : QStringLiteral("P2");
         choosePlant(plant);
         ASSERT_EQ(runtimeMeasures(fromTheMenu), live);
-        EXPECT_TRUE(names(live, plant)) << live->windowTitle().toStdString();
-        startDemo(live);
-        stop(live);
+        acquireFor(live, plant);
     }
     EXPECT_EQ(storedUnder(before), QStringList({"P2/B1", "P3/B1"}));
     EXPECT_EQ(dialogs.messages().size(), 0) << dialogs.texts().join(" | ").toStdString();
@@ -434,9 +439,7 @@ TEST_F(RuntimeAgain, AnAcquiringLiveWindowKeepsItsBoilerUntilStop)
     EXPECT_EQ(live->panelText(spStatus), QStringLiteral("Press on to start test"));
 
     ASSERT_EQ(runtimeMeasures(false), live);
-    EXPECT_TRUE(names(live, QStringLiteral("P2"))) << live->windowTitle().toStdString();
-    startDemo(live);
-    stop(live);
+    acquireFor(live, QStringLiteral("P2"));
     EXPECT_EQ(storedUnder(before), QStringList({"P1/B1", "P2/B1"}));
     EXPECT_EQ(dialogs.messages().size(), 0) << dialogs.texts().join(" | ").toStdString();
 }
@@ -463,9 +466,7 @@ TEST_F(RuntimeAgain, ARightClickedNodeIsNotWhereTheLiveWindowStores)
 
     frmRuntime *live = runtimeMeasures(false);
     ASSERT_NE(live, nullptr);
-    EXPECT_TRUE(names(live, QStringLiteral("P2"))) << live->windowTitle().toStdString();
-    startDemo(live);
-    stop(live);
+    acquireFor(live, QStringLiteral("P2"));
     EXPECT_EQ(storedUnder(before), QStringList({"P2/B1"}));
 }
 
