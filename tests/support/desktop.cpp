@@ -1,11 +1,17 @@
 #include "tests/support/desktop.h"
 
+#include "platform/dialogs.h"
+#include "tests/support/event_wait.h"
+
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -431,15 +437,24 @@ QList<XWindow> stacking()
 
 bool isAbove(const QWidget *upper, const QWidget *lower)
 {
+    return isAbove(windowOf(upper), windowOf(lower));
+}
+
+bool isAbove(XWindow upper, XWindow lower)
+{
     const QList<XWindow> order = stacking();
-    const qsizetype u = order.indexOf(windowOf(upper));
-    const qsizetype l = order.indexOf(windowOf(lower));
+    const qsizetype u = order.indexOf(upper);
+    const qsizetype l = order.indexOf(lower);
     return u >= 0 && l >= 0 && u > l;
 }
 
 bool isShownOnScreen(const QWidget *window)
 {
-    const Window w = windowOf(window);
+    return isShownOnScreen(windowOf(window));
+}
+
+bool isShownOnScreen(XWindow w)
+{
     XWindowAttributes a;
     return gX && w && XGetWindowAttributes(gX, w, &a) && a.map_state == IsViewable;
 }
@@ -458,7 +473,11 @@ QRect screenGeometry(const QWidget *window)
 
 void activate(const QWidget *window)
 {
-    const Window w = windowOf(window);
+    activate(windowOf(window));
+}
+
+void activate(XWindow w)
+{
     if (!gX || !w)
         return;
     XEvent e{};
@@ -470,6 +489,143 @@ void activate(const QWidget *window)
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(gX, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     XSync(gX, False);
+}
+
+void requestClose(const QWidget *window)
+{
+    const Window w = windowOf(window);
+    if (!gX || !w)
+        return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = atom("_NET_CLOSE_WINDOW");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = 2; // asked for by the user
+    XSendEvent(gX, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(gX, False);
+}
+
+void click(const QPoint &onScreen)
+{
+    if (!gX)
+        return;
+    XTestFakeMotionEvent(gX, DefaultScreen(gX), onScreen.x(), onScreen.y(), CurrentTime);
+    XTestFakeButtonEvent(gX, 1, True, CurrentTime);
+    XTestFakeButtonEvent(gX, 1, False, CurrentTime);
+    XSync(gX, False);
+}
+
+void click(const QWidget *widget)
+{
+    if (!widget)
+        return;
+    const QWidget *top = widget->window();
+    const QPoint inTop = widget->mapTo(top, widget->rect().center());
+    click(screenGeometry(top).topLeft() + inTop);
+}
+
+QPoint closeButtonOf(const QWidget *window)
+{
+    const QRect inside = screenGeometry(window);
+    const QList<unsigned long> extents =
+        property(windowOf(window), atom("_NET_FRAME_EXTENTS"), XA_CARDINAL);
+    if (!inside.isValid() || extents.size() != 4)
+        return QPoint(-1, -1);
+    // left, right, top, bottom; the buttons stand in the title bar, the
+    // close button last, about as wide as the bar is high.
+    const int right = inside.right() + int(extents.at(1));
+    const int title = int(extents.at(2));
+    return QPoint(right - title / 2, inside.top() - title / 2);
+}
+
+bool makeActive(QWidget *window, qint64 limitMs)
+{
+    QWidget *top = window ? window->window() : nullptr;
+    if (!top)
+        return false;
+    if (onX11())
+        activate(top);
+    else
+        top->activateWindow();
+    return runEventsUntil(
+        [&] {
+            return QApplication::activeWindow() == top
+                   && (!onX11() || activeWindow() == windowOf(top));
+        },
+        limitMs);
+}
+
+// How long a dialog may stay open after its keys were typed.
+constexpr qint64 kAnswerLimitMs = 10000;
+
+struct DialogAnswerer::State {
+    std::function<void(QWidget *)> answer;
+    platform::DialogService *script = nullptr;
+    QTimer watch;
+    QPointer<QWidget> current;
+    QElapsedTimer since;
+    int answered = 0;
+};
+
+DialogAnswerer::DialogAnswerer(std::function<void(QWidget *dialog)> answer)
+    : state_(std::make_unique<State>())
+{
+    State *s = state_.get();
+    s->answer = std::move(answer);
+    s->script = &platform::dialogs();
+    platform::setDialogs(nullptr);
+    s->watch.setInterval(10);
+    QObject::connect(&s->watch, &QTimer::timeout, [s] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (dialog && dialog == s->current) {
+            if (s->since.elapsed() > kAnswerLimitMs) {
+                ADD_FAILURE() << "the keys typed left the dialog open";
+                dialog->close();
+            }
+            return;
+        }
+        if (!dialog || !isShownOnScreen(dialog))
+            return;
+        s->current = dialog;
+        s->since.start();
+        ++s->answered;
+        s->answer(dialog);
+    });
+    s->watch.start();
+}
+
+DialogAnswerer::~DialogAnswerer()
+{
+    platform::setDialogs(state_->script);
+}
+
+int DialogAnswerer::answered() const
+{
+    return state_->answered;
+}
+
+OtherProgramWindow::OtherProgramWindow()
+{
+    if (!gX)
+        return;
+    Display *other = XOpenDisplay(DisplayString(gX));
+    if (!other)
+        return;
+    connection_ = other;
+    const Window w =
+        XCreateSimpleWindow(other, DefaultRootWindow(other), 100, 100, 300, 200, 0, 0, 0);
+    XStoreName(other, w, "Another program");
+    XMapWindow(other, w);
+    XSync(other, False);
+    window_ = w;
+}
+
+OtherProgramWindow::~OtherProgramWindow()
+{
+    if (auto *other = static_cast<Display *>(connection_))
+        XCloseDisplay(other); // its window goes with it
 }
 
 } // namespace desktop

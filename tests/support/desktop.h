@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -72,13 +73,71 @@ XWindow activeWindow();
 QList<XWindow> stacking();
 // Whether both windows are managed and the first is stacked above the second.
 bool isAbove(const QWidget *upper, const QWidget *lower);
+bool isAbove(XWindow upper, XWindow lower);
 // Whether the window manager has put the window on the screen (its frame
 // mapped and the window viewable).
 bool isShownOnScreen(const QWidget *window);
+bool isShownOnScreen(XWindow window);
 // The window's place and size on the screen (inside the frame the window
 // manager adds), as the server has it.
 QRect screenGeometry(const QWidget *window);
 // Asks the window manager to make the window active, as a click on it does.
 void activate(const QWidget *window);
+void activate(XWindow window);
+// Makes the window (of any widget) the active one, the one the keys go to,
+// and waits until it is: on the X server through the window manager, until
+// the server and the program both have it active; offscreen as the program
+// asks for it. False when it did not become active within the limit.
+bool makeActive(QWidget *window, qint64 limitMs = 10000);
+
+// Asks the window manager to close the window, as its close button does
+// (the window manager then asks the program, WM_DELETE_WINDOW).
+void requestClose(const QWidget *window);
+
+// Clicks with the mouse's left button at a point of the screen, as a user
+// does: the X server sends the click to whatever is there (a window, the
+// frame the window manager drew around it).
+void click(const QPoint &onScreen);
+// Clicks the middle of a widget where the server shows it.
+void click(const QWidget *widget);
+// The place of the close button the window manager draws in the window's
+// title bar (in the frame's top right corner), in screen coordinates.
+QPoint closeButtonOf(const QWidget *window);
+
+// The program's own dialogs (message boxes, file dialogs), not a test's
+// script, answered as the user does while the object lives: each modal
+// dialog, once the window manager has put it on the screen, goes to
+// `answer`, which looks at it and types the keys that answer it. A dialog
+// those keys leave open is closed after a while, as a test failure.
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(std::function<void(QWidget *dialog)> answer);
+    ~DialogAnswerer();
+    DialogAnswerer(const DialogAnswerer &) = delete;
+    DialogAnswerer &operator=(const DialogAnswerer &) = delete;
+
+    // The dialogs answered so far.
+    int answered() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// A window of another program on the same desktop (a connection of its
+// own to the server), for the user who works elsewhere meanwhile; shown
+// and managed by the window manager while the object lives.
+class OtherProgramWindow {
+public:
+    OtherProgramWindow();
+    ~OtherProgramWindow();
+    OtherProgramWindow(const OtherProgramWindow &) = delete;
+    OtherProgramWindow &operator=(const OtherProgramWindow &) = delete;
+    XWindow window() const { return window_; }
+
+private:
+    XWindow window_ = 0;
+    void *connection_ = nullptr;
+};
 
 } // namespace desktop
