@@ -66,7 +66,12 @@ protected:
 TEST_F(TransferWindowOnX11, StaysInFrontOfTheFrameItGreysOut)
 {
     DownloadAnalyses(main);
-    ASSERT_TRUE(runEventsUntil([&] { return transferWindowShown(); }, kLimitMs));
+    // Shown, and the window the keys go to.
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            return transferWindowShown() && desktop::activeWindow() == desktop::windowOf(window());
+        },
+        kLimitMs));
     EXPECT_EQ(desktop::transientFor(window()), desktop::windowOf(main));
     const QPoint offCentre =
         desktop::screenGeometry(window()).center() - desktop::screenGeometry(main).center();
@@ -153,7 +158,11 @@ TEST_F(TransferWindowOnX11, ABoxWhileTheUserWorksElsewhereComesInFrontOfTheTrans
     });
 
     DownloadAnalyses(main);
-    ASSERT_TRUE(runEventsUntil([&] { return transferWindowShown(); }, kLimitMs));
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            return transferWindowShown() && desktop::activeWindow() == desktop::windowOf(window());
+        },
+        kLimitMs));
     desktop::OtherProgramWindow other;
     ASSERT_TRUE(runEventsUntil([&] { return desktop::isShownOnScreen(other.window()); }, kLimitMs));
     desktop::activate(other.window());
