@@ -581,7 +581,7 @@ DialogAnswerer::DialogAnswerer(std::function<void(QWidget *dialog)> answer)
         QWidget *dialog = QApplication::activeModalWidget();
         if (dialog && dialog == s->current) {
             if (s->since.elapsed() > kAnswerLimitMs) {
-                ADD_FAILURE() << "the keys typed left the dialog open";
+                ADD_FAILURE() << "the answer left the dialog open";
                 dialog->close();
             }
             return;

@@ -107,8 +107,9 @@ QPoint closeButtonOf(const QWidget *window);
 // The program's own dialogs (message boxes, file dialogs), not a test's
 // script, answered as the user does while the object lives: each modal
 // dialog, once the window manager has put it on the screen, goes to
-// `answer`, which looks at it and types the keys that answer it. A dialog
-// those keys leave open is closed after a while, as a test failure.
+// `answer`, which looks at it and types the keys (or clicks the button)
+// that answer it. A dialog left open is closed after a while, as a test
+// failure.
 class DialogAnswerer {
 public:
     explicit DialogAnswerer(std::function<void(QWidget *dialog)> answer);

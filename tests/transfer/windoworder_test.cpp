@@ -154,7 +154,10 @@ TEST_F(TransferWindowOnX11, ABoxWhileTheUserWorksElsewhereComesInFrontOfTheTrans
     bool boxInFront = false;
     desktop::DialogAnswerer answerer([&](QWidget *box) {
         boxInFront = desktop::transientFor(box) == desktop::windowOf(window());
-        desktop::typeKeys(QKeySequence(Qt::Key_Return));
+        // The keys stay with the other program: the user clicks OK.
+        auto *m = qobject_cast<QMessageBox *>(box);
+        ASSERT_TRUE(m && m->button(QMessageBox::Ok));
+        desktop::click(m->button(QMessageBox::Ok));
     });
 
     DownloadAnalyses(main);
