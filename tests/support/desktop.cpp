@@ -271,6 +271,23 @@ void typeOnServer(QKeyCombination combination)
     XSync(gX, False);
 }
 
+// Sends the window manager a request about a window, as pagers and
+// task bars do (EWMH: a client message to the root window).
+void askWindowManager(Window w, const char *request, long first, long second)
+{
+    if (!gX || !w)
+        return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = atom(request);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = first;
+    e.xclient.data.l[1] = second;
+    XSendEvent(gX, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(gX, False);
+}
+
 } // namespace
 
 // ---- the private desktop ---------------------------------------------------
@@ -478,33 +495,13 @@ void activate(const QWidget *window)
 
 void activate(XWindow w)
 {
-    if (!gX || !w)
-        return;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = atom("_NET_ACTIVE_WINDOW");
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 2; // asked for by the user, as a pager or a click does
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(gX, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XSync(gX, False);
+    // Asked for by the user, as a pager or a click does.
+    askWindowManager(w, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
 }
 
 void requestClose(const QWidget *window)
 {
-    const Window w = windowOf(window);
-    if (!gX || !w)
-        return;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = atom("_NET_CLOSE_WINDOW");
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = CurrentTime;
-    e.xclient.data.l[1] = 2; // asked for by the user
-    XSendEvent(gX, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XSync(gX, False);
+    askWindowManager(windowOf(window), "_NET_CLOSE_WINDOW", CurrentTime, 2 /* the user */);
 }
 
 void click(const QPoint &onScreen)

@@ -34,9 +34,7 @@ protected:
         if (!desktop::onX11())
             GTEST_SKIP() << "needs the private X desktop (CINDRAL_TEST_DESKTOP=x11)";
         OverTheLink::SetUp();
-        AnalyserImageBuilder b(11);
-        b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {measureAt(kMarch7)});
-        store(b);
+        storeOneAnalysis(kMarch7);
         main = new frmMDI;
         main->show();
         ASSERT_TRUE(desktop::makeActive(main));
