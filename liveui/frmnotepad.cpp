@@ -93,11 +93,14 @@ frmNotePad::frmNotePad(QWidget *parent) : QWidget(parent)
 
 frmNotePad::~frmNotePad() = default;
 
-frmNotePad *frmNotePad::instance()
+frmNotePad *frmNotePad::instance(QWidget *opener)
 {
     if (auto *loaded = qobject_cast<frmNotePad *>(Windows::loaded(kWindowName)))
-        return loaded;
-    return new frmNotePad;
+        return loaded; // where the user left it
+    auto *pad = new frmNotePad;
+    KeepInFrontOf(pad, opener);
+    CentreOver(pad, opener);
+    return pad;
 }
 
 void frmNotePad::translate() {}

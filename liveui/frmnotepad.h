@@ -13,7 +13,8 @@ class QToolBar;
 // and not modal, that shows a text (the live window's diagnostic writes its
 // result here) and lets the user save it as a text file, copy it to the
 // clipboard or close the window. One instance: instance() gives the loaded
-// window or makes it. Closing the window discards it and its text.
+// window or makes it, centred over the window that opens it and kept in
+// front of that window. Closing the window discards it and its text.
 //
 // The text box keeps its lines with "\n" inside; the text goes out (file,
 // clipboard) with CR LF line ends, as the diagnostic writes it.
@@ -23,8 +24,9 @@ public:
     explicit frmNotePad(QWidget *parent = nullptr);
     ~frmNotePad() override;
 
-    // The loaded window, or a new one (not shown).
-    static frmNotePad *instance();
+    // The loaded window, or a new one (not shown) over the window of
+    // `opener` (any widget of it), or over the screen's middle without one.
+    static frmNotePad *instance(QWidget *opener = nullptr);
 
     // Does nothing: a change of language leaves this window as it is.
     Q_INVOKABLE void translate();

@@ -62,7 +62,7 @@ void RuntimeDiagnostic::onBusyChanged(bool busy)
 
 void RuntimeDiagnostic::WriteDiagnosticText()
 {
-    frmNotePad *pad = frmNotePad::instance();
+    frmNotePad *pad = frmNotePad::instance(window_);
     pad->setNoteText(diagnosticText(engine_.record().rangeTable));
     showNotePad(pad);
 }
@@ -73,7 +73,7 @@ void RuntimeDiagnostic::onDiagnosticFinished(bool ok)
         WriteDiagnosticText();
         return;
     }
-    frmNotePad *pad = frmNotePad::instance();
+    frmNotePad *pad = frmNotePad::instance(window_);
     showNotePad(pad);
     pad->setWindowTitle(QStringLiteral("Diagnostic"));
     pad->setNoteText(T(QStringLiteral("err_DiagnosticFailed"), QStringLiteral("Diagnostic Failed.")));

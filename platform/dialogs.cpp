@@ -2,11 +2,15 @@
 #include "platform/programfolder.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
+#include <QWindow>
 
 namespace platform {
 
@@ -20,9 +24,62 @@ QtDialogService &qtService()
     return service;
 }
 
+// The window the user worked in last: a box that comes while none of the
+// program's windows is active (the user works in another program) belongs
+// to it all the same.
+QPointer<QWidget> &lastActiveWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+void followActiveWindow()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow *focus) {
+        if (!focus)
+            return;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == focus)
+                lastActiveWindow() = w;
+    });
+}
+Q_COREAPP_STARTUP_FUNCTION(followActiveWindow)
+
+// A shown window of the program that belongs to `window` and stands in
+// front of it (its transient child), enabled; nullptr when none.
+QWidget *enabledWindowInFrontOf(const QWidget *window)
+{
+    if (!window->windowHandle())
+        return nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && w->isEnabled() && w->windowHandle()
+            && w->windowHandle()->transientParent() == window->windowHandle())
+            return w;
+    return nullptr;
+}
+
+// The window a dialog belongs to, which the desktop keeps it in front of:
+// the modal dialog the user is in, else the active window, else the window
+// the user worked in last. A window that another window keeps disabled
+// (the main frame under the transfer window) hands it on to that window,
+// which stands in front of it and could hide it.
 QWidget *dialogParent()
 {
-    return QApplication::activeWindow();
+    QWidget *w = QApplication::activeModalWidget();
+    if (!w)
+        w = QApplication::activeWindow();
+    if (!w && lastActiveWindow() && lastActiveWindow()->isVisible())
+        w = lastActiveWindow();
+    for (int depth = 0; w && !w->isEnabled() && depth < 8; ++depth) {
+        QWidget *front = enabledWindowInFrontOf(w);
+        if (!front)
+            break;
+        w = front;
+    }
+    return w;
 }
 
 QString titleOrProgram(const QString &title)

@@ -212,7 +212,7 @@ frmPrintPreview::frmPrintPreview(GridPrintContent content, std::unique_ptr<QPrin
     add(file, PreviewItem::PrintSomePages, &frmPrintPreview::printSomePages);
     add(file, PreviewItem::PrintCurrentPage, &frmPrintPreview::printCurrentPage);
     file->addSeparator();
-    add(file, PreviewItem::Exit, &frmPrintPreview::exit);
+    add(file, PreviewItem::Exit, &frmPrintPreview::exit, QKeySequence(Qt::CTRL | Qt::Key_W));
     QMenu *view = menuBar()->addMenu(QString());
     actions_[int(PreviewItem::View)] = view->menuAction();
     add(view, PreviewItem::ZoomIn, &frmPrintPreview::zoomIn, QKeySequence::ZoomIn);
@@ -387,8 +387,12 @@ void frmPrintPreview::cancelWork()
 
 void frmPrintPreview::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && (!layout_ || run_)) {
-        cancelWork();
+    // Escape stops the work under way, else closes the preview.
+    if (event->key() == Qt::Key_Escape) {
+        if (!layout_ || run_)
+            cancelWork();
+        else
+            close();
         return;
     }
     QMainWindow::keyPressEvent(event);

@@ -27,7 +27,8 @@ class PrintPageView;
 // pages out (the first page shows when they are read; Cancel, Escape or
 // closing the window ends the preview) and printing many pages (Cancel or
 // Escape stops the print-out; closing the window stops it too). A small
-// grid is laid out, and printed, at once.
+// grid is laid out, and printed, at once. Otherwise Escape and Ctrl+W close
+// the window.
 class frmPrintPreview : public QMainWindow {
     Q_OBJECT
 public:

@@ -12,11 +12,11 @@
 #include "ui/windows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPainter>
@@ -24,6 +24,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -108,6 +109,9 @@ frmSnap::frmSnap(QWidget *parent) : QWidget(parent), printer_(printService().cur
     const double px = pixelsPerTwip();
     setMinimumSize(int(6400 * px), int(5000 * px));
     resize(int(8703 * px), int(7920 * px));
+    // Opened over the window the user works in, and kept in front of it.
+    KeepInFrontOf(this, QApplication::activeWindow());
+    CentreOver(this, QApplication::activeWindow());
     placeImage(450, 10, 7920 - 850, 8703 - 200);
     const QString paperFile = FindPathNoCase(platform::programFolder(), kWhitePaper);
     if (!paper_.load(paperFile)) {

@@ -11,6 +11,7 @@
 #include "reports/printservice.h"
 #include "reports/registerreports.h"
 #include "ui/datagrid.h"
+#include "ui/formutils.h"
 #include "ui/windows.h"
 
 #include <QPrinter>
@@ -60,7 +61,9 @@ frmPrintPreview *PrintMeasures(const MeasuresSheet &sheet, const QVector<int> &s
 {
     auto *preview = new frmPrintPreview(MeasuresGridContent(sheet, shownColumns, pageHeader),
                                         MeasuresPrinter(), parent);
-    preview->setWindowFlag(Qt::Window);
+    // A window of its own in front of the measures window's.
+    KeepInFrontOf(preview, parent);
+    CentreOver(preview, parent);
     preview->show();
     return preview;
 }

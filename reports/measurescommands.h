@@ -45,7 +45,8 @@ frmGraphIoC *ShowMeasuresChart(const MeasuresSheet &sheet, const QList<int> &mar
 
 // The print preview of the whole measures grid (its shown columns, every
 // row with the averages row) on the run's page set-up, with the window's
-// header line on every page.
+// header line on every page; a window of its own, centred over the window
+// of `parent` and kept in front of it.
 frmPrintPreview *PrintMeasures(const MeasuresSheet &sheet, const QVector<int> &shownColumns,
                                const QString &pageHeader, QWidget *parent = nullptr);
 

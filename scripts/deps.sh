@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need, only those
-# that are missing (so a second run costs a second, not a download).
+# that are missing (so a second run costs a second, not a download). The
+# tests of window order and keys also run on a private X server (Xvfb) with
+# a window manager (openbox), typing through the X test extension (libXtst).
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -9,6 +11,7 @@ packages=(
   qt6-translations-l10n
   libgtest-dev libgmock-dev
   poppler-utils
+  xvfb openbox libx11-dev libxtst-dev
 )
 missing=()
 for p in "${packages[@]}"; do

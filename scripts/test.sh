@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (Qt offscreen).
+# Installs what is missing, builds, and runs every test (Qt offscreen; the
+# cases labelled x11 each on a private X server with a window manager).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh

@@ -8,19 +8,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
-#include <QWindow>
-
-#include <algorithm>
 
 namespace {
 
@@ -85,7 +80,9 @@ QStringList storedLines(const StoredDownload &stored)
 
 } // namespace
 
-frmadvance::frmadvance(QWidget *parent) : QWidget(parent, Qt::Window)
+// A window of a dialog's kind: only such a window is kept in front of the
+// window it belongs to by the desktop.
+frmadvance::frmadvance(QWidget *parent) : QWidget(parent, Qt::Dialog)
 {
     setObjectName(QStringLiteral("frmadvance"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -216,19 +213,14 @@ void frmadvance::start(QWidget *caller, TransferOperation *operation)
 
     const bool placed = isVisible();
     if (!placed) {
-        centreOver(caller);
+        CentreOver(this, caller);
         // Kept above the window that started it, also when that window is
         // brought to the front.
-        QWidget *host = caller ? caller->window() : nullptr;
-        if (host && host->windowHandle()) {
-            create();
-            if (windowHandle())
-                windowHandle()->setTransientParent(host->windowHandle());
-        }
+        KeepInFrontOf(this, caller);
     }
     show();
     if (!placed)
-        centreOver(caller); // again with the frame the desktop gave the window
+        CentreOver(this, caller); // again with the frame the desktop gave the window
     setCursor(Qt::WaitCursor);
 
     operation_ = operation;
@@ -287,22 +279,6 @@ void frmadvance::showOutcome(TransferKind kind, const TransferResult &r)
         if (!refused.isEmpty() && heightTwips_ <= kDetailsLimit)
             AnimateDetails(true);
     }
-}
-
-void frmadvance::centreOver(QWidget *caller)
-{
-    QWidget *host = caller ? caller->window() : nullptr;
-    QScreen *screen = host ? host->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-    const QRect over = host && host->isVisible() ? host->frameGeometry() : area;
-    QRect r(QPoint(), frameGeometry().size());
-    r.moveCenter(over.center());
-    // Wholly on the screen, its top left corner first.
-    if (area.isValid()) {
-        r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
-        r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
-    }
-    move(r.topLeft());
 }
 
 void frmadvance::SetdetailsText(const QString &text)

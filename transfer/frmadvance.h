@@ -25,7 +25,9 @@ class QPushButton;
 // in the details box, which opens by itself when the link was lost; after a
 // download the details name what it stored. The window stays open
 // until the user closes it (Close, Enter or Escape once the transfer has
-// ended); only then is the caller enabled again.
+// ended); only then is the caller enabled again. It opens centred over the
+// caller's window and stays in front of it, also when that window is
+// brought to the front.
 //
 // The window can be closed at any moment: while the transfer runs, closing
 // it aborts the transfer as Abort does, and the operation ends and gives
@@ -86,9 +88,6 @@ protected:
 private:
     void start(QWidget *caller, TransferOperation *operation);
     void showOutcome(TransferKind kind, const TransferResult &result);
-    // Places the window at the middle of the caller's window, within the
-    // screen.
-    void centreOver(QWidget *caller);
     void AnimateDetails(bool grow);
     void setHeightTwips(int twips);
     void setState(const QString &state);

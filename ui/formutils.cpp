@@ -6,13 +6,16 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -129,4 +132,42 @@ void SetTopMost(QWidget *window)
     top->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (visible)
         top->show(); // changing the flags hides a shown window
+}
+
+void KeepInFrontOf(QWidget *window, QWidget *opener)
+{
+    if (!window || !window->isWindow())
+        return;
+    // Window managers keep a window above the one it belongs to only when it
+    // is of a dialog's kind; Qt tells them which window that is only then.
+    if (window->windowType() != Qt::Dialog) {
+        const bool visible = window->isVisible();
+        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+        if (visible)
+            window->show(); // changing the flags hides a shown window
+    }
+    QWidget *host = opener ? opener->window() : nullptr;
+    if (!host || host == window || !host->windowHandle())
+        return;
+    window->winId(); // its window handle, made now
+    if (QWindow *handle = window->windowHandle())
+        handle->setTransientParent(host->windowHandle());
+}
+
+void CentreOver(QWidget *window, QWidget *over)
+{
+    if (!window)
+        return;
+    QWidget *host = over ? over->window() : nullptr;
+    QScreen *screen = host ? host->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QRect around = host && host->isVisible() ? host->frameGeometry() : area;
+    QRect r(QPoint(), window->frameGeometry().size());
+    r.moveCenter(around.center());
+    // Wholly on the screen, its top left corner first.
+    if (area.isValid()) {
+        r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+        r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+    }
+    window->move(r.topLeft());
 }

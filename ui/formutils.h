@@ -52,3 +52,14 @@ void FitToMdiClient(QWidget *child);
 
 // Keeps the window above the others.
 void SetTopMost(QWidget *window);
+
+// Makes a window of its own belong to the window that opens it: the
+// desktop keeps it in front of that window, also when that window is
+// brought to the front later (for the window manager it is a dialog whose
+// transient parent is that window). Before the window is shown; `opener` is
+// any widget of the opening window, or null for none.
+void KeepInFrontOf(QWidget *window, QWidget *opener);
+// Places a window centred over another window (any widget of it), wholly on
+// that window's screen; over the screen's middle when that window is null
+// or hidden. Shown windows are placed with the frame the desktop gave them.
+void CentreOver(QWidget *window, QWidget *over);

@@ -63,6 +63,18 @@ const char *const *plantWordingKey(const QString &item)
     return nullptr;
 }
 
+// Ctrl+F4 and Ctrl+W close the active child window, whatever keys the
+// desktop closes a document with (Qt's key for closing is Ctrl+W alone on
+// Linux desktops): the close command of the child's window menu takes both.
+void giveCloseKeys(QMdiSubWindow *sub)
+{
+    const QList<QKeySequence> desktopKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    for (QAction *a : sub->actions())
+        if (!a->shortcuts().isEmpty() && a->shortcuts() == desktopKeys)
+            a->setShortcuts(
+                {QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)});
+}
+
 // Runs a command of ui/framecommands.h when a feature filled it.
 void run(const std::function<void()> &command)
 {
@@ -88,8 +100,13 @@ frmMDI::frmMDI(QWidget *parent) : QMainWindow(parent), mdiArea_(new QMdiArea(thi
     resize(1024, 720);
     g_frame = this;
     Windows::track(this);
+    // A child window that closes gives the front back to the one the user
+    // was in before it (the measures window that opened the chart), not to
+    // the first one opened.
+    mdiArea_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     Windows::setMdiHost([this](QWidget *child) -> QWidget * {
         QMdiSubWindow *sub = mdiArea_->addSubWindow(child);
+        giveCloseKeys(sub);
         return sub;
     });
 

@@ -14,7 +14,9 @@ class QMenu;
 // show (the measures grid's column menu "mnuselectcolumn" and the plant
 // tree's menu "mnuTreeView"), the view flags and the window list. Closing
 // it asks "Exit from program" and ends the program; the frame's place
-// and size are kept in the settings store for the next run.
+// and size are kept in the settings store for the next run. Ctrl+F4 and
+// Ctrl+W close the active child window; the child window that was active
+// before it then comes to the front.
 //
 // Every menu and item is a QMenu or QAction whose object name is its name
 // (mnuTools, mnuAnalysis ...). Commands that need a window of a feature

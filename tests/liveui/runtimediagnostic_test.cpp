@@ -2,17 +2,22 @@
 // manual clock: the diagnostic's result and its failure in the diagnostic
 // text window, the buttons and the hourglass during its waits, and the
 // switch and the window's closing ending it.
+#include "live/graphoptions.h"
 #include "live/service.h"
 #include "liveui/frmnotepad.h"
 #include "liveui/runtimediagnostic.h"
 #include "liveui/runtimeoptions.h"
-#include "live/graphoptions.h"
 #include "runtime_fixture.h"
+#include "tests/support/desktop.h"
+#include "tests/support/event_wait.h"
 #include "tools/sim/livesim.h"
 #include "tools/sim/simline.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -115,3 +120,64 @@ TEST_F(RuntimeDiagnosticTest, TheSwitchOrTheWindowsClosingEndsTheWaits)
 }
 
 } // namespace
+
+namespace {
+
+// On a desktop with a window manager.
+class DiagnosticWindowOnX11 : public RuntimeDiagnosticTest {
+protected:
+    void SetUp() override
+    {
+        if (!desktop::onX11())
+            GTEST_SKIP() << "needs the private X desktop (CINDRAL_TEST_DESKTOP=x11)";
+        RuntimeDiagnosticTest::SetUp();
+    }
+};
+
+} // namespace
+
+// The diagnostic's window opens over the middle of the live window's, not
+// in a corner of the screen, and stays in front of it; its Save As opens
+// the file dialog in front of it, where the keys reach it.
+TEST_F(DiagnosticWindowOnX11, OpensOverTheLiveWindowAndItsSaveAsInFrontOfIt)
+{
+    frmRuntime &w = openMaster();
+    w.resize(900, 700);
+    w.show();
+    ASSERT_TRUE(desktop::makeActive(&w));
+    desktop::click(button("cmdDiagnostic"));
+    ASSERT_TRUE(runEventsUntil([&] { return w.diagnostic()->busy(); }, 10000));
+    ASSERT_TRUE(runToEnd());
+    QPointer<frmNotePad> pad = qobject_cast<frmNotePad *>(Windows::loaded("frmNotePad"));
+    ASSERT_NE(pad, nullptr);
+    // Shown and made the active window, as the diagnostic asks for it.
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            return desktop::activeWindow() == desktop::windowOf(pad)
+                   && QApplication::activeWindow() == pad;
+        },
+        10000));
+    EXPECT_EQ(desktop::transientFor(pad), desktop::windowOf(&w));
+    const QPoint offCentre =
+        desktop::screenGeometry(pad).center() - desktop::screenGeometry(&w).center();
+    EXPECT_LE(offCentre.manhattanLength(), 60) << "centred over the live window";
+    // The user goes on in the live window: the diagnostic's stays in front.
+    ASSERT_TRUE(desktop::makeActive(&w));
+    EXPECT_TRUE(runEventsUntil([&] { return desktop::isAbove(pad, &w); }, 10000));
+
+    bool inFront = false;
+    desktop::DialogAnswerer answerer([&](QWidget *dialog) {
+        const QList<desktop::XWindow> stack = desktop::stacking();
+        inFront = desktop::transientFor(dialog) == desktop::windowOf(pad) && !stack.isEmpty()
+                  && stack.last() == desktop::windowOf(dialog);
+        desktop::typeKeys(QKeySequence(Qt::Key_Escape)); // cancelled: nothing written
+    });
+    auto *bar = pad->findChild<QToolBar *>(QStringLiteral("Toolbar1"));
+    auto *saveAs = pad->findChild<QAction *>(QStringLiteral("btSaveAs"));
+    ASSERT_TRUE(bar && saveAs);
+    desktop::click(bar->widgetForAction(saveAs));
+    ASSERT_TRUE(runEventsUntil([&] { return answerer.answered() == 1; }, 10000));
+    EXPECT_TRUE(runEventsUntil([&] { return !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_TRUE(inFront);
+    EXPECT_TRUE(pad);
+}

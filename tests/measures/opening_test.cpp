@@ -9,10 +9,12 @@
 #include "program/registerwindows.h"
 #include "reports/chartbuilder.h"
 #include "reports/frmgraphioc.h"
+#include "reports/frmprintpreview.h"
 #include "reports/gridprint.h"
 #include "reports/measurescommands.h"
 #include "tests/measures/measures_fixture.h"
 #include "tests/support/db_helpers.h"
+#include "tests/support/desktop.h"
 #include "tests/support/event_wait.h"
 #include "transfer/download.h"
 #include "transfer/lastcsv.h"
@@ -388,32 +390,204 @@ TEST_F(InTheFrame, TheChartWindowClosesByItsButton)
     EXPECT_NE(Windows::loaded("frmMeasures"), nullptr) << "the measures window stays";
 }
 
-// ...and by Ctrl+F4, also when a second "Show graph" brings it back in
-// front of the measures window: the keys go to the window shown, never to
-// the one behind it.
-TEST_F(InTheFrame, CtrlF4ClosesTheChartWindowShownAgain)
+// The keys that close the window in front inside the frame, on Windows
+// desktops Ctrl+F4, on Linux desktops Ctrl+W: both close it, whichever
+// desktop the program runs on, typed as a keyboard types them; the others
+// stay.
+class DocumentWindows : public InTheFrame {
+protected:
+    // The frame shown with the measures window opened from its selector and
+    // the chart drawn from it; the frame is the window the user works in.
+    frmMeasures *openWithChart()
+    {
+        WriteIniString(settingsIniPath(), "States", "frmMeasures!GrdMeasures#3ITA", "True");
+        frmMeasures *w = openFromTheSelector();
+        if (!w)
+            return nullptr;
+        w->buttonClick("ShowGraph");
+        if (!Windows::loaded("frmGraphIoC")) {
+            ADD_FAILURE() << "no chart window";
+            return nullptr;
+        }
+        if (!desktop::makeActive(frmMDI::instance())) {
+            ADD_FAILURE() << "the frame did not become the active window";
+            return nullptr;
+        }
+        return w;
+    }
+    static QMdiSubWindow *frameOf(const char *window)
+    {
+        QWidget *w = Windows::loaded(QString::fromLatin1(window));
+        return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
+    }
+    static QMdiArea *area() { return frmMDI::instance()->mdiArea(); }
+    // The frame's print preview of the measures window, made the active
+    // window; null, and a failure, when none opens.
+    static QWidget *openPrintPreview(frmMeasures &w)
+    {
+        w.buttonClick("Print");
+        QWidget *preview = w.findChild<frmPrintPreview *>();
+        if (!preview || !desktop::makeActive(preview)) {
+            ADD_FAILURE() << "no print preview in front";
+            return nullptr;
+        }
+        return preview;
+    }
+};
+
+struct CloseKeyCase {
+    const char *name;
+    const char *window; // the window made the active child of the frame
+    QKeyCombination key;
+};
+
+class CloseKeys : public DocumentWindows, public ::testing::WithParamInterface<CloseKeyCase> {};
+
+TEST_P(CloseKeys, CloseTheActiveChildWindowOfTheFrame)
 {
-    WriteIniString(settingsIniPath(), "States", "frmMeasures!GrdMeasures#3ITA", "True");
-    frmMeasures *w = openFromTheSelector();
+    const CloseKeyCase c = GetParam();
+    ASSERT_NE(openWithChart(), nullptr);
+    frmMDI::instance()->menuItem("mnuGetFuel")->trigger();
+    const char *const windows[] = {"frmAnalysisSel", "frmMeasures", "frmGraphIoC", "frmfuels"};
+    QList<QPointer<QWidget>> open;
+    for (const char *name : windows) {
+        open << Windows::loaded(QString::fromLatin1(name));
+        ASSERT_NE(open.last(), nullptr) << name;
+    }
+    QPointer<QMdiSubWindow> target = frameOf(c.window);
+    ASSERT_NE(target, nullptr);
+    area()->setActiveSubWindow(target);
+    ASSERT_TRUE(desktop::makeActive(frmMDI::instance()));
+
+    desktop::typeKeys(QKeySequence(c.key));
+    EXPECT_TRUE(runEventsUntil([&] { return !target; }, 5000))
+        << c.window << " stays open after " << QKeySequence(c.key).toString().toStdString();
+    for (int i = 0; i < open.size(); ++i) {
+        if (QLatin1String(windows[i]) != QLatin1String(c.window)) {
+            EXPECT_TRUE(open.at(i)) << windows[i] << " closed with " << c.window;
+        }
+    }
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DocumentWindows, CloseKeys,
+    ::testing::Values(CloseKeyCase{"SelectorByCtrlF4", "frmAnalysisSel", Qt::CTRL | Qt::Key_F4},
+                      CloseKeyCase{"SelectorByCtrlW", "frmAnalysisSel", Qt::CTRL | Qt::Key_W},
+                      CloseKeyCase{"MeasuresByCtrlF4", "frmMeasures", Qt::CTRL | Qt::Key_F4},
+                      CloseKeyCase{"MeasuresByCtrlW", "frmMeasures", Qt::CTRL | Qt::Key_W},
+                      CloseKeyCase{"ChartByCtrlF4", "frmGraphIoC", Qt::CTRL | Qt::Key_F4},
+                      CloseKeyCase{"ChartByCtrlW", "frmGraphIoC", Qt::CTRL | Qt::Key_W},
+                      CloseKeyCase{"FuelsByCtrlF4", "frmfuels", Qt::CTRL | Qt::Key_F4},
+                      CloseKeyCase{"FuelsByCtrlW", "frmfuels", Qt::CTRL | Qt::Key_W}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Also when a second "Show graph" brings the chart back in front of the
+// measures window: the keys go to the window shown, never to the one behind
+// it.
+TEST_F(DocumentWindows, CtrlF4ClosesTheChartWindowShownAgain)
+{
+    frmMeasures *w = openWithChart();
     ASSERT_NE(w, nullptr);
-    // The frame is the window the user works in.
-    frmMDI::instance()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMDI::instance()));
-    QMdiArea *area = frmMDI::instance()->mdiArea();
-    w->buttonClick("ShowGraph");
     QPointer<QWidget> chart = Windows::loaded("frmGraphIoC");
-    ASSERT_NE(chart, nullptr);
-    area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
+    area()->setActiveSubWindow(frameOf("frmMeasures"));
     w->measuresGrid()->setFocus();
     w->buttonClick("ShowGraph"); // the chart comes back in front
-    EXPECT_EQ(area->activeSubWindow(), chart->parentWidget());
-    QWidget *focused = QApplication::focusWidget();
-    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(area()->activeSubWindow(), chart->parentWidget());
     QPointer<QWidget> measures = w;
-    QTest::keyClick(focused, Qt::Key_F4, Qt::ControlModifier);
+    desktop::typeKeys(QKeySequence(Qt::CTRL | Qt::Key_F4));
     EXPECT_TRUE(runEventsUntil([&] { return !chart; }, 5000));
     EXPECT_TRUE(measures) << "the measures window stays";
     EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// However the chart window is closed, the measures window that opened it
+// comes back to the front, with the keys, not the selector opened first.
+struct ChartClosing {
+    const char *name;
+    std::function<void(QWidget *chart)> close;
+};
+
+class ClosingTheChart : public DocumentWindows,
+                        public ::testing::WithParamInterface<ChartClosing> {};
+
+TEST_P(ClosingTheChart, BringsBackTheMeasuresWindowThatOpenedIt)
+{
+    ASSERT_NE(openWithChart(), nullptr);
+    QPointer<QWidget> chart = Windows::loaded("frmGraphIoC");
+    ASSERT_EQ(area()->activeSubWindow(), chart->parentWidget());
+    GetParam().close(chart);
+    ASSERT_TRUE(runEventsUntil([&] { return !chart; }, 5000));
+    EXPECT_EQ(area()->activeSubWindow(), frameOf("frmMeasures"));
+    const QList<QMdiSubWindow *> stack = area()->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_FALSE(stack.isEmpty());
+    EXPECT_EQ(stack.last(), frameOf("frmMeasures")) << "the measures window is on top";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DocumentWindows, ClosingTheChart,
+    ::testing::Values(
+        ChartClosing{"ByItsCloseButton",
+                     [](QWidget *chart) { chart->findChild<QPushButton *>("cmdClose")->click(); }},
+        ChartClosing{"ByItsFramesCloseBox", [](QWidget *chart) { chart->parentWidget()->close(); }},
+        ChartClosing{"ByCtrlF4",
+                     [](QWidget *) { desktop::typeKeys(QKeySequence(Qt::CTRL | Qt::Key_F4)); }},
+        ChartClosing{"ByCtrlW",
+                     [](QWidget *) { desktop::typeKeys(QKeySequence(Qt::CTRL | Qt::Key_W)); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The print preview closes by Escape and by Ctrl+W, as a window of its own
+// does; the measures window stays.
+class PreviewKeys : public DocumentWindows,
+                    public ::testing::WithParamInterface<QKeyCombination> {};
+
+TEST_P(PreviewKeys, CloseThePrintPreview)
+{
+    frmMeasures *w = openWithChart();
+    ASSERT_NE(w, nullptr);
+    QPointer<QWidget> preview = openPrintPreview(*w);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return static_cast<frmPrintPreview *>(preview.data())->isReady(); }, 10000));
+    QPointer<QWidget> measures = w;
+    desktop::typeKeys(QKeySequence(GetParam()));
+    EXPECT_TRUE(runEventsUntil([&] { return !preview; }, 5000));
+    EXPECT_TRUE(measures);
+}
+
+INSTANTIATE_TEST_SUITE_P(DocumentWindows, PreviewKeys,
+                         ::testing::Values(QKeyCombination(Qt::Key_Escape),
+                                           QKeyCombination(Qt::CTRL | Qt::Key_W)),
+                         [](const auto &info) {
+                             return info.param.key() == Qt::Key_Escape ? std::string("Escape")
+                                                                       : std::string("CtrlW");
+                         });
+
+// On a desktop with a window manager: the print preview opens centred over
+// the frame and stays in front of it when the user clicks the frame.
+class DocumentWindowsOnX11 : public DocumentWindows {
+protected:
+    void SetUp() override
+    {
+        if (!desktop::onX11())
+            GTEST_SKIP() << "needs the private X desktop (CINDRAL_TEST_DESKTOP=x11)";
+        DocumentWindows::SetUp();
+    }
+};
+
+TEST_F(DocumentWindowsOnX11, ThePrintPreviewStaysInFrontOfTheFrame)
+{
+    frmMeasures *w = openWithChart();
+    ASSERT_NE(w, nullptr);
+    QWidget *preview = openPrintPreview(*w);
+    ASSERT_NE(preview, nullptr);
+    frmMDI *frame = frmMDI::instance();
+    EXPECT_EQ(desktop::transientFor(preview), desktop::windowOf(frame));
+    const QPoint offCentre =
+        desktop::screenGeometry(preview).center() - desktop::screenGeometry(frame).center();
+    EXPECT_LE(offCentre.manhattanLength(), 60) << "centred over the frame";
+    ASSERT_TRUE(desktop::makeActive(frame));
+    EXPECT_TRUE(runEventsUntil([&] { return desktop::isAbove(preview, frame); }, 5000));
 }
 
 // A "Show graph" that is off says why and what to do, in the user's

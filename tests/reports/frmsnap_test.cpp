@@ -1,8 +1,10 @@
+#include "core/database.h"
 #include "reports/frmsnap.h"
 #include "reports/nocasepath.h"
-#include "core/database.h"
 #include "tests/reports/reports_fixture.h"
 #include "tests/support/db_helpers.h"
+#include "tests/support/desktop.h"
+#include "tests/support/event_wait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +15,8 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QScopeGuard>
+
+#include <memory>
 
 namespace {
 
@@ -217,3 +221,43 @@ TEST_F(SnapViewer, APrinterThatFailsIsAPrinterError)
 }
 
 } // namespace
+
+namespace {
+
+// On a desktop with a window manager.
+class SnapViewerOnX11 : public SnapViewer {
+protected:
+    void SetUp() override
+    {
+        if (!desktop::onX11())
+            GTEST_SKIP() << "needs the private X desktop (CINDRAL_TEST_DESKTOP=x11)";
+        SnapViewer::SetUp();
+    }
+};
+
+} // namespace
+
+// The viewer opens over the middle of the window the user works in, and
+// stays in front of it when the user clicks that window.
+TEST_F(SnapViewerOnX11, OpensOverTheWindowTheUserWorksInAndStaysInFrontOfIt)
+{
+    QWidget working;
+    working.resize(900, 700);
+    working.show();
+    ASSERT_TRUE(desktop::makeActive(&working));
+    std::unique_ptr<frmSnap> w(new frmSnap);
+    ASSERT_TRUE(w->opened());
+    w->show();
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            return desktop::isShownOnScreen(w.get())
+                   && desktop::activeWindow() == desktop::windowOf(w.get());
+        },
+        10000));
+    EXPECT_EQ(desktop::transientFor(w.get()), desktop::windowOf(&working));
+    const QPoint offCentre =
+        desktop::screenGeometry(w.get()).center() - desktop::screenGeometry(&working).center();
+    EXPECT_LE(offCentre.manhattanLength(), 60) << "centred over the window";
+    ASSERT_TRUE(desktop::makeActive(&working));
+    EXPECT_TRUE(runEventsUntil([&] { return desktop::isAbove(w.get(), &working); }, 10000));
+}

@@ -1,3 +1,4 @@
+#include "tests/support/desktop.h"
 #include "tests/support/key_audit.h"
 
 #include <QApplication>
@@ -5,14 +6,33 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
+    ::testing::InitGoogleTest(&argc, argv);
+    // The cases registered on a desktop of their own run on a private X
+    // server with a window manager; the others offscreen. Listing the cases
+    // needs neither.
+    std::unique_ptr<PrivateDesktop> desktop;
+    if (PrivateDesktop::requested() && !GTEST_FLAG_GET(list_tests)) {
+        QString why;
+        desktop = PrivateDesktop::start(&why);
+        if (!desktop) {
+            std::fprintf(stderr, "No desktop for the tests: %s\n", qPrintable(why));
+            return 1;
+        }
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    // Every key the tests look up must be translated (data/lang/README.md).
-    installKeyAudit();
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // Every key the tests look up must be translated (data/lang/README.md).
+        installKeyAudit();
+        result = RUN_ALL_TESTS();
+    }
+    // The application has let go of the server before it ends.
+    return result;
 }

@@ -127,6 +127,14 @@ protected:
     }
 
     void store(const AnalyserImageBuilder &images) { sim::loadImages(analyser, images); }
+    // The analyser holds one analysis of boiler B of plant P, of one
+    // measure taken at `when`.
+    void storeOneAnalysis(const QDateTime &when)
+    {
+        AnalyserImageBuilder b(11);
+        b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {measureAt(when)});
+        store(b);
+    }
 
     // What each of the three transfers that write has to work on: fuel 0,
     // boiler B of plant P selected for the next visits, and the analyser

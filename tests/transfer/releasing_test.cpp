@@ -47,9 +47,7 @@ protected:
     void SetUp() override
     {
         OverTheLink::SetUp();
-        AnalyserImageBuilder b(11);
-        b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {measureAt(kMarch7)});
-        store(b);
+        storeOneAnalysis(kMarch7);
         main = new frmMDI;
         main->show();
     }

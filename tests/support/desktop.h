@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// A desktop of its own for one test program: a private X server (Xvfb, on a
+// display number it picks itself, so that any number of test programs run
+// side by side) with a window manager (openbox), as on a Debian desktop.
+// The test main starts one before the application when the environment
+// holds CINDRAL_TEST_DESKTOP=x11 (ctest sets it for the cases a test
+// program registers on the desktop, see cmake/CindralTesting.cmake), and
+// Qt then runs on it with its X11 platform; the server and the window
+// manager end with the test program, also when it dies.
+class PrivateDesktop {
+public:
+    // Starts the server and the window manager and points DISPLAY at the
+    // server; nullptr, with the reason in *why, when either does not start.
+    static std::unique_ptr<PrivateDesktop> start(QString *why);
+    ~PrivateDesktop();
+    PrivateDesktop(const PrivateDesktop &) = delete;
+    PrivateDesktop &operator=(const PrivateDesktop &) = delete;
+
+    // Whether the test program was asked to run on a desktop of its own.
+    static bool requested();
+
+private:
+    PrivateDesktop() = default;
+    void stop();
+
+    qint64 server_ = 0;
+    qint64 windowManager_ = 0;
+    QString folder_;
+};
+
+// What the tests see of the desktop they run on. On the X server every
+// answer comes from the server itself, as another program (the window
+// manager, xprop) sees it, never from what Qt believes; on the offscreen
+// platform there is no server, and only typeKeys() works.
+namespace desktop {
+
+// Whether the tests run on an X server.
+bool onX11();
+
+// Types one key with its modifiers (Ctrl+F4, Escape) as a keyboard does:
+// on the X server through its test extension, so that the server sends it
+// to the window that has the keyboard focus there; offscreen to the
+// application's focus window through the platform's input path.
+void typeKeys(const QKeySequence &keys);
+
+// Identifiers of top-level windows on the X server (0: none). A widget's is
+// the X window Qt made for it.
+using XWindow = quint64;
+XWindow windowOf(const QWidget *window);
+
+// The window the server holds as the transient parent of a window
+// (WM_TRANSIENT_FOR), 0 when it has none.
+XWindow transientFor(const QWidget *window);
+// The window type the window asks the window manager for, the last part
+// of its first _NET_WM_WINDOW_TYPE ("NORMAL", "DIALOG" ...), empty when none.
+QString windowType(const QWidget *window);
+// The window the window manager has made active (_NET_ACTIVE_WINDOW).
+XWindow activeWindow();
+// The top-level windows the window manager manages, from the bottom of the
+// stack to its top (_NET_CLIENT_LIST_STACKING).
+QList<XWindow> stacking();
+// Whether both windows are managed and the first is stacked above the second.
+bool isAbove(const QWidget *upper, const QWidget *lower);
+bool isAbove(XWindow upper, XWindow lower);
+// Whether the window manager has put the window on the screen (its frame
+// mapped and the window viewable).
+bool isShownOnScreen(const QWidget *window);
+bool isShownOnScreen(XWindow window);
+// The window's place and size on the screen (inside the frame the window
+// manager adds), as the server has it.
+QRect screenGeometry(const QWidget *window);
+// Asks the window manager to make the window active, as a click on it does.
+void activate(const QWidget *window);
+void activate(XWindow window);
+// Makes the window (of any widget) the active one, the one the keys go to,
+// and waits until it is: on the X server through the window manager, until
+// the server and the program both have it active; offscreen as the program
+// asks for it. False when it did not become active within the limit.
+bool makeActive(QWidget *window, qint64 limitMs = 10000);
+
+// Asks the window manager to close the window, as its close button does
+// (the window manager then asks the program, WM_DELETE_WINDOW).
+void requestClose(const QWidget *window);
+
+// Clicks with the mouse's left button at a point of the screen, as a user
+// does: the X server sends the click to whatever is there (a window, the
+// frame the window manager drew around it).
+void click(const QPoint &onScreen);
+// Clicks the middle of a widget where the server shows it.
+void click(const QWidget *widget);
+// The place of the close button the window manager draws in the window's
+// title bar (in the frame's top right corner), in screen coordinates.
+QPoint closeButtonOf(const QWidget *window);
+
+// The program's own dialogs (message boxes, file dialogs), not a test's
+// script, answered as the user does while the object lives: each modal
+// dialog, once the window manager has put it on the screen, goes to
+// `answer`, which looks at it and types the keys (or clicks the button)
+// that answer it. A dialog left open is closed after a while, as a test
+// failure.
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(std::function<void(QWidget *dialog)> answer);
+    ~DialogAnswerer();
+    DialogAnswerer(const DialogAnswerer &) = delete;
+    DialogAnswerer &operator=(const DialogAnswerer &) = delete;
+
+    // The dialogs answered so far.
+    int answered() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// A window of another program on the same desktop (a connection of its
+// own to the server), for the user who works elsewhere meanwhile; shown
+// and managed by the window manager while the object lives.
+class OtherProgramWindow {
+public:
+    OtherProgramWindow();
+    ~OtherProgramWindow();
+    OtherProgramWindow(const OtherProgramWindow &) = delete;
+    OtherProgramWindow &operator=(const OtherProgramWindow &) = delete;
+    XWindow window() const { return window_; }
+
+private:
+    XWindow window_ = 0;
+    void *connection_ = nullptr;
+};
+
+} // namespace desktop
