@@ -9,6 +9,7 @@
 #include "core/instancelock.h"
 #include "core/notices.h"
 #include "tests/browser/browser_fixture.h"
+#include "tests/support/desktop.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/key_audit.h"
 #include "tests/support/saved_tables.h"
@@ -216,8 +217,7 @@ TEST_F(InFrame, ADeleteAfterTheFocusCameBackDeletesThePlantHighlighted)
     selectorLinks().getresults = [](QWidget *) { notices().analysesChanged.notify(); };
     auto *frame = new frmMDI;
     frame->show();
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(desktop::makeActive(frame));
     frame->menuItem("mnuwindtilevert")->trigger(); // the windows side by side
     frmAnalysisSel *w = selector();
     ASSERT_NE(w, nullptr);
@@ -242,7 +242,8 @@ TEST_F(InFrame, ADeleteAfterTheFocusCameBackDeletesThePlantHighlighted)
     plants->setFocus(Qt::TabFocusReason);
     ScriptedDialogs dialogs;
     dialogs.expectMessage(platform::Answer::Yes, "P3");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    desktop::typeKeys(QKeySequence(Qt::Key_Delete));
+    ASSERT_TRUE(runEventsUntil([&] { return !dialogs.messages().isEmpty(); }, 5000));
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages().at(0).text.startsWith("Client to delete: P3\r\n! WARNING!"))
         << dialogs.texts().join(" | ").toStdString();
@@ -269,8 +270,7 @@ protected:
         addBoiler("P4", "B1");
         frame = new frmMDI;
         frame->show();
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(desktop::makeActive(frame));
         ASSERT_NE(selector(), nullptr);
         tree = selector()->tree();
         nodes = &selector()->treeModel();
@@ -297,17 +297,17 @@ protected:
     void menuGone()
     {
         ASSERT_FALSE(frame->menu("mnuTreeView")->isVisible());
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(desktop::makeActive(frame));
     }
-    // A key, to the widget that has the focus: the tree.
+    // A key typed as a keyboard types it; it goes to the widget that has
+    // the focus: the tree.
     void press(Qt::Key key)
     {
         ASSERT_TRUE(runEventsUntil([this] { return tree->hasFocus(); }, 5000))
             << (QApplication::focusWidget()
                     ? QApplication::focusWidget()->objectName().toStdString()
                     : std::string("no focus"));
-        QTest::keyClick(QApplication::focusWidget(), key);
+        desktop::typeKeys(QKeySequence(key));
         QApplication::processEvents();
     }
     // The choice: the selector's, its grids' and the hand-over; the tree's

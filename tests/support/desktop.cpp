@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +28,9 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// The event a key's release is, named before Xlib's macro of that name.
+constexpr QEvent::Type kKeyReleased = QEvent::KeyRelease;
 
 // Xlib last: its macros (None, Bool, KeyPress ...) stay out of the Qt headers.
 #include <X11/Xatom.h>
@@ -244,6 +249,42 @@ KeySym keysymOf(int key)
     return NoSymbol;
 }
 
+// The keys the program has taken, counted at their release: a key typed on
+// the server reaches the program some time after the server has it.
+class KeysTaken : public QObject {
+public:
+    static KeysTaken &instance()
+    {
+        static KeysTaken *taken = [] {
+            auto *t = new KeysTaken;
+            qApp->installEventFilter(t);
+            return t;
+        }();
+        return *taken;
+    }
+    int count(int key) const { return counts_.value(key); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Each release is seen by the window and by the widget it goes to:
+        // the window's counts.
+        if (event->type() == kKeyReleased && watched->isWindowType()) {
+            const auto *release = static_cast<QKeyEvent *>(event);
+            if (!release->isAutoRepeat())
+                ++counts_[release->key()];
+        }
+        return false;
+    }
+
+private:
+    QHash<int, int> counts_;
+};
+
+// How long a key typed on the server may take to reach the program; a key
+// that goes to another program's window never does.
+constexpr qint64 kKeyLimitMs = 5000;
+
 void typeOnServer(QKeyCombination combination)
 {
     const KeySym symbol = keysymOf(combination.key());
@@ -394,7 +435,10 @@ void typeKeys(const QKeySequence &keys)
     for (int i = 0; i < keys.count(); ++i) {
         const QKeyCombination combination = keys[i];
         if (onX11()) {
+            KeysTaken &taken = KeysTaken::instance();
+            const int before = taken.count(combination.key());
             typeOnServer(combination);
+            runEventsUntil([&] { return taken.count(combination.key()) > before; }, kKeyLimitMs);
             continue;
         }
         QWindow *focus = QGuiApplication::focusWindow();
@@ -546,9 +590,13 @@ bool makeActive(QWidget *window, qint64 limitMs)
         activate(top);
     else
         top->activateWindow();
+    // The keys go to the platform's focus window, which a popup that
+    // closed may have left empty while the widgets still take the window
+    // for the active one.
     return runEventsUntil(
         [&] {
             return QApplication::activeWindow() == top
+                   && QGuiApplication::focusWindow() == top->windowHandle()
                    && (!onX11() || activeWindow() == windowOf(top));
         },
         limitMs);

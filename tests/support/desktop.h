@@ -51,8 +51,10 @@ bool onX11();
 
 // Types one key with its modifiers (Ctrl+F4, Escape) as a keyboard does:
 // on the X server through its test extension, so that the server sends it
-// to the window that has the keyboard focus there; offscreen to the
-// application's focus window through the platform's input path.
+// to the window that has the keyboard focus there, and returns once the
+// program has taken it (or after a while, when it went to another
+// program's window); offscreen to the application's focus window through
+// the platform's input path.
 void typeKeys(const QKeySequence &keys);
 
 // Identifiers of top-level windows on the X server (0: none). A widget's is
