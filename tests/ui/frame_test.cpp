@@ -373,6 +373,30 @@ TEST_F(Frame, AManualThatCannotBeShownIsExplained)
     EXPECT_EQ(dialogs.messages().size(), 2);
 }
 
+// The message names the manual's file and ends with one full stop, in every
+// language.
+TEST_F(Frame, TheManualsMessageEndsItsSentenceOnceInEveryLanguage)
+{
+    open();
+    const QString manual = folder.file("Cindral_manual_eng.pdf");
+    for (int language = 0; language < 3; ++language) {
+        gLM->setLanguageIndex(language);
+        for (platform::OpenOutcome outcome :
+             {platform::OpenOutcome::NoAssociatedProgram, platform::OpenOutcome::Failed}) {
+            SCOPED_TRACE(language);
+            RecordingDocuments documents;
+            documents.outcome = outcome;
+            dialogs.expectMessage(platform::Answer::Ok, "");
+            item("OpenManuals")->trigger();
+            ASSERT_FALSE(dialogs.messages().isEmpty());
+            const QString text = dialogs.messages().last().text;
+            EXPECT_TRUE(text.contains(manual)) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QLatin1Char('.'))) << text.toStdString();
+            EXPECT_FALSE(text.endsWith(QStringLiteral(".."))) << text.toStdString();
+        }
+    }
+}
+
 // F1 through the desktop's own opener on a machine with no program at all
 // that opens documents (no xdg-utils, nothing else on the path): the hint
 // that no PDF viewer is installed, naming the manual's file.
