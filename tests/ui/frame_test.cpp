@@ -456,6 +456,13 @@ TEST_F(Frame, ChartMarksStopAtEightAndDeselectAllClearsThem)
     for (int c = 0; c < grid->columnCount(); ++c)
         EXPECT_EQ(grid->headingColor(c), QColor(0, 0, 160)) << c;
     EXPECT_EQ(calls.last(), "frmMeasures.chart off");
+
+    // One measure and the averages row: a marked column makes no chart.
+    measures->rows = 2;
+    gGraphColumn = 0;
+    item("mnuselectforgraph")->trigger();
+    EXPECT_TRUE(grid->headingItalic(0));
+    EXPECT_EQ(calls.last(), "frmMeasures.chart off");
 }
 
 TEST_F(Frame, TreeMenuExpandsAndCollapsesTheSelectorsTree)
