@@ -373,6 +373,27 @@ TEST_F(Frame, AManualThatCannotBeShownIsExplained)
     EXPECT_EQ(dialogs.messages().size(), 2);
 }
 
+// A reference oxygen of the personal options that is no percentage reads as
+// 0: the start says so once, naming the key, the text and the file; one
+// written "3,5" by hand reads.
+TEST_F(Frame, AnUnreadableReferenceOxygenIsToldAtTheStart)
+{
+    const UnitOptions before = CurrentUnitOptions();
+    const auto restore = qScopeGuard([&before] { SetUnitOptions(before); });
+    folder.write("user-settings.ini", "[Options]\nrefO2forCO=3,5\nrefO2forOthers=15 %\n");
+    dialogs.expectMessage(platform::Answer::Ok, "is not a percentage from 0 to 100");
+    open();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QString text = dialogs.messages()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("refO2forOthers=15 %"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("refO2forCO"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(platform::settings::location())) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Settings > Set Unit measures.")))
+        << text.toStdString();
+    EXPECT_FLOAT_EQ(gRefO2[0], 3.5f);
+    EXPECT_EQ(gRefO2[1], 0.0f);
+}
+
 // The message names the manual's file and ends with one full stop, in every
 // language.
 TEST_F(Frame, TheManualsMessageEndsItsSentenceOnceInEveryLanguage)
