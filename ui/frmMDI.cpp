@@ -253,10 +253,10 @@ void frmMDI::load()
                              "to 100: 0 is used until it is set again in the measures "
                              "window or in %3%"),
               {unreadable.join(QStringLiteral(", ")), platform::settings::location(),
-               QString(T(QStringLiteral("frmMDI!mnuconfigure"), QStringLiteral("&Settings"))
-                       + QStringLiteral(" > ")
-                       + T(QStringLiteral("frmMDI!SetUMs"), QStringLiteral("&Set Unit measures")))
-                   .remove(QLatin1Char('&'))}));
+               MenuCaption(QStringLiteral("frmMDI!mnuconfigure"), QStringLiteral("&Settings"))
+                   + QStringLiteral(" > ")
+                   + MenuCaption(QStringLiteral("frmMDI!SetUMs"),
+                                 QStringLiteral("&Set Unit measures"))}));
     updateAvailability();
     // A failure here (the database busy, a query that fails) is shown; the
     // frame stays, and Tools > Analysis opens the selector again.
