@@ -6,6 +6,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QLayout>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -118,6 +119,23 @@ void FitToMdiClient(QWidget *child)
     if (!sub || !area)
         return;
     sub->setGeometry(QRect(QPoint(0, 0), area->viewport()->size()));
+}
+
+void GrowToFit(QWidget *window)
+{
+    if (!window)
+        return;
+    if (QLayout *layout = window->layout())
+        layout->activate();
+    const QSize needed = window->sizeHint().expandedTo(window->minimumSizeHint());
+    QWidget *outer = window;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        outer = sub;
+    // The frame around the window: its title bar and borders.
+    const QSize frame = outer == window ? QSize(0, 0) : outer->size() - window->size();
+    const QSize grown = outer->size().expandedTo(needed + frame);
+    if (grown != outer->size())
+        outer->resize(grown);
 }
 
 void SetTopMost(QWidget *window)
