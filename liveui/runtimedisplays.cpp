@@ -112,6 +112,7 @@ bool RuntimeDisplays::setUpChart(const ChartSettings &settings, const ParamTable
         const double start = automatic ? 0 : e.RangeMin;
         const double end = automatic ? 10 : e.RangeMax;
         DisplayBar *bar = bars_[size_t(i)];
+        bar->clear();
         bar->show();
         bar->setScale(start, end);
         const bool auxInput = e.Number == 253 || e.Number == 252;
@@ -263,7 +264,10 @@ void RuntimeDisplays::RefreshValue(const live::LiveDataSet &set)
     for (int i = 0; i < set.chart.size() && i < kChartChannels; ++i) {
         const live::LiveValue &v = set.chart.at(i);
         if (!v.isNumber()) {
+            // No number for a sensor the analyser lacks or one that failed,
+            // as the grid shows its text.
             chart_->addPoint(i, set.stamp, ChannelTrace::gap());
+            bars_[size_t(i)]->showNoValue();
             continue;
         }
         const double number = RoundShown(v.value, v.decimals);
