@@ -9,10 +9,11 @@
 #include <QDateTimeAxis>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 
@@ -35,7 +36,17 @@ RuntimeDisplays::RuntimeDisplays(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     chart_ = new RuntimeChart;
     chart_->setMinimumHeight(200);
-    layout->addWidget(chart_, 3);
+    // The chart with its legend on the side the settings file says.
+    chartArea_ = new QGridLayout;
+    chartArea_->setSpacing(2);
+    chartArea_->addWidget(chart_, 1, 1);
+    chartArea_->setRowStretch(1, 1);
+    chartArea_->setColumnStretch(1, 1);
+    // Unnamed: the chart writes its texts, the window walk has none.
+    legend_ = new QLabel;
+    chart_->setLegendLabel(legend_);
+    placeLegend();
+    layout->addLayout(chartArea_, 3);
     auto *barGrid = new QGridLayout;
     barGrid->setSpacing(3);
     for (int i = 0; i < kChartChannels; ++i) {
@@ -103,6 +114,7 @@ bool RuntimeDisplays::setUpChart(const ChartSettings &settings, const ParamTable
 {
     hideBars();
     chart_->applySettings(settings);
+    placeLegend();
     chart_->setTitle(settings.title);
     if (chartList.isEmpty())
         return false;
@@ -123,6 +135,25 @@ bool RuntimeDisplays::setUpChart(const ChartSettings &settings, const ParamTable
     SetStatLines(true);
     ShowStatChannels(statActual_, statMax_, statMin_, statMean_);
     return true;
+}
+
+void RuntimeDisplays::placeLegend()
+{
+    chartArea_->removeWidget(legend_);
+    switch (chart_->legendPosition()) {
+    case Qt::AlignTop:
+        chartArea_->addWidget(legend_, 0, 1);
+        break;
+    case Qt::AlignLeft:
+        chartArea_->addWidget(legend_, 1, 0);
+        break;
+    case Qt::AlignRight:
+        chartArea_->addWidget(legend_, 1, 2);
+        break;
+    default:
+        chartArea_->addWidget(legend_, 2, 1);
+        break;
+    }
 }
 
 void RuntimeDisplays::setTimeScale(int scrolling, int minutes)

@@ -127,15 +127,21 @@ void GrowToFit(QWidget *window)
         return;
     if (QLayout *layout = window->layout())
         layout->activate();
-    const QSize needed = window->sizeHint().expandedTo(window->minimumSizeHint());
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    const QSize preferred = window->sizeHint().expandedTo(least);
     QWidget *outer = window;
     if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
         outer = sub;
     // The frame around the window: its title bar and borders.
-    const QSize frame = outer == window ? QSize(0, 0) : outer->size() - window->size();
-    const QSize grown = outer->size().expandedTo(needed + frame);
-    if (grown != outer->size())
-        outer->resize(grown);
+    const QMargins margins = outer == window ? QMargins() : outer->contentsMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+    // A side too short for what the window needs takes its preferred
+    // length; one long enough stays.
+    const QSize inner = outer->size() - frame;
+    const QSize grown(inner.width() < least.width() ? preferred.width() : inner.width(),
+                      inner.height() < least.height() ? preferred.height() : inner.height());
+    if (grown != inner)
+        outer->resize(grown + frame);
 }
 
 void SetTopMost(QWidget *window)
