@@ -187,6 +187,9 @@ void frmfuels::getfuelscount()
         frafuels_->show();
         Tabfuels_->setEnabled(true);
         Tabfuels_Click(0);
+        // The form takes more room than "None fuel loaded." did.
+        if (isVisible())
+            GrowToFit(this);
     } catch (...) {
         filling_ = false;
         ReportFailure(QStringLiteral("Public Sub getfuelscount()"));

@@ -197,7 +197,7 @@ PlantImport ImportPlantRecords(const QList<CsvRecord> &records)
         if (record.brokenQuote) {
             reason = T(QStringLiteral("msg_ImportOpenQuote"),
                        QStringLiteral("A quoted field is not closed"));
-        } else if (fields.size() != kPlantFieldCount) {
+        } else if (fields.size() > kPlantFieldCount) {
             reason = T(QStringLiteral("msg_ImportFieldCount"),
                        QStringLiteral("%1% fields instead of %2%"),
                        {int(fields.size()), kPlantFieldCount});
@@ -212,9 +212,11 @@ PlantImport ImportPlantRecords(const QList<CsvRecord> &records)
                     reason = T(QStringLiteral("msg_ImportDuplicateID"),
                                QStringLiteral("The ID is already in the database"));
                 } else {
+                    // A shorter line leaves the columns it does not reach
+                    // empty, as empty fields do.
                     QVariantList values;
-                    for (const QString &f : fields)
-                        values << f;
+                    for (int f = 0; f < kPlantFieldCount; ++f)
+                        values << (f < fields.size() ? fields.at(f) : QStringLiteral(""));
                     gDB.exec(sql, values);
                 }
             } catch (const platform::Error &e) {

@@ -48,9 +48,10 @@ struct CsvRecord {
 QList<CsvRecord> ParseCsvRecords(const QString &text);
 
 // Appends the plants of the records to tabPlants. A broken record, a record
-// that does not hold exactly twelve fields, and one whose ID is blank, holds
-// a control character or is already taken, is logged "failed" with the
-// reason and adds nothing; the others are added. The log holds one line per
+// of more than twelve fields, and one whose ID is blank, holds a control
+// character or is already taken, is logged "failed" with the reason and adds
+// nothing; the others are added, a shorter record with the columns it does
+// not reach empty. The log holds one line per
 // record: the first field (control characters shown as U+FFFD), five blanks,
 // "ok" or "failed", five blanks and the reason, each line ended by CR LF.
 // The records are written in one transaction begun as a writer: it waits

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 qint16 gUnitCO = 0;
 qint16 gUnitOth = 0;
@@ -108,22 +109,29 @@ Int integerOption(const char *key, int lowest, int highest)
     return Int(qRound(v));
 }
 
+const char *const kReferenceKeys[2] = {"refO2forCO", "refO2forOthers"};
+
 // A reference oxygen: the store holds a percentage from 0 to 100 (earlier
 // versions took any); values are referred to at most kMaxReferenceO2, and
-// that is the value in use, shown and stated.
-float referenceOption(const char *key)
+// that is the value in use, shown and stated. Nothing when the text is no
+// such percentage.
+std::optional<float> referenceValue(const QString &text)
 {
     // The measures window and the units dialog store the field's text as
     // the user's locale writes it; a store written under another locale
     // (a decimal comma read where the point is the separator) still reads.
-    const QString text = option(key, "0");
     bool ok = false;
     double v = localeNumber(text, &ok);
     if (!ok)
         v = localeNumber(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
     if (!ok || !(v >= 0.0 && v <= 100.0))
-        return 0.0f;
+        return std::nullopt;
     return std::min(float(v), kMaxReferenceO2);
+}
+
+float referenceOption(const char *key)
+{
+    return referenceValue(option(key, "0")).value_or(0.0f);
 }
 
 } // namespace
@@ -140,13 +148,24 @@ UnitOptions LoadOptions()
     o.unitEmessi = integerOption<qint16>("UnitEmessi", 0, 5);
     o.umCamino = integerOption<qint16>("UMCamino", 0, 3);
     o.decimals = integerOption<quint8>("Decimal", 0, 1);
-    o.refO2[0] = referenceOption("refO2forCO");
-    o.refO2[1] = referenceOption("refO2forOthers");
+    o.refO2[0] = referenceOption(kReferenceKeys[0]);
+    o.refO2[1] = referenceOption(kReferenceKeys[1]);
     bool ok = false;
     const bool timeScale = truthValue(option("XTimeScale", "True"), &ok);
     o.xTimeScale = ok ? timeScale : true;
     SetUnitOptions(o);
     return o;
+}
+
+QStringList UnreadableReferenceOptions()
+{
+    QStringList unreadable;
+    for (const char *key : kReferenceKeys) {
+        const QString text = option(key, "0");
+        if (!referenceValue(text))
+            unreadable << QString::fromLatin1(key) + QLatin1Char('=') + text;
+    }
+    return unreadable;
 }
 
 UnitOptions CurrentUnitOptions()

@@ -3,6 +3,7 @@
 #include "core/unitoptions.h"
 
 #include <QString>
+#include <QStringList>
 
 // ---- INI files of the program folder --------------------------------------
 
@@ -43,6 +44,11 @@ extern bool gXTimeScale;
 // option its default. A stored reference oxygen above kMaxReferenceO2 (up to
 // 100) gives kMaxReferenceO2, the value values are referred to.
 UnitOptions LoadOptions();
+
+// The reference oxygen options whose stored text is no percentage from 0 to
+// 100, each as "key=text" ("refO2forCO=lots"): LoadOptions reads them as
+// 0, their default. Empty when both read.
+QStringList UnreadableReferenceOptions();
 
 // The program-wide options as one value.
 UnitOptions CurrentUnitOptions();

@@ -12,6 +12,11 @@ QString T(const QString &key, const QString &defaultText, const QVariantList &ar
     return FillPlaceholders(defaultText, args);
 }
 
+QString MenuCaption(const QString &key, const QString &defaultText)
+{
+    return T(key, defaultText).remove(QLatin1Char('&'));
+}
+
 QString TRuntimeText(const QString &text)
 {
     if (!gLM)

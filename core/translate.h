@@ -11,6 +11,11 @@
 // default is used. Every key needs its translations in data/lang.
 QString T(const QString &key, const QString &defaultText, const QVariantList &args = {});
 
+// A caption of a menu as a message names it: the translated text of its key
+// without the "&" of its access key ("frmMDI!mnuconfigureserial" gives
+// "Serial...").
+QString MenuCaption(const QString &key, const QString &defaultText);
+
 // A text made at run time, not by the program's sources (the description of
 // an error, as the database engine or the system words it), looked up as its
 // own key. Such texts are shown translated where Language.mdb has them, but

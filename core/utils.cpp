@@ -241,15 +241,16 @@ void OpenManual(const QString &path)
     switch (platform::documents().open(path)) {
     case platform::OpenOutcome::Opened:
         return;
+    // Both message routines end the text with its full stop.
     case platform::OpenOutcome::NoAssociatedProgram:
         ShowInfoMsg(T(QStringLiteral("msg_NoPdfViewer"),
                       QStringLiteral("No program to show PDF files is installed. The manual is "
-                                     "the file %1%."),
+                                     "the file %1%"),
                       {path}));
         return;
     case platform::OpenOutcome::Failed:
         ShowErrorMsg(T(QStringLiteral("msg_ManualNotOpened"),
-                       QStringLiteral("The manual %1% could not be opened."), {path}));
+                       QStringLiteral("The manual %1% could not be opened"), {path}));
         return;
     }
 }

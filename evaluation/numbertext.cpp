@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -166,19 +167,50 @@ QString generalText(F value)
 
 namespace {
 
-// The value rounded to `decimals` decimals, as digits. Most values are
-// rounded straight from their binary value: only when that lies so close to
-// a half that the float's own precision could put the shortest text on the
-// other side is the shortest text worked out and rounded.
+// The digits of a float's text with the seven significant digits a 32-bit
+// float holds. A whole part of more digits is written as the shortest text
+// that reads back as the float (12345678, 1.5E+10 as 15000000000): such a
+// float is a whole number.
+Digits singleDigits(float value)
+{
+    char buf[64];
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 6);
+    *r.ptr = '\0';
+    Digits out;
+    const char *p = buf;
+    if (*p == '-') {
+        out.negative = true;
+        ++p;
+    }
+    for (; *p != 'e'; ++p)
+        if (*p != '.')
+            out.d[out.n++] = *p;
+    out.point = std::atoi(p + 1) + 1;
+    if (out.point > 7)
+        return shortestDigits(value);
+    while (out.n > 0 && out.d[out.n - 1] == '0')
+        --out.n;
+    return out;
+}
+
+// The value rounded to `decimals` decimals, as digits: its seven-digit
+// text rounded once, halves away from zero. Most values are rounded
+// straight from their binary value, which gives the same: only when the
+// decimals reach beyond the seven digits, or the value lies so close to a
+// half that its seven-digit text may be on the other side of it (or on
+// it), is the text worked out and rounded.
 void roundedDigits(float value, int decimals, Digits &x)
 {
     static const double powers[10] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     const double scaled = std::fabs(double(value)) * powers[decimals];
-    if (scaled < 1e15) {
+    // Below a million the decimals lie within the seven digits; the text is
+    // within half a unit of its seventh digit of the value, at most
+    // scaled / 2,000,000 here.
+    if (scaled < 1e6) {
         double whole = std::floor(scaled);
         const double fraction = scaled - whole;
-        // A float is exact to 2^-24 of its value; keep well clear of that.
-        if (std::fabs(fraction - 0.5) > scaled * 2.4e-7 + 1e-9) {
+        if (std::fabs(fraction - 0.5) > scaled * 5e-7 + 1e-9) {
             if (fraction > 0.5)
                 whole += 1.0;
             x.negative = value < 0;
@@ -189,7 +221,11 @@ void roundedDigits(float value, int decimals, Digits &x)
             return;
         }
     }
-    x = shortestDigits(value);
+    if (!std::isfinite(value)) {
+        x = Digits();
+        return;
+    }
+    x = singleDigits(value);
     roundDigits(x, decimals);
 }
 

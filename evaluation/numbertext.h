@@ -3,12 +3,13 @@
 #include <QString>
 
 // Numbers as the user reads them. Every value the evaluation shows is
-// rounded here, one way: halves away from zero, on the decimal digits the
-// user would see for the value (the shortest text that reads back as the
-// same 32-bit float), so that 2.5 with 0 decimals is "3", 0.125 with 2 is
-// "0.13", -2.5 is "-3", and a float such as 92.35f (binary 92.3499985) gives
-// "92.4", not "92.3". The decimal separator is the user's (gDecimalSep,
-// a point while none was read).
+// rounded here, once, one way: halves away from zero, on the value's text
+// with the seven significant digits of a 32-bit float (a whole part of more
+// digits as the shortest text of the float, a whole number), so that 2.5
+// with 0 decimals is "3", 0.125 with 2 is "0.13", -2.5 is "-3", a float such
+// as 92.35f (binary 92.3499985) gives "92.4", not "92.3", and 10942.3046875f
+// (text 10942.30) with 2 gives "10942.30". The decimal separator is the
+// user's (gDecimalSep, a point while none was read).
 
 // The value with exactly `decimals` decimals (0 to 9). A result that rounds
 // to zero is shown without a sign. The value must be finite.

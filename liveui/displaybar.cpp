@@ -24,9 +24,18 @@ void LedBar::setRange(double minimum, double maximum)
 
 void LedBar::setValue(double value)
 {
-    if (value == value_)
+    if (hasValue_ && value == value_)
         return;
     value_ = value;
+    hasValue_ = true;
+    update();
+}
+
+void LedBar::clearValue()
+{
+    if (!hasValue_)
+        return;
+    hasValue_ = false;
     update();
 }
 
@@ -35,7 +44,7 @@ void LedBar::paintEvent(QPaintEvent *)
     QPainter p(this);
     const double span = max_ - min_;
     const double share = span > 0 ? qBound(0.0, (value_ - min_) / span, 1.0) : 0.0;
-    const int lit = int(share * kSegments + 0.5);
+    const int lit = hasValue_ ? int(share * kSegments + 0.5) : 0;
     const qreal w = qreal(width()) / kSegments;
     for (int s = 0; s < kSegments; ++s)
         p.fillRect(QRectF(s * w + 1, 0, w - 2, height()), s < lit ? lit_ : QColor(60, 60, 60));
@@ -72,6 +81,7 @@ DisplayBar::DisplayBar(int index, QWidget *parent) : QFrame(parent)
     g->addWidget(iSevenData, 1, 0, 1, 2);
     g->addWidget(iLedBarAct, 2, 0, 1, 2);
     g->addWidget(iLedBarAvg, 3, 0, 1, 2);
+    clear();
 }
 
 void DisplayBar::setScale(double minimum, double maximum)
@@ -84,4 +94,18 @@ void DisplayBar::showValue(double value, int decimals)
 {
     sevenText_ = QString::number(value, 'f', qBound(0, decimals, 6));
     iSevenData->display(sevenText_);
+}
+
+void DisplayBar::showNoValue()
+{
+    sevenText_ = QStringLiteral("----");
+    iSevenData->display(sevenText_);
+    iLedBarAct->clearValue();
+}
+
+void DisplayBar::clear()
+{
+    showNoValue();
+    iLedBarAvg->clearValue();
+    iLblDataAvg->clear();
 }

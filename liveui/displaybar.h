@@ -13,9 +13,12 @@ public:
     explicit LedBar(QColor lit, QWidget *parent = nullptr);
     void setRange(double minimum, double maximum);
     void setValue(double value);
+    // No value: every segment dark.
+    void clearValue();
     double minimum() const { return min_; }
     double maximum() const { return max_; }
     double value() const { return value_; }
+    bool hasValue() const { return hasValue_; }
     QSize sizeHint() const override { return {120, 10}; }
 
 protected:
@@ -26,6 +29,7 @@ private:
     double min_ = 0;
     double max_ = 10;
     double value_ = 0;
+    bool hasValue_ = false;
 };
 
 // A label that answers a click.
@@ -58,6 +62,13 @@ public:
     void setScale(double minimum, double maximum);
     // The seven-segment display's value with its decimals.
     void showValue(double value, int decimals);
+    // A value that is no number (a sensor the analyser lacks, one that
+    // failed): dashes on the display, the value's LED bar dark; the
+    // statistic label and the mean's bar stay, as the channel's numbers
+    // make them.
+    void showNoValue();
+    // Nothing shown yet: no value, both LED bars dark, no statistic.
+    void clear();
     QString sevenText() const { return sevenText_; }
 
 private:

@@ -26,19 +26,20 @@
 #include "ui/windows.h"
 
 #include <QCloseEvent>
-#include <QScopeGuard>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QStatusBar>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace live;
 
@@ -189,15 +190,35 @@ void frmRuntime::build()
     middle->addLayout(side);
     layout->addLayout(middle, 1);
 
-    SBar_ = named(new QStatusBar, "SBar");
-    SBar_->setSizeGripEnabled(false);
+    // The status bar: what the acquisition does on a line of its own, over
+    // as many lines as its text takes; below it the analyser's status and
+    // the counts, each with room for the longest text it shows (panelRoom),
+    // so that no panel cuts its text.
+    SBar_ = named(new QWidget, "SBar");
+    auto *bar = new QVBoxLayout(SBar_);
+    bar->setContentsMargins(2, 0, 2, 0);
+    bar->setSpacing(2);
+    auto *first = new QHBoxLayout;
     ImgRun_ = named(new QLabel, "ImgRun");
+    ImgRun_->setFixedSize(16, 16);
     ImgRun_->hide();
-    SBar_->addWidget(ImgRun_);
+    first->addWidget(ImgRun_, 0, Qt::AlignTop);
+    auto *counts = new QHBoxLayout;
+    counts->setSpacing(12);
     for (int p = spStatus; p <= spElapsed; ++p) {
-        panels_[size_t(p)] = new QLabel;
-        SBar_->addWidget(panels_[size_t(p)], p == spStatus || p == spAnalyser ? 2 : 1);
+        // Unnamed: the engine sets their texts, the window walk has none.
+        auto *panel = new QLabel;
+        panels_[size_t(p)] = panel;
+        if (p == spStatus) {
+            panel->setWordWrap(true);
+            first->addWidget(panel, 1);
+        } else {
+            counts->addWidget(panel);
+        }
     }
+    counts->addStretch(1);
+    bar->addLayout(first);
+    bar->addLayout(counts);
     layout->addWidget(SBar_);
 
     connect(iSwitch_, &QPushButton::clicked, this, &frmRuntime::iSwitch_StartStop);
@@ -267,7 +288,49 @@ void frmRuntime::translate()
     displays_->retranslate(chart_.title, gRuntimeParList, gRuntimeParMeasList,
                            engine_->acquisition().aux);
     chartFiles_->ShowDefaultCfg();
+    panelRoom();
     gErr = ErrRecord();
+}
+
+void frmRuntime::panelRoom()
+{
+    // The longest text of each panel in the language of the moment, counts
+    // of six digits.
+    const QString sep = QStringLiteral(" : ");
+    const QString status = T(QStringLiteral("msg_status"), QStringLiteral("Status")) + sep;
+    const QString counts = QStringLiteral("000000");
+    const struct {
+        int panel;
+        QStringList texts;
+    } longest[] = {
+        {spAnalyser,
+         {status + T(QStringLiteral("msg_Measure"), QStringLiteral("Measure")),
+          status + QStringLiteral("Autozero ") + counts,
+          status + QStringLiteral("Stand By ") + counts,
+          status + T(QStringLiteral("msg_NotAvailable"), QStringLiteral("Not Available"))}},
+        {spChartSamples,
+         {T(QStringLiteral("msg_ChartSamples"), QStringLiteral("Graph Samples")) + sep + counts}},
+        {spRecorded,
+         {T(QStringLiteral("msg_RecordedSamples"), QStringLiteral("Recorded Samples")) + sep
+          + counts}},
+        {spElapsed,
+         {T(QStringLiteral("msg_ElapsedTime"), QStringLiteral("Elapsed Time")) + sep
+          + QStringLiteral("00:00:00")}},
+    };
+    for (const auto &l : longest) {
+        QLabel *panel = panels_[size_t(l.panel)];
+        int room = 0;
+        for (const QString &text : l.texts)
+            room = std::max(room, panel->fontMetrics().horizontalAdvance(text));
+        panel->setMinimumWidth(room + panel->contentsMargins().left()
+                               + panel->contentsMargins().right());
+    }
+    // The window is never narrower than its panels and its tabs need; one
+    // shown grows to it after a change of language.
+    layout()->activate();
+    setMinimumSize(layout()->minimumSize().expandedTo(QSize(kMinWidth, kMinHeight)));
+    if (isVisible())
+        GrowToFit(this);
 }
 
 QString frmRuntime::boilerText() const
@@ -298,6 +361,11 @@ const std::array<QString, 17> &frmRuntime::gasNames()
 QString frmRuntime::panelText(int panel) const
 {
     return panel >= spStatus && panel <= spElapsed ? panels_[size_t(panel)]->text() : QString();
+}
+
+QLabel *frmRuntime::panel(int panel) const
+{
+    return panel >= spStatus && panel <= spElapsed ? panels_[size_t(panel)] : nullptr;
 }
 
 bool frmRuntime::switchIsOn() const

@@ -14,7 +14,6 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QStatusBar;
 class QTabWidget;
 class RuntimeChartFiles;
 class RuntimeDiagnostic;
@@ -73,8 +72,9 @@ public:
     // The chart settings file the chart uses, and the chart as loaded.
     const QString &chartCfgFile() const { return chartCfgFile_; }
     const ChartSettings &chart() const { return chart_; }
-    // The text of a status bar panel (1 to 5).
+    // The text of a status bar panel (1 to 5), and the panel.
     QString panelText(int panel) const;
+    QLabel *panel(int panel) const;
     bool switchIsOn() const;
     bool backEnabled() const;
 
@@ -117,6 +117,9 @@ private:
     // Runtime Measures was asked while it ran.
     QString acquiringText() const;
     void showRunIcon(int icon);
+    // Each panel of the status bar as wide as the longest text it shows in
+    // the language of the moment, the window as wide as they need.
+    void panelRoom();
 
     live::AcquisitionInput acquisitionInput() const;
 
@@ -138,7 +141,7 @@ private:
     QPushButton *cmdBack_ = nullptr;
     QPushButton *cmdDiagnostic_ = nullptr;
     QPushButton *cmdSendAutozero_ = nullptr;
-    QStatusBar *SBar_ = nullptr;
+    QWidget *SBar_ = nullptr;
     std::array<QLabel *, 6> panels_{}; // 1 to 5
     QLabel *ImgRun_ = nullptr;
     // After the engine: it goes first.

@@ -1,6 +1,7 @@
 #include "liveui/runtimechart.h"
 
 #include <QDateTimeAxis>
+#include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QValueAxis>
@@ -41,7 +42,8 @@ void RuntimeChart::applySettings(const ChartSettings &settings)
     c->setPlotAreaBackgroundVisible(true);
     c->setTitleBrush(settings.titleColour);
     c->setTitleFont(settings.fonts.title.toFont());
-    c->legend()->setVisible(settings.legend.visible);
+    // The chart's own legend only while no label shows it.
+    c->legend()->setVisible(settings.legend.visible && !legend_);
     c->legend()->setAlignment(settings.legend.position);
     c->legend()->setLabelColor(settings.legend.textColour);
     c->legend()->setFont(settings.fonts.legend.toFont());
@@ -75,6 +77,7 @@ void RuntimeChart::applySettings(const ChartSettings &settings)
     }
     firstMs_ = lastMs_ = -1;
     shownFromMs_ = shownToMs_ = -1;
+    updateLegend();
 }
 
 void RuntimeChart::setTitle(const QString &title)
@@ -126,6 +129,7 @@ void RuntimeChart::showChannel(int i, const QString &title, double start, double
     for (QLegendMarker *m : chart()->legend()->markers(segments_[size_t(i)].first()))
         m->setVisible(true);
     segments_[size_t(i)].first()->setName(legendText(i));
+    updateLegend();
 }
 
 void RuntimeChart::setChannelTitle(int i, const QString &title)
@@ -136,6 +140,7 @@ void RuntimeChart::setChannelTitle(int i, const QString &title)
     yAxes_[size_t(i)]->setTitleText(title);
     if (!segments_[size_t(i)].isEmpty())
         segments_[size_t(i)].first()->setName(legendText(i));
+    updateLegend();
 }
 
 void RuntimeChart::setLegendColumns(bool actual, bool max, bool min, bool mean)
@@ -147,6 +152,55 @@ void RuntimeChart::setLegendColumns(bool actual, bool max, bool min, bool mean)
     for (int i = 0; i < kChannels; ++i)
         if (!segments_[size_t(i)].isEmpty())
             segments_[size_t(i)].first()->setName(legendText(i));
+    updateLegend();
+}
+
+void RuntimeChart::setLegendLabel(QLabel *label)
+{
+    legend_ = label;
+    if (legend_) {
+        legend_->setTextFormat(Qt::RichText);
+        legend_->setWordWrap(true);
+    }
+    chart()->legend()->setVisible(settings_.legend.visible && !legend_);
+    updateLegend();
+}
+
+void RuntimeChart::updateLegend()
+{
+    if (!legend_)
+        return;
+    // Within an entry the blanks do not break: the label breaks its lines
+    // between entries only.
+    auto unbroken = [](const QString &text) {
+        return text.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+    };
+    QStringList entries;
+    for (int i = 0; i < kChannels; ++i) {
+        if (!visible_[size_t(i)])
+            continue;
+        const QColor colour = i < settings_.channels.size() ? settings_.channels.at(i).colour
+                                                            : DefaultChannelColour(i);
+        entries << QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2")
+                       .arg(colour.name(), unbroken(legendText(i)));
+    }
+    const Qt::Alignment side = settings_.legend.position;
+    const bool oneALine = side == Qt::AlignLeft || side == Qt::AlignRight;
+    const QString text =
+        entries.join(oneALine ? QStringLiteral("<br>") : QStringLiteral("&nbsp;&nbsp;&nbsp; "));
+    if (legend_->text() != text)
+        legend_->setText(text);
+    legend_->setAlignment(oneALine ? Qt::AlignLeft | Qt::AlignVCenter
+                                   : Qt::AlignHCenter | Qt::AlignTop);
+    const QFont font = settings_.fonts.legend.toFont();
+    if (legend_->font() != font)
+        legend_->setFont(font);
+    QPalette palette = legend_->palette();
+    if (palette.color(QPalette::WindowText) != settings_.legend.textColour) {
+        palette.setColor(QPalette::WindowText, settings_.legend.textColour);
+        legend_->setPalette(palette);
+    }
+    legend_->setVisible(settings_.legend.visible && !entries.isEmpty());
 }
 
 QString RuntimeChart::legendText(int i) const
@@ -199,6 +253,7 @@ void RuntimeChart::drawNow()
         redraw(i);
         segments_[size_t(i)].first()->setName(legendText(i));
     }
+    updateLegend();
     if (rangeFromMs_ >= 0) {
         xAxis_->setRange(QDateTime::fromMSecsSinceEpoch(rangeFromMs_),
                          QDateTime::fromMSecsSinceEpoch(rangeToMs_));

@@ -5,12 +5,14 @@
 
 #include <QChartView>
 #include <QDateTime>
+#include <QPointer>
 #include <QTimer>
 #include <QVector>
 
 #include <array>
 
 class QDateTimeAxis;
+class QLabel;
 class QLineSeries;
 class QValueAxis;
 
@@ -26,6 +28,12 @@ class QValueAxis;
 // time axis follow the traces at most four times a second: drawing a series
 // costs as much as its points, and an acquisition of 10 data sets a second
 // must not redraw every series at every data set.
+//
+// Its legend is a label of the window (setLegendLabel) rather than the
+// chart's own, which puts its entries on one line and cuts them where the
+// line is too short: the label goes on over as many lines as its entries
+// need, each entry (its colour, title and statistic columns) whole on a
+// line; on the left or the right of the chart, one entry a line.
 class RuntimeChart : public QChartView {
     Q_OBJECT
 public:
@@ -67,6 +75,11 @@ public:
     int segmentCount(int i) const { return segments_[size_t(i)].size(); }
     // The legend text of channel i.
     QString legendText(int i) const;
+    // The label that shows the legend, and the side of the chart it is on
+    // (the settings file's legend position).
+    void setLegendLabel(QLabel *label);
+    QLabel *legendLabel() const { return legend_; }
+    Qt::Alignment legendPosition() const { return settings_.legend.position; }
 
 private:
     QLineSeries *newSegment(int i);
@@ -74,8 +87,11 @@ private:
     void scheduleDrawing();
     void followTime(qint64 ms);
     void setXRange(qint64 fromMs, qint64 toMs);
+    // The legend label's text, font and colour from the channels shown.
+    void updateLegend();
 
     ChartSettings settings_;
+    QPointer<QLabel> legend_;
     QDateTimeAxis *xAxis_ = nullptr;
     std::array<QValueAxis *, kChannels> yAxes_{};
     std::array<QVector<QLineSeries *>, kChannels> segments_;

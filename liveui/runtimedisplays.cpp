@@ -9,10 +9,11 @@
 #include <QDateTimeAxis>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 
@@ -35,7 +36,17 @@ RuntimeDisplays::RuntimeDisplays(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     chart_ = new RuntimeChart;
     chart_->setMinimumHeight(200);
-    layout->addWidget(chart_, 3);
+    // The chart with its legend on the side the settings file says.
+    chartArea_ = new QGridLayout;
+    chartArea_->setSpacing(2);
+    chartArea_->addWidget(chart_, 1, 1);
+    chartArea_->setRowStretch(1, 1);
+    chartArea_->setColumnStretch(1, 1);
+    // Unnamed: the chart writes its texts, the window walk has none.
+    legend_ = new QLabel;
+    chart_->setLegendLabel(legend_);
+    placeLegend();
+    layout->addLayout(chartArea_, 3);
     auto *barGrid = new QGridLayout;
     barGrid->setSpacing(3);
     for (int i = 0; i < kChartChannels; ++i) {
@@ -103,6 +114,7 @@ bool RuntimeDisplays::setUpChart(const ChartSettings &settings, const ParamTable
 {
     hideBars();
     chart_->applySettings(settings);
+    placeLegend();
     chart_->setTitle(settings.title);
     if (chartList.isEmpty())
         return false;
@@ -112,6 +124,7 @@ bool RuntimeDisplays::setUpChart(const ChartSettings &settings, const ParamTable
         const double start = automatic ? 0 : e.RangeMin;
         const double end = automatic ? 10 : e.RangeMax;
         DisplayBar *bar = bars_[size_t(i)];
+        bar->clear();
         bar->show();
         bar->setScale(start, end);
         const bool auxInput = e.Number == 253 || e.Number == 252;
@@ -122,6 +135,25 @@ bool RuntimeDisplays::setUpChart(const ChartSettings &settings, const ParamTable
     SetStatLines(true);
     ShowStatChannels(statActual_, statMax_, statMin_, statMean_);
     return true;
+}
+
+void RuntimeDisplays::placeLegend()
+{
+    chartArea_->removeWidget(legend_);
+    switch (chart_->legendPosition()) {
+    case Qt::AlignTop:
+        chartArea_->addWidget(legend_, 0, 1);
+        break;
+    case Qt::AlignLeft:
+        chartArea_->addWidget(legend_, 1, 0);
+        break;
+    case Qt::AlignRight:
+        chartArea_->addWidget(legend_, 1, 2);
+        break;
+    default:
+        chartArea_->addWidget(legend_, 2, 1);
+        break;
+    }
 }
 
 void RuntimeDisplays::setTimeScale(int scrolling, int minutes)
@@ -263,7 +295,10 @@ void RuntimeDisplays::RefreshValue(const live::LiveDataSet &set)
     for (int i = 0; i < set.chart.size() && i < kChartChannels; ++i) {
         const live::LiveValue &v = set.chart.at(i);
         if (!v.isNumber()) {
+            // No number for a sensor the analyser lacks or one that failed,
+            // as the grid shows its text.
             chart_->addPoint(i, set.stamp, ChannelTrace::gap());
+            bars_[size_t(i)]->showNoValue();
             continue;
         }
         const double number = RoundShown(v.value, v.decimals);

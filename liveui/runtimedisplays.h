@@ -10,6 +10,8 @@
 #include <array>
 
 class DisplayBar;
+class QGridLayout;
+class QLabel;
 class QStandardItemModel;
 class QTableView;
 class RuntimeChart;
@@ -23,6 +25,8 @@ public:
     explicit RuntimeDisplays(QWidget *parent = nullptr);
 
     RuntimeChart *chart() const { return chart_; }
+    // The chart's legend (liveui/runtimechart.h).
+    QLabel *legend() const { return legend_; }
     DisplayBar *bar(int i) const { return bars_[size_t(i)]; }
     QTableView *grid() const { return grdRun_; }
 
@@ -80,8 +84,12 @@ public:
 
 private:
     void fitGrid();
+    // The legend on the side of the chart the settings file says.
+    void placeLegend();
 
     RuntimeChart *chart_;
+    QGridLayout *chartArea_;
+    QLabel *legend_;
     std::array<DisplayBar *, kChartChannels> bars_{};
     QTableView *grdRun_;
     QStandardItemModel *gridData_;

@@ -156,12 +156,19 @@ DataGrid *frmMeasures::makeGrid(const char *name)
     grid->viewport()->installEventFilter(this);
     grid->horizontalHeader()->viewport()->installEventFilter(this);
     // A column resized or moved by the user: the layout is saved once the
-    // change is over (a drag resizes many times).
-    for (auto signal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
-        connect(grid->horizontalHeader(), signal, this, [this] {
-            if (!applyingLayout_)
-                layoutTimer_.start();
-        });
+    // change is over (a drag resizes many times). A column shown or hidden
+    // (the column chooser) goes from or to no width: no width the user set,
+    // and the widths the window fitted to the texts of one language are
+    // never kept for another.
+    QHeaderView *header = grid->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, [this](int, int oldSize, int newSize) {
+        if (!applyingLayout_ && oldSize > 0 && newSize > 0)
+            layoutTimer_.start();
+    });
+    connect(header, &QHeaderView::sectionMoved, this, [this] {
+        if (!applyingLayout_)
+            layoutTimer_.start();
+    });
     return grid;
 }
 

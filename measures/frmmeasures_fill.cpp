@@ -337,7 +337,8 @@ void frmMeasures::fitColumns()
 
 void frmMeasures::updateGraphMenu()
 {
-    setChartCommandEnabled(measuresRowCount() > 1 && CountMarkedColumns(GrdMeasures_) > 0);
+    setChartCommandEnabled(EnoughMeasuresToChart(measuresRowCount())
+                           && CountMarkedColumns(GrdMeasures_) > 0);
 }
 
 void frmMeasures::applyColumns(DataGrid *grid, const QVector<SheetColumn> &columns)
@@ -400,9 +401,9 @@ void frmMeasures::updateShowGraphTip()
     QAction *showGraph = button(QStringLiteral("ShowGraph"));
     QString tip;
     if (!showGraph->property("chartReady").toBool() && !isFilling()) {
-        if (measuresRowCount() <= 1)
+        if (!EnoughMeasuresToChart(measuresRowCount()))
             tip = T(QStringLiteral("msg_ShowGraphNoMeasures"),
-                    QStringLiteral("The analysis has no measures to chart."));
+                    QStringLiteral("A chart needs two measures at least."));
         else
             tip = T(QStringLiteral("msg_ShowGraphNoColumn"),
                     QStringLiteral("No column is marked for the chart: double-click the heading "

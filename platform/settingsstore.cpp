@@ -56,7 +56,14 @@ void setLocation(const QString &file)
 QString read(const QString &section, const QString &key, const QString &defaultValue)
 {
     const QVariant v = store().value(path(section, key));
-    return v.isValid() ? v.toString() : defaultValue;
+    if (!v.isValid())
+        return defaultValue;
+    // A value written without quotes that holds a comma ("3,5" typed into
+    // the file, or such a value as the store writes it back, "3, 5") is read
+    // by Qt as a list: its text is its items joined by the comma again.
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
 }
 
 void write(const QString &section, const QString &key, const QString &value)

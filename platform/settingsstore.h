@@ -8,6 +8,9 @@ namespace platform {
 // Sections and keys are kept exactly as given, "/" and "\" included.
 namespace settings {
 
+// A value holding a comma that was written into the file without quotes
+// reads as its text with the blanks around each comma dropped ("3, 5" as
+// "3,5").
 QString read(const QString &section, const QString &key, const QString &defaultValue);
 void write(const QString &section, const QString &key, const QString &value);
 void remove(const QString &section, const QString &key);

@@ -6,6 +6,7 @@
 #include "evaluation/numbertext.h"
 #include "reports/previewtexts.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
@@ -440,6 +441,11 @@ void GridPrintRun::cancel()
     printer_.abort();
     if (painter_->isActive())
         painter_->end();
+    // A file would be a whole document of the pages painted so far, under
+    // the name chosen for the whole print-out: it goes.
+    const QString file = printer_.outputFileName();
+    if (!file.isEmpty())
+        QFile::remove(file);
 }
 
 bool PrintGrid(const GridPrintContent &content, QPrinter &printer, int from, int to, QString *error)

@@ -156,7 +156,8 @@ public:
     bool failed() const { return failed_; }
     int pagesPainted() const { return next_ - first_; }
     int pageTotal() const { return last_ - first_ + 1; }
-    // Stops the print-out; what the printer holds is dropped.
+    // Stops the print-out; what the printer holds is dropped, and so is a
+    // file printed into (none is left under its name).
     void cancel();
 
 private:

@@ -50,6 +50,13 @@ const QString kSource = QStringLiteral("Cindral");
     throw QuilinkError(QLerr_cancelledsend, qlkErrorText(QLerr_cancelledsend, 0, 0, addr, 0, 0, 0));
 }
 
+// The ? menu's command that tells the port of an adapter.
+QString portFinderCaption()
+{
+    return MenuCaption(QStringLiteral("frmMDI!mnuTestComm"),
+                       QStringLiteral("Find USB serial adapter"));
+}
+
 // "Error Opening commport" with the port, the device it stands for, and what
 // the user can do about it.
 QString portOpenFailureText(int port)
@@ -58,16 +65,15 @@ QString portOpenFailureText(int port)
     return T(QStringLiteral("err_CommPortOpen"), QStringLiteral("Error Opening commport"))
            + QStringLiteral("\r\n")
            + T(QStringLiteral("err_CommPortOpenWhich"), QStringLiteral("Port COM%1%, device %2%"),
-               {port, device.isEmpty() ? T(QStringLiteral("err_CommPortNoDevice"),
-                                           QStringLiteral("none"))
-                                       : device})
+               {port, device.isEmpty()
+                          ? T(QStringLiteral("err_CommPortNoDevice"), QStringLiteral("none"))
+                          : device})
            + QStringLiteral("\r\n")
            + T(QStringLiteral("err_CommPortOpenHint"),
                QStringLiteral("Check that the analyser's adapter is plugged in; ? > %1% tells the "
                               "port it is on. The user must belong to the group of the serial "
                               "port (dialout)."),
-               {T(QStringLiteral("frmMDI!mnuTestComm"), QStringLiteral("Find USB serial adapter"))
-                    .remove(QLatin1Char('&'))});
+               {portFinderCaption()});
 }
 
 // A failure of the link itself: the analyser stopped answering (no reply,
@@ -91,6 +97,21 @@ QString linkLostHint()
     return T(QStringLiteral("err_LinkLostHint"),
              QStringLiteral("The analyser stopped answering: check the cable and that the "
                             "analyser is on, then try again."));
+}
+
+// No answer from the start: the analyser is off or not connected, or the
+// link settings name another port or address.
+QString noAnswerHint()
+{
+    return T(QStringLiteral("err_NoAnswerHint"),
+             QStringLiteral("The analyser does not answer: check that it is on and connected "
+                            "by its cable, and that %1% names the port it is on (? > %2% tells "
+                            "it) and its address, then try again."),
+             {MenuCaption(QStringLiteral("frmMDI!mnuconfigure"), QStringLiteral("&Settings"))
+                  + QStringLiteral(" > ")
+                  + MenuCaption(QStringLiteral("frmMDI!mnuconfigureserial"),
+                                QStringLiteral("&Serial...")),
+              portFinderCaption()});
 }
 
 // A step of the window thread that may fail after the stored data is
@@ -338,8 +359,11 @@ void TransferOperation::work(TransferResult &r)
     // analyser identified last.
     post([type] { gInstrument = CreateInstrumentProtocol(type); });
     const KelvraModel *model = findKelvraModel(type);
-    if (!model)
+    if (!model) {
+        // Type 0: nothing answered the identification.
+        r.noAnswer = type == 0;
         throw platform::Error(kErrNotIdentified, texts_->notIdentified, kSource);
+    }
     session_->useModel(*model);
 
     switch (kind_) {
@@ -588,7 +612,9 @@ void TransferOperation::conclude(TransferResult r)
     // in its details and clears it.
     gLastTask = r.lastTask;
     if (!r.succeeded) {
-        if (!r.portNotOpened && isLinkLost(r.number))
+        if (r.noAnswer)
+            r.hint = noAnswerHint();
+        else if (!r.portNotOpened && isLinkLost(r.number))
             r.hint = linkLostHint();
         r.details = failureDetails(r);
         gLastTask.clear();

@@ -45,9 +45,12 @@ struct TransferResult {
     QString source;
     QString lastTask;
     QString details;
-    // A failure of the link itself (the analyser stopped answering, the
-    // line or the adapter gone): what the user can do, in plain words; the
-    // first line of the details.
+    // The analyser gave no answer at all to the identification (off, not
+    // connected, another port or address).
+    bool noAnswer = false;
+    // A failure of the link itself (no answer from the start, the analyser
+    // stopped answering, the line or the adapter gone): what the user can
+    // do, in plain words; the first line of the details.
     QString hint;
     // A download's: what it stored.
     StoredDownload stored;

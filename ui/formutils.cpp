@@ -7,6 +7,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -121,6 +122,29 @@ void FitToMdiClient(QWidget *child)
     if (!sub || !area)
         return;
     sub->setGeometry(QRect(QPoint(0, 0), area->viewport()->size()));
+}
+
+void GrowToFit(QWidget *window)
+{
+    if (!window)
+        return;
+    if (QLayout *layout = window->layout())
+        layout->activate();
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    const QSize preferred = window->sizeHint().expandedTo(least);
+    QWidget *outer = window;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        outer = sub;
+    // The frame around the window: its title bar and borders.
+    const QMargins margins = outer == window ? QMargins() : outer->contentsMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+    // A side too short for what the window needs takes its preferred
+    // length; one long enough stays.
+    const QSize inner = outer->size() - frame;
+    const QSize grown(inner.width() < least.width() ? preferred.width() : inner.width(),
+                      inner.height() < least.height() ? preferred.height() : inner.height());
+    if (grown != inner)
+        outer->resize(grown + frame);
 }
 
 void SetTopMost(QWidget *window)

@@ -49,6 +49,11 @@ void SetNumberSeparators(QWidget *window);
 void ClampNumberInput(NumberField *field);
 // Places a child window over the whole inner area of the main frame.
 void FitToMdiClient(QWidget *child);
+// Grows a window (with its frame in the main frame) once its content needs
+// more room: a side shorter than its layout's least takes the layout's
+// preferred length, so that nothing of it is cut. It never shrinks, and a
+// side long enough (a size the user gave it) stays.
+void GrowToFit(QWidget *window);
 
 // Keeps the window above the others.
 void SetTopMost(QWidget *window);

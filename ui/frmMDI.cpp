@@ -260,6 +260,20 @@ void frmMDI::load()
     LoadViewFlags();
     showViewFlags();
     LoadOptions();
+    // A reference oxygen the store holds no percentage for is 0 until the
+    // user sets it again: said once, as the program starts.
+    const QStringList unreadable = UnreadableReferenceOptions();
+    if (!unreadable.isEmpty())
+        ShowErrorMsg(
+            T(QStringLiteral("msg_RefO2Unreadable"),
+              QStringLiteral("The reference O2 %1% in %2% is not a percentage from 0 "
+                             "to 100: 0 is used until it is set again in the measures "
+                             "window or in %3%"),
+              {unreadable.join(QStringLiteral(", ")), platform::settings::location(),
+               MenuCaption(QStringLiteral("frmMDI!mnuconfigure"), QStringLiteral("&Settings"))
+                   + QStringLiteral(" > ")
+                   + MenuCaption(QStringLiteral("frmMDI!SetUMs"),
+                                 QStringLiteral("&Set Unit measures"))}));
     updateAvailability();
     // A failure here (the database busy, a query that fails) is shown; the
     // frame stays, and Tools > Analysis opens the selector again.

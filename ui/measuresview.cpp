@@ -41,12 +41,19 @@ int CountMarkedColumns()
     return CountMarkedColumns(MeasuresGrid());
 }
 
+bool EnoughMeasuresToChart(int rows)
+{
+    // The averages row is no measure.
+    return rows - 1 >= 2;
+}
+
 void UpdateGraphMenu()
 {
     MeasuresView *view = LoadedMeasuresView();
     if (!view)
         return;
-    view->setChartCommandEnabled(view->measuresRowCount() > 1 && CountMarkedColumns() > 0);
+    view->setChartCommandEnabled(EnoughMeasuresToChart(view->measuresRowCount())
+                                 && CountMarkedColumns() > 0);
 }
 
 bool ToggleChartMark(DataGrid *grid, int column)

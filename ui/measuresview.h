@@ -33,8 +33,12 @@ DataGrid *MeasuresGrid();
 int CountMarkedColumns();
 int CountMarkedColumns(const DataGrid *grid);
 
-// Enables the measures window's chart command when its array holds more
-// than one row and at least one column is marked.
+// Whether a measures array of `rows` rows (the measures and the averages
+// row after them) holds what a chart needs: two measures at least.
+bool EnoughMeasuresToChart(int rows);
+
+// Enables the measures window's chart command when its array holds two
+// measures at least and at least one column is marked.
 void UpdateGraphMenu();
 
 // At most this many columns are marked for the chart.

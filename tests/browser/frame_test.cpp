@@ -1,5 +1,7 @@
+#include "browser/browsertransfers.h"
 #include "browser/frmanalysissel.h"
 #include "browser/frmselected.h"
+#include "browser/frmfuels.h"
 #include "browser/registerbrowser.h"
 #include "browser/selectorlinks.h"
 #include "core/app.h"
@@ -26,6 +28,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -132,6 +136,53 @@ TEST_F(InFrame, SelectorReopenedFromTheToolsMenuIsMaximised)
     ASSERT_NE(sub, nullptr);
     EXPECT_TRUE(sub->isVisible());
     EXPECT_TRUE(sub->isMaximized());
+}
+
+// The fuels window opened on an empty fuel table is as small as "None fuel
+// loaded." needs; once Get from instrument brings fuels, it grows to hold
+// the whole fuel form.
+TEST_F(InFrame, TheFuelsWindowGrowsToItsFormWhenFuelsCome)
+{
+    ScriptedDialogs dialogs; // no box is expected
+    const auto restore = qScopeGuard([] { browserTransfers() = BrowserTransfers(); });
+    browserTransfers().getfuels = [this](QWidget *) {
+        addFuel(0, "Analyser gas");
+        addFuel(1, "Oil");
+        notices().fuelsChanged.notify();
+    };
+    auto *frame = new frmMDI;
+    frame->show();
+    ASSERT_NE(selector(), nullptr);
+    selector()->parentWidget()->close(); // the selector closed: no maximised window
+    QApplication::processEvents();
+    gDB.exec("DELETE FROM tabFuels");
+    frame->menuItem("mnuGetFuel")->trigger();
+    QApplication::processEvents();
+    auto *fuels = qobject_cast<frmfuels *>(Windows::loaded("frmfuels"));
+    ASSERT_NE(fuels, nullptr);
+    auto *sub = qobject_cast<QMdiSubWindow *>(fuels->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    ASSERT_FALSE(sub->isMaximized());
+    ASSERT_TRUE(fuels->showsNoFuel());
+    const QSize small = sub->size();
+
+    fuels->findChild<QPushButton *>("cmdgetfuels")->click();
+    QApplication::processEvents();
+    ASSERT_FALSE(fuels->showsNoFuel());
+    EXPECT_GT(sub->height(), small.height());
+    const QSize needed = fuels->minimumSizeHint();
+    EXPECT_GE(fuels->width(), needed.width());
+    EXPECT_GE(fuels->height(), needed.height());
+    // Every field of the form and the buttons below it lie in the window.
+    const QRect inside = fuels->rect();
+    for (const char *name :
+         {"frafuels", "txtfuelname", "TDBNumparQnet", "CmbFormula", "cmdClose"}) {
+        auto *w = fuels->findChild<QWidget *>(name);
+        ASSERT_NE(w, nullptr) << name;
+        const QRect at(w->mapTo(fuels, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(inside.contains(at)) << name;
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name;
+    }
 }
 
 // The frame's switch off and on again: the stack columns follow it as its

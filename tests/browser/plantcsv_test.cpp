@@ -241,7 +241,7 @@ TEST_F(PlantCsv, BadLinesFailWithTheirReasonAndTheOthersGoIn)
     const QStringList expected = {
         "The file is read as UTF-8.",
         "GOOD1     ok",
-        "SHORT     failed     2 fields instead of 12",
+        "SHORT     ok",
         "LONG     failed     13 fields instead of 12",
         "     failed     The ID is empty",
         "        failed     The ID is empty",
@@ -254,11 +254,16 @@ TEST_F(PlantCsv, BadLinesFailWithTheirReasonAndTheOthersGoIn)
         "LAST     failed     A quoted field is not closed",
     };
     EXPECT_EQ(log, expected);
-    EXPECT_EQ(summary, "Added: 4     Failed: 8");
+    EXPECT_EQ(summary, "Added: 5     Failed: 7");
     EXPECT_EQ(gDB.value("SELECT group_concat(id, ',') FROM (SELECT \"Plant ID\" AS id "
                         "FROM tabPlants ORDER BY rowid)")
                   .toString(),
-              "TAKEN,GOOD1,GOOD2,MULTI,GOOD3");
+              "TAKEN,GOOD1,SHORT,GOOD2,MULTI,GOOD3");
+    // A shorter line: the ID and the name, the other columns empty.
+    EXPECT_EQ(gDB.value("SELECT \"Name\" || '|' || \"Address\" || '|' || \"PV\" FROM tabPlants "
+                        "WHERE \"Plant ID\" = 'SHORT'")
+                  .toString(),
+              "Only two||");
     EXPECT_EQ(gDB.value("SELECT Name FROM tabPlants WHERE \"Plant ID\" = 'TAKEN'").toString(), "");
     EXPECT_EQ(gDB.value("SELECT Name FROM tabPlants WHERE \"Plant ID\" = 'MULTI'").toString(),
               "Via Roma 1\r\nScala B");

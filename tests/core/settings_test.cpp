@@ -114,6 +114,43 @@ TEST(Options, AStoredReferenceOxygenAboveTwentyReadsAsTwenty)
     SetUnitOptions(before);
 }
 
+// Cindral.ini edited by hand: a reference oxygen written "3,5" (without
+// the quotes the store writes) reads as "3.5" does, under either decimal
+// separator; one that is no percentage reads as 0 and is named.
+TEST(Options, AReferenceOxygenWrittenByHandWithACommaReads)
+{
+    const UnitOptions before = CurrentUnitOptions();
+    struct Case {
+        QLocale::Language language;
+        const char *file;
+        float co, others;
+        QStringList unreadable;
+    };
+    const Case cases[] = {
+        {QLocale::English, "refO2forCO=3,5\nrefO2forOthers=3.5", 3.5f, 3.5f, {}},
+        {QLocale::Italian, "refO2forCO=3,5\nrefO2forOthers=3.5", 3.5f, 3.5f, {}},
+        {QLocale::English, "refO2forCO=3, 5\nrefO2forOthers=11", 3.5f, 11.0f, {}},
+        {QLocale::Italian,
+         "refO2forCO=lots\nrefO2forOthers=250",
+         0.0f,
+         0.0f,
+         {"refO2forCO=lots", "refO2forOthers=250"}},
+        {QLocale::English, "refO2forCO=,\nrefO2forOthers=4", 0.0f, 4.0f, {"refO2forCO=,"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        TestFolder folder;
+        QLocale::setDefault(QLocale(c.language));
+        folder.write("user-settings.ini", QByteArray("[Options]\n") + c.file + "\n");
+        const UnitOptions read = LoadOptions();
+        EXPECT_EQ(read.refO2[0], c.co);
+        EXPECT_EQ(read.refO2[1], c.others);
+        EXPECT_EQ(UnreadableReferenceOptions(), c.unreadable);
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    SetUnitOptions(before);
+}
+
 TEST(Conversions, LeadingNumberAndTruthTexts)
 {
     EXPECT_DOUBLE_EQ(leadingNumber("12.5"), 12.5);

@@ -59,6 +59,17 @@ TEST_F(Averages, OfSelectedRowsInTheirOrder)
     EXPECT_EQ(spareTexts(sheet).at(3), "--------");
 }
 
+// The mean is a 32-bit float, rounded once for its text: 10942.305 is the
+// float 10942.3046875, whose text 10942.30 it shows.
+TEST_F(Averages, TheMeanIsRoundedOnce)
+{
+    MeasuresSheet sheet = BuildMeasuresSheet(secondFamily());
+    sheet.measureRows[0].cells.set(7, SheetCell{QStringLiteral("10942.30")});
+    sheet.measureRows[1].cells.set(7, SheetCell{QStringLiteral("10942.31")});
+    ASSERT_TRUE(AverageMeasureRows(sheet, {0, 1}));
+    EXPECT_EQ(spareTexts(sheet).at(7), "10942.30");
+}
+
 TEST_F(Averages, OverNoRowsDoNothing)
 {
     SheetSetup setup = secondFamily();

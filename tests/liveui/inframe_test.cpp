@@ -8,15 +8,22 @@
 // live window leave the selector on the boiler the user chose.
 #include "browser/frmanalysissel.h"
 #include "core/handover.h"
+#include "core/language.h"
+#include "langman/languagemanager.h"
+#include "liveui/runtimechart.h"
+#include "liveui/runtimedisplays.h"
 #include "liveui/runtimeoptions.h"
 #include "program/registerwindows.h"
 #include "runtime_fixture.h"
 #include "tests/live/live_fixture.h"
 #include "tests/support/db_helpers.h"
+#include "tests/support/grid_texts.h"
 #include "ui/datagrid.h"
+#include "ui/formutils.h"
 #include "ui/frmMDI.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -119,6 +126,61 @@ TEST_F(LiveInTheFrame, AcquisitionsStoreUnderTheBoilerOfTheWindowAndLeaveTheSele
         EXPECT_EQ(g.value("Boiler ID").toString(), QStringLiteral("B2"));
     }
     EXPECT_EQ(dialogs.messages().size(), 0) << dialogs.texts().join(" | ").toStdString();
+}
+
+// The live window at the size it opens with in the main frame, in English,
+// Italian and French, a demo running with four parameters on the chart and
+// every statistic in the legend: no panel of the status bar and no entry
+// of the chart's legend is cut.
+TEST_F(LiveInTheFrame, NothingIsCutAtTheSizeTheWindowOpensWith)
+{
+    for (const char *key : {"PAR2VIS", "PAR5VIS", "PAR60VIS"})
+        WriteIniString(settingsIniPath(), QStringLiteral("States"), QLatin1String(key),
+                       QStringLiteral("True"));
+    struct English {
+        ~English() { gLM->setLanguageIndex(0); }
+    } english;
+    auto *frame = new frmMDI;
+    frame->show();
+    ASSERT_NE(selector(), nullptr);
+    selector()->parentWidget()->showNormal(); // the live window opens at its own size
+    DataGrid *grid = plants();
+    grid->setCurrentIndex(grid->model()->index(1, grid->columnOfField("Plant ID")));
+    for (int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        gLM->setLanguageIndex(language);
+        TranslateAllForms();
+        selector()->button(QStringLiteral("btRuntimeMeasures"))->trigger();
+        auto *live = qobject_cast<frmRuntime *>(Windows::loaded(QStringLiteral("frmRuntime")));
+        ASSERT_NE(live, nullptr);
+        ASSERT_FALSE(live->parentWidget()->isMaximized());
+        GraphOptions o = live->options()->options();
+        o.acqType = atDemo;
+        o.showActual = true;
+        live->options()->setOptions(o);
+        live->cmdApply_Click();
+        live->iSwitch_StartStop(true);
+        ASSERT_TRUE(runEventsUntil(
+            [&] {
+                return !live->panelText(spElapsed).isEmpty()
+                       && live->displays()->chart()->legendText(3).contains(QStringLiteral("Avg"));
+            },
+            20000));
+        live->displays()->chart()->drawNow();
+        QApplication::processEvents();
+        std::vector<QLabel *> labels{live->displays()->legend()};
+        for (int p = spStatus; p <= spElapsed; ++p)
+            labels.push_back(live->panel(p));
+        for (QLabel *label : labels) {
+            ASSERT_TRUE(label->isVisible());
+            QString why;
+            EXPECT_TRUE(ShowsWholeText(*label, why))
+                << "\"" << label->text().toStdString() << "\": " << why.toStdString();
+        }
+        live->iSwitch_StartStop(false);
+        Windows::unload(live);
+        QApplication::processEvents();
+    }
 }
 
 // ---- the choice holds whatever the windows do ---------------------------

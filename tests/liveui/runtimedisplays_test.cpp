@@ -175,16 +175,37 @@ TEST_F(DisplaysTest, ClickingAStatisticLabelCyclesEveryLabel)
     }
 }
 
-TEST_F(DisplaysTest, ANonNumericValueLeavesAGapAndTheBarAsItWas)
+// A value that is no number (a gas the analyser lacks, a sensor that
+// fails) leaves a gap in the chart and no number on its bar, as the grid
+// shows its text; the statistics stay those of the channel's numbers.
+TEST_F(DisplaysTest, ANonNumericValueLeavesAGapAndNoNumberOnTheBar)
 {
-    displays.setUpChart(ChartSettings(), {entry(1, "O2", 0, 0, 25)}, {});
-    refresh({number(3.5f, 1)}, 0);
-    refresh({number(3.7f, 1)}, 1);
-    refresh({codeText("No measure")}, 2);
+    gDecimalSep = QStringLiteral(".");
+    displays.setUpChart(ChartSettings(), {entry(1, "O2", 0, 0, 25), entry(5, "NO", 0, 0, 100)}, {});
     DisplayBar *bar = displays.bar(0);
+    DisplayBar *absent = displays.bar(1);
+    // Before any data set, and for a gas not installed: no number, no lit bar.
+    for (DisplayBar *b : {bar, absent}) {
+        EXPECT_EQ(b->sevenText(), QStringLiteral("----"));
+        EXPECT_FALSE(b->iLedBarAct->hasValue());
+    }
+    refresh({number(3.5f, 1), codeText("Not installed")}, 0);
+    refresh({number(3.7f, 1), codeText("Not installed")}, 1);
     EXPECT_EQ(bar->sevenText(), QStringLiteral("3.7"));
     EXPECT_DOUBLE_EQ(bar->iLedBarAct->value(), RoundShown(3.7f, 1));
-    refresh({number(4.0f, 1)}, 3);
+    EXPECT_EQ(absent->sevenText(), QStringLiteral("----"));
+    EXPECT_FALSE(absent->iLedBarAct->hasValue());
+    EXPECT_EQ(absent->iLblDataAvg->text(), QString());
+
+    refresh({codeText("No measure"), codeText("Not installed")}, 2);
+    EXPECT_EQ(bar->sevenText(), QStringLiteral("----"));
+    EXPECT_FALSE(bar->iLedBarAct->hasValue());
+    EXPECT_TRUE(bar->iLblDataAvg->text().startsWith(QStringLiteral("Avg : 3.6")))
+        << bar->iLblDataAvg->text().toStdString();
+    EXPECT_TRUE(bar->iLedBarAvg->hasValue());
+    refresh({number(4.0f, 1), codeText("Not installed")}, 3);
+    EXPECT_EQ(bar->sevenText(), QStringLiteral("4.0"));
+    EXPECT_TRUE(bar->iLedBarAct->hasValue());
     displays.chart()->drawNow();
     const RuntimeChart *chart = displays.chart();
     EXPECT_EQ(chart->segmentCount(0), 2) << "one run before the gap, one after";

@@ -141,6 +141,34 @@ TEST_F(ColumnChooser, SelectAllLeavesTheChecksGridAndCancelChangesNothing)
     EXPECT_FALSE(w.isFilling());
 }
 
+// OK stores which columns show, and no width: the widths the window fits to
+// its texts in one language are never kept for another. Only a width the
+// user sets is stored.
+TEST_F(ColumnChooser, OkStoresNoWidth)
+{
+    frmMeasures &w = open();
+    const auto okThroughTheToolbar = [&w](const char *hide) {
+        QTimer::singleShot(0, [&w, hide] {
+            auto *chooser = w.findChild<frmcolumns *>();
+            ASSERT_NE(chooser, nullptr);
+            if (hide)
+                check(chooser->lowerList(), QString::fromUtf8(hide), false);
+            chooser->findChild<QPushButton *>("cmdOK")->click();
+        });
+        w.buttonClick("ShowColums");
+        waitFilled(w);
+    };
+    okThroughTheToolbar(nullptr); // nothing changed
+    okThroughTheToolbar("Tgas [°C]");
+    EXPECT_FALSE(visibleCaptions(w.measuresGrid()).contains("Tgas [°C]"));
+    window->close();
+    window.reset();
+    EXPECT_EQ(platform::readIniSection(settingsIniPath(), "Settings"), QStringList());
+    EXPECT_EQ(
+        platform::readIniString(settingsIniPath(), "States", "frmMeasures!GrdMeasures#4VIS", ""),
+        "1");
+}
+
 TEST_F(ColumnChooser, TheToolbarOpensItModally)
 {
     frmMeasures &w = open();

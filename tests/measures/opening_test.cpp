@@ -623,12 +623,20 @@ TEST_F(InTheFrame, ADisabledShowGraphSaysWhatToDo)
         EXPECT_EQ(showGraph->toolTip(), QString::fromUtf8(c.on));
         w->toggleChartMark(4);
     }
-    // An analysis without measures: nothing to chart.
-    gDB.exec("DELETE FROM tabMeasures");
-    w->resync();
-    waitFilled(*w);
-    EXPECT_FALSE(showGraph->isEnabled());
-    EXPECT_EQ(showGraph->toolTip(), "The analysis has no measures to chart.");
+    // An analysis of one measure (its grid has the averages row too), or
+    // of none: nothing to chart, a column marked or not.
+    for (int keep : {7, -1}) {
+        SCOPED_TRACE(keep);
+        gDB.exec(QStringLiteral("DELETE FROM tabMeasures WHERE \"param:250\" <> ?"), {keep});
+        w->resync();
+        waitFilled(*w);
+        EXPECT_FALSE(showGraph->isEnabled());
+        EXPECT_EQ(showGraph->toolTip(), "A chart needs two measures at least.");
+        w->toggleChartMark(4);
+        EXPECT_FALSE(showGraph->isEnabled());
+        EXPECT_EQ(showGraph->toolTip(), "A chart needs two measures at least.");
+        w->toggleChartMark(4);
+    }
 }
 
 // While the measures window shows an analysis, other writers store rows: a

@@ -638,33 +638,6 @@ TEST_F(MeasuresWindow, ValuesWithoutAMeasureSpeakTheUsersLanguage)
     }
 }
 
-// Whether a label shows its whole text in the room it has, measured with
-// its own font: a wrapped label on as many lines as its height holds, each
-// word within its width; another label on its one line.
-bool showsWholeText(const QLabel &label, QString &why)
-{
-    QString text = label.text();
-    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    const QRect room = label.contentsRect();
-    const QFontMetrics fm = label.fontMetrics();
-    if (!label.wordWrap()) {
-        why = QStringLiteral("%1 px wide in %2").arg(fm.horizontalAdvance(text)).arg(room.width());
-        return fm.horizontalAdvance(text) <= room.width();
-    }
-    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (fm.horizontalAdvance(word) > room.width()) {
-            why = QStringLiteral("\"%1\" is %2 px wide in %3").arg(word).arg(fm.horizontalAdvance(word)).arg(room.width());
-            return false;
-        }
-    }
-    const QRect needed = fm.boundingRect(QRect(0, 0, room.width(), 100000),
-                                         int(label.alignment()) | Qt::TextWordWrap, text);
-    why = QStringLiteral("%1 px high in %2").arg(needed.height()).arg(room.height());
-    return needed.height() <= room.height();
-}
-
 // At its smallest size, in English, Italian and French, every label of the
 // window shows its whole text.
 TEST_F(MeasuresWindow, EveryLabelIsWholeAtTheSmallestSizeInEveryLanguage)
@@ -684,7 +657,7 @@ TEST_F(MeasuresWindow, EveryLabelIsWholeAtTheSmallestSizeInEveryLanguage)
                 continue;
             ++shown;
             QString why;
-            EXPECT_TRUE(showsWholeText(*label, why))
+            EXPECT_TRUE(ShowsWholeText(*label, why))
                 << label->objectName().toStdString() << " \"" << label->text().toStdString()
                 << "\": " << why.toStdString();
         }

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -278,6 +279,38 @@ TEST_F(GridPrint, ManyPagesPrintInStepsThatCanBeStopped)
     ASSERT_TRUE(p->isPrinting());
     p->close();
     EXPECT_TRUE(runEventsUntil([&] { return p.isNull(); }, 10000));
+}
+
+// A print-out into a file that is stopped leaves no file under the name the
+// user chose (it would look like the whole print-out): neither Cancel nor
+// closing the preview leaves one, even where a file of that name was.
+TEST_F(GridPrint, AStoppedPrintIntoAFileLeavesNoFile)
+{
+    const QString chosen = folder.write("chosen.pdf", "an older file");
+    printers.onPrinterDialog = [&chosen](QPrinter &printer) { printer.setOutputFileName(chosen); };
+    QPointer<frmPrintPreview> p = PrintMeasures(measures(3000), kShown, kHeader);
+    ASSERT_TRUE(runEventsUntil([&] { return p->isReady(); }, 60000));
+    auto *cancel = p->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+    ASSERT_NE(cancel, nullptr);
+
+    p->printAll();
+    ASSERT_TRUE(p->isPrinting());
+    EXPECT_TRUE(cancel->isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(p->isPrinting());
+    EXPECT_FALSE(QFile::exists(chosen));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    // A print-out to its end stays.
+    p->printAll();
+    ASSERT_TRUE(runEventsUntil([&] { return !p->isPrinting(); }, 60000));
+    EXPECT_EQ(PdfPages(chosen), p->pageCount());
+
+    p->printAll();
+    ASSERT_TRUE(p->isPrinting());
+    p->close();
+    ASSERT_TRUE(runEventsUntil([&] { return p.isNull(); }, 10000));
+    EXPECT_FALSE(QFile::exists(chosen));
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -54,4 +56,48 @@ QStringList CutGridTexts(const QTableView &grid, int rows)
         }
     }
     return cut;
+}
+
+bool ShowsWholeText(const QLabel &label, QString &why)
+{
+    const QRect room = label.contentsRect();
+    const bool rich = label.textFormat() == Qt::RichText
+                      || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
+    if (rich) {
+        QTextDocument doc;
+        doc.setDocumentMargin(0);
+        doc.setDefaultFont(label.font());
+        doc.setHtml(label.text());
+        if (label.wordWrap())
+            doc.setTextWidth(room.width());
+        const qreal widest = doc.idealWidth();
+        if (widest > room.width()) {
+            why = QStringLiteral("a line %1 px wide in %2").arg(widest).arg(room.width());
+            return false;
+        }
+        why = QStringLiteral("%1 px high in %2").arg(doc.size().height()).arg(room.height());
+        return doc.size().height() <= room.height();
+    }
+    QString text = label.text();
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    const QFontMetrics fm = label.fontMetrics();
+    if (!label.wordWrap()) {
+        why = QStringLiteral("%1 px wide in %2").arg(fm.horizontalAdvance(text)).arg(room.width());
+        return fm.horizontalAdvance(text) <= room.width();
+    }
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (fm.horizontalAdvance(word) > room.width()) {
+            why = QStringLiteral("\"%1\" is %2 px wide in %3")
+                      .arg(word)
+                      .arg(fm.horizontalAdvance(word))
+                      .arg(room.width());
+            return false;
+        }
+    }
+    const QRect needed = fm.boundingRect(QRect(0, 0, room.width(), 100000),
+                                         int(label.alignment()) | Qt::TextWordWrap, text);
+    why = QStringLiteral("%1 px high in %2").arg(needed.height()).arg(room.height());
+    return needed.height() <= room.height();
 }

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class QLabel;
 class QTableView;
 
 // The texts a grid cuts: each heading of a shown column that does not fit
@@ -12,3 +13,10 @@ class QTableView;
 // "<grid> heading <caption>: needs N px in W" or
 // "<grid> row R <caption>: <text> needs N px in W". Empty: nothing is cut.
 QStringList CutGridTexts(const QTableView &grid, int rows);
+
+// Whether a label shows its whole text in the room it has, measured with its
+// own font: a wrapped label on as many lines as its height holds, each word
+// (each run of text without a breaking blank) within its width; another
+// label on its one line. Rich text is laid out as the label lays it out.
+// why: what did not fit.
+bool ShowsWholeText(const QLabel &label, QString &why);

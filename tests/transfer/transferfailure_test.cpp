@@ -168,6 +168,9 @@ TEST_F(OverTheLink, APortThatOpensAtTheTenthTryServesTheDownload)
     EXPECT_EQ(tableCount("tabMeasures"), 1);
 }
 
+// Nothing answers (the analyser off, another port or address): the details
+// open at once with what to check first; an analyser that answers with a
+// type the program does not know gets no such hint.
 TEST_F(OverTheLink, AnAnalyserThatDoesNotAnswerIsNotIdentified)
 {
     analyser.setAddress(7); // the options name address 0
@@ -175,10 +178,25 @@ TEST_F(OverTheLink, AnAnalyserThatDoesNotAnswerIsNotIdentified)
 
     EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
     EXPECT_EQ(window()->detailsText(),
-              details(QStringLiteral("1000"), QStringLiteral("Not identified instrument"),
-                      QStringLiteral("Cindral"), QString(), QStringLiteral("Not setted or invalid")));
+              QStringLiteral("The analyser does not answer: check that it is on and connected by "
+                             "its cable, and that Settings > Serial... names the port it is on "
+                             "(? > Find USB serial adapter tells it) and its address, then try "
+                             "again.\r\n")
+                  + details(QStringLiteral("1000"), QStringLiteral("Not identified instrument"),
+                            QStringLiteral("Cindral"), QString(),
+                            QStringLiteral("Not setted or invalid")));
+    EXPECT_GT(window()->heightTwips(), 2400); // the pane is open
     EXPECT_EQ(gInstrument, nullptr);
     EXPECT_EQ(requestsOf(0xDF02).size(), 0); // never switched to remote mode
+
+    analyser.setAddress(0);
+    analyser.setTypeCode(99); // no model of the program
+    download();
+    EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
+    EXPECT_EQ(window()->detailsText(),
+              details(QStringLiteral("1000"), QStringLiteral("Not identified instrument"),
+                      QStringLiteral("Cindral"), QString(),
+                      QStringLiteral("Not setted or invalid")));
 }
 
 TEST_F(OverTheLink, TheClockIsSetToTheComputersDateAndTime)

@@ -373,6 +373,51 @@ TEST_F(Frame, AManualThatCannotBeShownIsExplained)
     EXPECT_EQ(dialogs.messages().size(), 2);
 }
 
+// A reference oxygen of the personal options that is no percentage reads as
+// 0: the start says so once, naming the key, the text and the file; one
+// written "3,5" by hand reads.
+TEST_F(Frame, AnUnreadableReferenceOxygenIsToldAtTheStart)
+{
+    const UnitOptions before = CurrentUnitOptions();
+    const auto restore = qScopeGuard([&before] { SetUnitOptions(before); });
+    folder.write("user-settings.ini", "[Options]\nrefO2forCO=3,5\nrefO2forOthers=15 %\n");
+    dialogs.expectMessage(platform::Answer::Ok, "is not a percentage from 0 to 100");
+    open();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QString text = dialogs.messages()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("refO2forOthers=15 %"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("refO2forCO"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(platform::settings::location())) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Settings > Set Unit measures.")))
+        << text.toStdString();
+    EXPECT_FLOAT_EQ(gRefO2[0], 3.5f);
+    EXPECT_EQ(gRefO2[1], 0.0f);
+}
+
+// The message names the manual's file and ends with one full stop, in every
+// language.
+TEST_F(Frame, TheManualsMessageEndsItsSentenceOnceInEveryLanguage)
+{
+    open();
+    const QString manual = folder.file("Cindral_manual_eng.pdf");
+    for (int language = 0; language < 3; ++language) {
+        gLM->setLanguageIndex(language);
+        for (platform::OpenOutcome outcome :
+             {platform::OpenOutcome::NoAssociatedProgram, platform::OpenOutcome::Failed}) {
+            SCOPED_TRACE(language);
+            RecordingDocuments documents;
+            documents.outcome = outcome;
+            dialogs.expectMessage(platform::Answer::Ok, "");
+            item("OpenManuals")->trigger();
+            ASSERT_FALSE(dialogs.messages().isEmpty());
+            const QString text = dialogs.messages().last().text;
+            EXPECT_TRUE(text.contains(manual)) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QLatin1Char('.'))) << text.toStdString();
+            EXPECT_FALSE(text.endsWith(QStringLiteral(".."))) << text.toStdString();
+        }
+    }
+}
+
 // F1 through the desktop's own opener on a machine with no program at all
 // that opens documents (no xdg-utils, nothing else on the path): the hint
 // that no PDF viewer is installed, naming the manual's file.
@@ -431,6 +476,13 @@ TEST_F(Frame, ChartMarksStopAtEightAndDeselectAllClearsThem)
     EXPECT_EQ(CountMarkedColumns(), 0);
     for (int c = 0; c < grid->columnCount(); ++c)
         EXPECT_EQ(grid->headingColor(c), QColor(0, 0, 160)) << c;
+    EXPECT_EQ(calls.last(), "frmMeasures.chart off");
+
+    // One measure and the averages row: a marked column makes no chart.
+    measures->rows = 2;
+    gGraphColumn = 0;
+    item("mnuselectforgraph")->trigger();
+    EXPECT_TRUE(grid->headingItalic(0));
     EXPECT_EQ(calls.last(), "frmMeasures.chart off");
 }
 
