@@ -1,7 +1,9 @@
 #include "core/appstate.h"
+#include "core/dbworker.h"
 #include "core/language.h"
 #include "core/linksettings.h"
 #include "core/settings.h"
+#include "core/translate.h"
 #include "core/utils.h"
 #include "platform/inifile.h"
 #include "platform/settingsstore.h"
@@ -24,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 
 namespace {
 
@@ -289,6 +292,52 @@ TEST_F(Options, LanguagePageOkStoresWordingAndSwitchesGroupViewsOff)
     EXPECT_FALSE(frame->menuItem("mnuShowGroupsIta")->isChecked());
     EXPECT_EQ(calls, (QStringList{"frmMeasures.ShowGoups", "frmMeasures.ShowGoupsIta",
                                   "frmMeasures.ShowGoups", "frmMeasures.ShowGoupsIta"}));
+}
+
+// Settings > Language while a transfer or a live acquisition stores what it
+// got: their database worker words its errors on its own thread all the
+// while (here every job meets a file that holds no database). Each error
+// keeps the whole text of one language, and the language chosen last holds.
+TEST_F(Options, ALanguageChangedWhileTheDatabaseWorkerWordsItsErrorsIsSafe)
+{
+    const QString other = folder.write("Other.mdb", QByteArray(4096, 'x'));
+    QStringList whole;
+    for (int language : {0, 1, 2}) {
+        gLM->setLanguageIndex(language);
+        whole << T("err_DatabaseForeign",
+                   "%1% is not a database: the file holds something else. Copy a backup of the "
+                   "database in its place, or install the program again",
+                   {"Other.mdb"});
+    }
+    gLM->setLanguageIndex(0);
+    ASSERT_EQ(QSet<QString>(whole.begin(), whole.end()).size(), 3);
+
+    QObject context;
+    QList<platform::Error> errors;
+    DatabaseWorker worker(other);
+    const auto keepBusy = [&] {
+        while (worker.pending() < 20)
+            worker.post([](Database &) {}, &context,
+                        [&errors](const platform::Error &e) { errors << e; });
+    };
+    keepBusy();
+    frmconfig::definemode(1);
+    for (int change = 1; change <= 150; ++change) {
+        frmconfig dialog;
+        control<QListWidget>(&dialog, "lstlang")->setCurrentRow(change % 3);
+        control<QPushButton>(&dialog, "cmdOK")->click();
+        keepBusy();
+        QCoreApplication::processEvents();
+    }
+    worker.waitForIdle();
+    QCoreApplication::sendPostedEvents(&context, QEvent::MetaCall);
+
+    EXPECT_EQ(gLM->LanguageIndex(), 0);
+    ASSERT_GE(errors.size(), 150);
+    for (const platform::Error &e : errors) {
+        EXPECT_EQ(e.number(), kErrNotADatabase);
+        EXPECT_TRUE(whole.contains(e.description())) << e.description().toStdString();
+    }
 }
 
 TEST_F(Options, HvacAndItalianKeepTheGroupViews)
