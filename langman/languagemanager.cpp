@@ -62,7 +62,7 @@ void LanguageManager::Class_Terminate()
 {
     languagesOpen_ = false;
     {
-        QMutexLocker lock(&tableMutex_);
+        const std::lock_guard<std::mutex> lock(tableMutex_);
         translationsOpen_ = false;
         exclusionsOpen_ = false;
         translations_.clear();
@@ -133,7 +133,7 @@ void LanguageManager::OpenLanguageDB(const QString &DBName)
         closeConnection();
         languagesOpen_ = false;
         {
-            QMutexLocker lock(&tableMutex_);
+            const std::lock_guard<std::mutex> lock(tableMutex_);
             translationsOpen_ = false;
             exclusionsOpen_ = false;
         }
@@ -180,7 +180,7 @@ void LanguageManager::LoadLanguage()
     QHash<QString, Text> translations;
     QSet<QString> exclusions;
     const auto putInPlace = [&] {
-        QMutexLocker lock(&tableMutex_);
+        const std::lock_guard<std::mutex> lock(tableMutex_);
         translationsOpen_ = translationsOpen;
         exclusionsOpen_ = exclusionsOpen;
         translations_.swap(translations);
@@ -234,7 +234,7 @@ void LanguageManager::LoadLanguage()
 bool LanguageManager::KeyExists(const QString &key) const
 {
     const QString k = folded(key);
-    QMutexLocker lock(&tableMutex_);
+    const std::lock_guard<std::mutex> lock(tableMutex_);
     return translations_.contains(k);
 }
 
@@ -242,7 +242,7 @@ QString LanguageManager::GetTranslation(const QString &key, const QString &defau
 {
     const QString k = folded(key);
     {
-        QMutexLocker lock(&tableMutex_);
+        const std::lock_guard<std::mutex> lock(tableMutex_);
         if (!translationsOpen_)
             return defaultValue;
         if (exclusionsOpen_ && exclusions_.contains(k))
@@ -299,7 +299,7 @@ bool LanguageManager::addKey(const QString &key, const QString &defaultValue)
         t.text = defaultValue;
     }
     const QString k = folded(key);
-    QMutexLocker lock(&tableMutex_);
+    const std::lock_guard<std::mutex> lock(tableMutex_);
     translations_.insert(k, t);
     return true;
 }

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -13,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class LanguageManager;
 
@@ -131,7 +131,7 @@ private:
     QStringList columns_; // the columns of `Languages`, key column first
 
     // The table of the language, read by lookups of any thread.
-    mutable QMutex tableMutex_;
+    mutable std::mutex tableMutex_;
     bool translationsOpen_ = false;
     bool exclusionsOpen_ = false;
     QHash<QString, Text> translations_; // case-folded key -> text of the language

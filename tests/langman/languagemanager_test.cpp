@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <thread>
 
 using platform::Answer;
@@ -293,6 +294,35 @@ TEST_F(LanguageDb, KeyCollectingModeAddsAMissingKeyWithItsEnglishDefault)
     lm->setMakeDB(false);
     EXPECT_EQ(lm->TranslateString("notAdded", "x"), "x");
     EXPECT_EQ(readLanguageRows(path).size(), fixtureRows().size() + 1);
+}
+
+// Lookups of another thread (the errors a transfer's storage words on its
+// worker) while the language changes again and again: each gives the whole
+// text of one language, never a text torn or freed under it.
+TEST_F(LanguageDb, LookupsOfAnotherThreadWhileTheLanguageChangesGiveWholeTexts)
+{
+    const QString path = writeFixture();
+    auto lm = create(path);
+    const QStringList whole = {"File x missing or invalid", "File x mancante o non valido",
+                               "Fichier x manquant ou invalide"};
+    std::atomic<bool> changing{true};
+    QStringList torn;
+    int lookups = 0;
+    std::thread worker([&] {
+        while (changing || lookups < 1000) {
+            const QString text = lm->TranslateString("fileparamnotfound", "d", {"x"});
+            if (!whole.contains(text))
+                torn << text;
+            ++lookups;
+        }
+    });
+    for (int change = 1; change <= 300; ++change)
+        lm->setLanguageIndex(change % 3);
+    changing = false;
+    worker.join();
+    EXPECT_TRUE(torn.isEmpty()) << torn.first().toStdString();
+    EXPECT_EQ(lm->LanguageIndex(), 0);
+    EXPECT_EQ(lm->TranslateString("fileparamnotfound", "d", {"x"}), whole[0]);
 }
 
 // A key first looked up on another thread (a database error worded by the

@@ -296,33 +296,39 @@ TEST_F(Options, LanguagePageOkStoresWordingAndSwitchesGroupViewsOff)
 
 // Settings > Language while a transfer or a live acquisition stores what it
 // got: their database worker words its errors on its own thread all the
-// while (here every job meets a file that holds no database). Each error
-// keeps the whole text of one language, and the language chosen last holds.
+// while (here every job meets an empty file where its database should be).
+// Each error keeps the whole text of one language, and the language chosen
+// last holds.
 TEST_F(Options, ALanguageChangedWhileTheDatabaseWorkerWordsItsErrorsIsSafe)
 {
-    const QString other = folder.write("Other.mdb", QByteArray(4096, 'x'));
+    const QString empty = folder.write("Other.mdb", QByteArray());
     QStringList whole;
     for (int language : {0, 1, 2}) {
         gLM->setLanguageIndex(language);
-        whole << T("err_DatabaseForeign",
-                   "%1% is not a database: the file holds something else. Copy a backup of the "
-                   "database in its place, or install the program again",
+        whole << T("err_DatabaseEmpty",
+                   "%1% is empty: it holds no database. Copy a backup of the database in its "
+                   "place, or install the program again",
                    {"Other.mdb"});
     }
     gLM->setLanguageIndex(0);
     ASSERT_EQ(QSet<QString>(whole.begin(), whole.end()).size(), 3);
 
     QObject context;
-    QList<platform::Error> errors;
-    DatabaseWorker worker(other);
+    int answered = 0;
+    QStringList wrong;
+    DatabaseWorker worker(empty);
     const auto keepBusy = [&] {
-        while (worker.pending() < 20)
+        while (worker.pending() < 200)
             worker.post([](Database &) {}, &context,
-                        [&errors](const platform::Error &e) { errors << e; });
+                        [&](const platform::Error &e) {
+                            ++answered;
+                            if (e.number() != kErrNotADatabase || !whole.contains(e.description()))
+                                wrong << QString::number(e.number()) + ' ' + e.description();
+                        });
     };
     keepBusy();
     frmconfig::definemode(1);
-    for (int change = 1; change <= 150; ++change) {
+    for (int change = 1; change <= 300; ++change) {
         frmconfig dialog;
         control<QListWidget>(&dialog, "lstlang")->setCurrentRow(change % 3);
         control<QPushButton>(&dialog, "cmdOK")->click();
@@ -333,11 +339,8 @@ TEST_F(Options, ALanguageChangedWhileTheDatabaseWorkerWordsItsErrorsIsSafe)
     QCoreApplication::sendPostedEvents(&context, QEvent::MetaCall);
 
     EXPECT_EQ(gLM->LanguageIndex(), 0);
-    ASSERT_GE(errors.size(), 150);
-    for (const platform::Error &e : errors) {
-        EXPECT_EQ(e.number(), kErrNotADatabase);
-        EXPECT_TRUE(whole.contains(e.description())) << e.description().toStdString();
-    }
+    EXPECT_GE(answered, 300 * 2);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
 }
 
 TEST_F(Options, HvacAndItalianKeepTheGroupViews)
