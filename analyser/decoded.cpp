@@ -158,6 +158,7 @@ DownloadedAnalyses decodeDownload(const KelvraModel &model, const AnalyserMemory
     // Only what was read: a chain that runs into the part not read is
     // refused, not stored from zero bytes.
     const QByteArray measures = memory.measuresRead();
+    QList<ChainStart> starts;
     for (qint16 n = 0; n < kTagSlots; ++n) {
         if (!holdsTag(memory.tagImage, n))
             continue;
@@ -165,17 +166,22 @@ DownloadedAnalyses decodeDownload(const KelvraModel &model, const AnalyserMemory
         d.tag = decodeTag(memory.tagImage, n, model.family);
         if (d.tag.firstMeasure == kNoMeasure)
             continue;
-        // A damaged chain would store garbage, or loop for ever: it is
-        // refused before anything of it is decoded.
-        const MeasureChain chain = followMeasureChain(measures, d.tag.firstMeasure);
+        starts << ChainStart{n, d.tag.firstMeasure};
+        out.tags << d;
+    }
+    // A damaged chain would store garbage, another analysis's measures, or
+    // loop for ever: it is refused before anything of it is decoded.
+    const QList<MeasureChain> chains = followMeasureChains(measures, starts);
+    for (qsizetype t = 0; t < out.tags.size(); ++t) {
+        DownloadedTag &d = out.tags[t];
+        const MeasureChain &chain = chains.at(t);
         if (!chain.ok()) {
             d.chainFault = chain.fault;
-        } else {
-            d.startingDate = TagDateFromBuffer(d.tag.firstMeasure, measures);
-            for (qsizetype i = 0; i < chain.indexes.size(); ++i)
-                d.measures << decodeMeasure(measures, chain.indexes.at(i), model.family, i == 0);
+            continue;
         }
-        out.tags << d;
+        d.startingDate = TagDateFromBuffer(d.tag.firstMeasure, measures);
+        for (qsizetype i = 0; i < chain.indexes.size(); ++i)
+            d.measures << decodeMeasure(measures, chain.indexes.at(i), model.family, i == 0);
     }
     return out;
 }

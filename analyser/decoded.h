@@ -222,6 +222,7 @@ MeasureRecord decodeMeasure(const QByteArray &measureImage, qint32 n, AnalyserFa
 
 // Decodes what a download read from an analyser of the model: every tag
 // slot that holds a tag with a first measure, its chain checked against the
-// part of the measure sector that was read. A tag image shorter than the
-// tag sector raises an index error.
+// part of the measure sector that was read and against the other tags'
+// chains (followMeasureChains). A tag image shorter than the tag sector
+// raises an index error.
 DownloadedAnalyses decodeDownload(const KelvraModel &model, const AnalyserMemory &memory);

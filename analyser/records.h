@@ -119,3 +119,18 @@ struct MeasureChain {
     bool ok() const { return fault.isEmpty(); }
 };
 MeasureChain followMeasureChain(const QByteArray &measureImage, quint16 first);
+
+// The chains of the tags of one memory, each checked as followMeasureChain
+// checks one, and against each other: a record belongs to one chain. They
+// are walked in the order given (a download's: the order of the tag slots)
+// and each takes the records it reaches. A chain that reaches a record an
+// earlier chain took, or the first measure of another tag, fails there: one
+// of its pointers was changed (a wiped record points to slot 0), and the
+// chain it entered stays whole. A failed chain keeps the records it took
+// before its fault.
+struct ChainStart {
+    qint16 tag;    // the tag slot
+    quint16 first; // the tag's first measure
+};
+QList<MeasureChain> followMeasureChains(const QByteArray &measureImage,
+                                        const QList<ChainStart> &starts);

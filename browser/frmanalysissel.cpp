@@ -41,6 +41,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 frmAnalysisSel *frmAnalysisSel::instance_ = nullptr;
 
 namespace {
@@ -109,6 +111,8 @@ frmAnalysisSel::frmAnalysisSel(QWidget *parent) : QWidget(parent)
     connect(Tree_, &QTreeView::clicked, this, &frmAnalysisSel::nodeClick);
     connect(Tree_, &PlantTreeView::movedByKeys, this, &frmAnalysisSel::nodeClick);
     connect(Tree_, &QTreeView::doubleClicked, this, &frmAnalysisSel::nodeDoubleClick);
+    // A node closed over the current one: the current node comes out.
+    connect(Tree_, &QTreeView::collapsed, this, &frmAnalysisSel::showChoiceInTreeLater);
 
     CElastic_ = new QWidget(this);
     CElastic_->setObjectName(QStringLiteral("CElastic"));
@@ -551,9 +555,11 @@ void frmAnalysisSel::plantsEdited(int, int column)
     FillShortField(grdPlants_, column, QStringLiteral("Name"), QStringLiteral("Short Name"));
     FillShortField(grdPlants_, column, QStringLiteral("Address"), QStringLiteral("Short Address"));
     FillShortField(grdPlants_, column, QStringLiteral("City"), QStringLiteral("Short City"));
-    submit(chain_.plants());
+    const bool stored = submit(chain_.plants());
     try {
         refreshTree();
+        if (stored)
+            notices().boilersEdited.notify();
     } catch (...) {
         report(QStringLiteral("Private Sub grdPlants_AfterColUpdate(ByVal ColIndex As Integer)"));
     }
@@ -567,6 +573,7 @@ void frmAnalysisSel::boilersEdited(int, int)
     if (submit(chain_.boilers())) {
         try {
             refreshTree();
+            notices().boilersEdited.notify();
         } catch (...) {
             report(QStringLiteral("Private Sub GrdGenerators_AfterUpdate()"));
         }
@@ -648,6 +655,8 @@ QString frmAnalysisSel::getUMString(int index)
 void frmAnalysisSel::fillTree()
 {
     treeModel_.rebuild();
+    // Every node is closed again: the plant chosen opens on its boiler.
+    openChoiceDue_ = true;
     showChoiceInTreeLater();
 }
 
@@ -665,13 +674,16 @@ void frmAnalysisSel::showChoiceInTreeLater()
     QMetaObject::invokeMethod(this, &frmAnalysisSel::showChoiceInTree, Qt::QueuedConnection);
 }
 
-// A current node of the chosen plant, boiler and analysis stays (the user's
-// click or keys put it there); otherwise the deepest of them that the tree
-// shows without opening a node becomes current, so that the keys go on from
-// the choice, never from the tree's first node.
+// A current node of the chosen plant, boiler and analysis stays while the
+// tree shows it (the user's click or keys put it there); otherwise the
+// deepest of them that the tree shows becomes current, so that the keys go
+// on from the choice, never from the tree's first node nor from a node
+// hidden in a closed one. After a rebuild the plant chosen is opened first,
+// so that its boiler is the current node.
 void frmAnalysisSel::showChoiceInTree()
 {
     treeSyncDue_ = false;
+    const bool openPlant = std::exchange(openChoiceDue_, false);
     const QString plant = chain_.plantId();
     if (plant.isEmpty())
         return;
@@ -680,8 +692,16 @@ void frmAnalysisSel::showChoiceInTree()
     auto same = [](const QString &a, const QString &b) {
         return QString::compare(a, b, Qt::CaseInsensitive) == 0;
     };
+    auto shown = [this](const QModelIndex &node) {
+        for (QModelIndex p = node.parent(); p.isValid(); p = p.parent())
+            if (!Tree_->isExpanded(p))
+                return false;
+        return true;
+    };
+    // After a rebuild a current node is the view's own (its first, taken
+    // with the focus).
     const QModelIndex current = Tree_->currentIndex();
-    if (current.isValid()) {
+    if (!openPlant && current.isValid() && shown(current)) {
         const int kind = current.data(PlantTreeModel::KindRole).toInt();
         if (same(current.data(PlantTreeModel::PlantIdRole).toString(), plant)
             && (kind < PlantTreeModel::BoilerNode
@@ -693,6 +713,8 @@ void frmAnalysisSel::showChoiceInTree()
     QModelIndex node = treeModel_.plantIndex(plant);
     if (!node.isValid())
         return;
+    if (openPlant && !boiler.isEmpty())
+        Tree_->expand(node);
     if (Tree_->isExpanded(node) && !boiler.isEmpty()) {
         const QModelIndex b = treeModel_.boilerIndex(plant, boiler);
         if (b.isValid()) {
@@ -717,8 +739,8 @@ void frmAnalysisSel::expandAllTree()
 {
     BusyCursor busy;
     try {
-        treeModel_.fetchEverything();
-        Tree_->expandAll();
+        ExpandEverything(treeModel_, Tree_);
+        showChoiceInTree();
     } catch (...) {
         report(QStringLiteral("Private Sub mnuExpandall_Click()"));
     }
@@ -727,10 +749,12 @@ void frmAnalysisSel::expandAllTree()
 void frmAnalysisSel::collapseAllTree()
 {
     Tree_->collapseAll();
+    showChoiceInTree(); // the plant of a node now hidden
 }
 
 void frmAnalysisSel::selectNode(const QModelIndex &node)
 {
+    openChoiceDue_ = false; // the user's node stays current
     const int kind = node.data(PlantTreeModel::KindRole).toInt();
     if (kind == PlantTreeModel::NoNode)
         return;
@@ -889,6 +913,18 @@ void frmAnalysisSel::resync()
     chain_.resync();
     fillTree();
     updateViewMeasures();
+}
+
+frmAnalysisSel::Choice frmAnalysisSel::choice() const
+{
+    return Choice{chain_.plantId(), chain_.boilerId(), chain_.groupId()};
+}
+
+void frmAnalysisSel::choose(const Choice &choice)
+{
+    BusyCursor busy;
+    if (!choice.plantId.isEmpty())
+        chain_.chooseIds(choice.plantId, choice.boilerId, choice.groupId);
 }
 
 QSqlRecord frmAnalysisSel::currentBoilerRecord() const

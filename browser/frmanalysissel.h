@@ -60,6 +60,17 @@ public:
     // Enables the toolbar buttons whose windows are linked (selectorlinks.h).
     void refreshToolbar();
 
+    // The plant, boiler and analysis chosen, by their IDs ("" / -1: none).
+    struct Choice {
+        QString plantId;
+        QString boilerId;
+        qint64 groupId = -1;
+    };
+    Choice choice() const;
+    // Chooses them again where the views hold them, as a resync keeps the
+    // choice (nothing changes when the plant is not there).
+    void choose(const Choice &choice);
+
     // The boiler and analysis rows the measures and live windows read their
     // settings from (empty records when there is none).
     QSqlRecord currentBoilerRecord() const;
@@ -139,6 +150,7 @@ private:
     bool loaded_ = false;
     bool syncing_ = false;        // grids being moved by the chain
     bool treeSyncDue_ = false;    // showChoiceInTree() is queued
+    bool openChoiceDue_ = false;  // the tree was read again: open the plant chosen
     bool applyingLayout_ = false; // columns being laid out by the program
     bool handlingEdit_ = false;
 };

@@ -93,10 +93,12 @@ frmSelected::frmSelected(QWidget *parent)
     connect(GrdSelected_->horizontalHeader(), &QHeaderView::sectionMoved, this,
             &frmSelected::layoutChanged);
 
-    // Marks, boilers or plants written elsewhere; fuels renamed; the stack
-    // columns switched.
+    // Marks, boilers or plants written elsewhere (a mark changed in the
+    // selector's boilers grid among them); fuels renamed; the stack columns
+    // switched.
     notices().analysesChanged.subscribe(this, [this] { resync(); });
     notices().boilersDeleted.subscribe(this, [this] { resync(); });
+    notices().boilersEdited.subscribe(this, [this] { resync(); });
     notices().fuelsChanged.subscribe(this, [this] { translate(); });
     notices().viewFlagChanged.subscribe(this, [this](ViewFlag flag) {
         if (flag == ViewFlag::EmissPar)

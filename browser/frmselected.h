@@ -22,9 +22,10 @@ class QToolBar;
 // chosen operator, "Unselect All" clears every mark, "Back" returns to the
 // analysis selector. A child of the main frame, over its whole inside.
 //
-// It reads its rows again on the notices analysesChanged and boilersDeleted,
-// and its fuel names on fuelsChanged; "Unselect All" and "Back" tell the
-// other windows through analysesChanged.
+// It reads its rows again on the notices analysesChanged, boilersDeleted and
+// boilersEdited and when it is shown again ("Show Selected"), so that it
+// lists and sends the boilers marked now; its fuel names on fuelsChanged.
+// "Unselect All" and "Back" tell the other windows through analysesChanged.
 class frmSelected : public QWidget {
     Q_OBJECT
 public:

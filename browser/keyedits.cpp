@@ -3,6 +3,7 @@
 #include "browser/plantadder.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/plantids.h"
 #include "core/translate.h"
 
 namespace {

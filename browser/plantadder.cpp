@@ -1,6 +1,7 @@
 #include "browser/plantadder.h"
 #include "browser/savepoint.h"
 #include "core/database.h"
+#include "core/plantids.h"
 #include "core/translate.h"
 
 #include <QSqlRecord>
@@ -36,18 +37,6 @@ void insertBoiler(const NewBoiler &b)
 }
 
 } // namespace
-
-bool IsMissingPlantId(const QString &id)
-{
-    return id.trimmed().isEmpty();
-}
-
-// Blanks look like no ID at all in every list, and an analyser pads the
-// IDs it keeps with blanks: such a boiler could not be told from another.
-bool IsBlankBoilerId(const QString &id)
-{
-    return !id.isEmpty() && id.trimmed().isEmpty();
-}
 
 AddOutcome AddPlantWithBoiler(const NewPlant &p, NewBoiler boiler)
 {

@@ -36,11 +36,6 @@ enum class AddOutcome {
     BlankBoilerId,   // "The Boiler ID cannot be made of blanks only."
 };
 
-// A plant ID that names no plant: empty or blanks only.
-bool IsMissingPlantId(const QString &id);
-// A boiler ID of blanks only. An empty boiler ID is a valid one.
-bool IsBlankBoilerId(const QString &id);
-
 // The plant (its note empty) and its first boiler (the fuel, every number 0,
 // an empty note). The boiler's plant ID is the plant's.
 AddOutcome AddPlantWithBoiler(const NewPlant &plant, NewBoiler boiler);

@@ -2,6 +2,7 @@
 #include "browser/savepoint.h"
 #include "core/database.h"
 #include "core/errors.h"
+#include "core/plantids.h"
 #include "core/translate.h"
 #include "platform/error.h"
 
@@ -82,23 +83,6 @@ qsizetype nextLineStart(const QString &text, qsizetype at)
     if (at < n && text.at(at) == QLatin1Char('\r') && at + 1 < n && text.at(at + 1) == QLatin1Char('\n'))
         return at + 2;
     return at < n ? at + 1 : n;
-}
-
-bool hasControlCharacter(const QString &text)
-{
-    for (const QChar c : text)
-        if (c.category() == QChar::Other_Control)
-            return true;
-    return false;
-}
-
-// The first field as the log shows it: on one line, nothing unprintable.
-QString printable(QString text)
-{
-    for (QChar &c : text)
-        if (c.category() == QChar::Other_Control)
-            c = QChar::ReplacementCharacter;
-    return text;
 }
 
 // Reads one record from `at` (at a non-empty line); returns it and moves
@@ -217,11 +201,8 @@ PlantImport ImportPlantRecords(const QList<CsvRecord> &records)
             reason = T(QStringLiteral("msg_ImportFieldCount"),
                        QStringLiteral("%1% fields instead of %2%"),
                        {int(fields.size()), kPlantFieldCount});
-        } else if (id.trimmed().isEmpty()) {
-            reason = T(QStringLiteral("msg_ImportEmptyID"), QStringLiteral("The ID is empty"));
-        } else if (hasControlCharacter(id)) {
-            reason = T(QStringLiteral("msg_ImportControlID"),
-                       QStringLiteral("The ID holds a control character"));
+        } else if (const IdFault fault = PlantIdFault(id); fault != IdFault::None) {
+            reason = IdFaultText(fault);
         } else {
             try {
                 if (gDB.value(QStringLiteral("SELECT COUNT(*) FROM tabPlants WHERE \"Plant ID\" = ?"),
@@ -244,7 +225,7 @@ PlantImport ImportPlantRecords(const QList<CsvRecord> &records)
                 reason = e.description();
             }
         }
-        result.log += printable(id) + kBlanks;
+        result.log += PrintableId(id) + kBlanks;
         if (reason.isEmpty()) {
             ++result.added;
             result.log += QStringLiteral("ok");

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPersistentModelIndex>
 #include <QScrollBar>
 
@@ -382,6 +383,16 @@ void RebuildKeepingView(PlantTreeModel &model, QTreeView *view)
     view->verticalScrollBar()->setValue(scrolled);
 }
 
+void ExpandEverything(PlantTreeModel &model, QTreeView *view)
+{
+    const NodeId current = idOf(view->currentIndex());
+    model.fetchEverything();
+    view->expandAll();
+    const QModelIndex now = find(model, current);
+    if (now.isValid())
+        view->selectionModel()->setCurrentIndex(now, QItemSelectionModel::ClearAndSelect);
+}
+
 void PlantTreeView::keyPressEvent(QKeyEvent *event)
 {
     const QPersistentModelIndex before = currentIndex();
@@ -389,4 +400,22 @@ void PlantTreeView::keyPressEvent(QKeyEvent *event)
     const QModelIndex now = currentIndex();
     if (now.isValid() && now != before)
         Q_EMIT movedByKeys(now);
+}
+
+void PlantTreeView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void PlantTreeView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
 }

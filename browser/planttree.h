@@ -68,9 +68,10 @@ private:
 
 // The view of the plant tree. Its current node also moves without the user:
 // a rebuild drops it, and the view takes its first node when it gets the
-// focus without one. Only the user's own moves choose: a click (clicked())
-// and the keys (movedByKeys(): arrows, Home, End, Page keys, typing the
-// start of a node's text).
+// focus without one. Only the user's own moves choose: a click of the left
+// button (clicked()) and the keys (movedByKeys(): arrows, Home, End, Page
+// keys, typing the start of a node's text). The other buttons move no node
+// (the right one asks for the tree's menu when it is released).
 class PlantTreeView : public QTreeView {
     Q_OBJECT
 public:
@@ -82,9 +83,15 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 
 // Reads the tree of a view again while keeping what the user sees: the
 // plants and boilers he opened, the current node and the scroll position,
 // found again by their IDs (a node whose IDs are gone is dropped).
 void RebuildKeepingView(PlantTreeModel &model, QTreeView *view);
+
+// Reads every node of the tree and opens them all; the current node stays
+// current (found again by its IDs).
+void ExpandEverything(PlantTreeModel &model, QTreeView *view);

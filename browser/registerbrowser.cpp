@@ -54,7 +54,13 @@ void LinkSelectorThroughRegistry(SelectorLinks &links)
 
     links.showSelected = nullptr;
     if (registered("frmSelected"))
-        links.showSelected = [] { showInFront(QStringLiteral("frmSelected")); };
+        links.showSelected = [] {
+            // Shown again, it reads the marks again.
+            if (auto *loaded =
+                    qobject_cast<frmSelected *>(Windows::loaded(QStringLiteral("frmSelected"))))
+                loaded->resync();
+            showInFront(QStringLiteral("frmSelected"));
+        };
 
     links.selectToDo = nullptr;
     if (registered("frmselectout"))
@@ -73,9 +79,10 @@ void LinkSelectorThroughRegistry(SelectorLinks &links)
                 SetTopMost(w);
         };
 
+    // The live window's own showing, as the frame's Tools menu runs it.
     links.showRuntime = nullptr;
-    if (registered("frmRuntime"))
-        links.showRuntime = [] { Windows::show(QStringLiteral("frmRuntime")); };
+    if (registered("frmRuntime") && frameCommands().showRuntime)
+        links.showRuntime = [] { frameCommands().showRuntime(); };
 
     std::function<void()> showFuels;
     if (registered("frmfuels"))
@@ -133,4 +140,14 @@ void RegisterBrowserWindows()
     frame.exportSelectedPlant = [] { onSelector(&frmAnalysisSel::ExportClientToCSV); };
     frame.refreshAnalyses = [] { onSelector(&frmAnalysisSel::refreshGroupsView); };
     frame.expandTree = [] { return onSelector(&frmAnalysisSel::expandAllTree); };
+    frame.collapseTree = [] { return onSelector(&frmAnalysisSel::collapseAllTree); };
+    frame.keepSelectorChoice = []() -> std::function<void()> {
+        const frmAnalysisSel *selector = frmAnalysisSel::instance();
+        if (!selector)
+            return {};
+        return [choice = selector->choice()] {
+            if (frmAnalysisSel *shown = frmAnalysisSel::instance())
+                shown->choose(choice);
+        };
+    };
 }

@@ -79,20 +79,23 @@ void SelectionChain::open()
     // The choice before, found again by its IDs in the rows read now.
     const bool chosen = plantRow_ >= 0;
     const QString plant = chosen ? plantId() : QString();
-    Keep keep;
-    if (chosen && boilerRow_ >= 0) {
-        keep.boilerId = boilerId();
-        keep.groupId = groupRow_ >= 0 ? groupId() : -1;
-    }
+    const bool boilerChosen = chosen && boilerRow_ >= 0;
+    const QString boiler = boilerChosen ? boilerId() : QString();
+    const qint64 group = boilerChosen && groupRow_ >= 0 ? groupId() : -1;
     plants_.setRecordSource(plantsTableSql());
     plants_.requery();
     plantRow_ = -1;
-    int row = chosen ? findPlant(plant) : -1;
-    if (row < 0) {
-        row = plants_.rowCount() > 0 ? 0 : -1;
-        keep = Keep();
-    }
-    choosePlantKeeping(row, true, keep);
+    if (!chosen || !chooseIds(plant, boiler, group))
+        choosePlantKeeping(plants_.rowCount() > 0 ? 0 : -1, true, Keep());
+}
+
+bool SelectionChain::chooseIds(const QString &plantId, const QString &boilerId, qint64 groupId)
+{
+    const int row = findPlant(plantId);
+    if (row < 0)
+        return false;
+    choosePlantKeeping(row, true, Keep{boilerId, groupId});
+    return true;
 }
 
 void SelectionChain::resync()

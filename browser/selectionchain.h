@@ -37,6 +37,11 @@ public:
     // Plants ordered by one of their fields; the first plant chosen.
     void sortPlants(const QString &field);
 
+    // Makes the plant of that ID current, and below it the boiler and the
+    // analysis of those IDs where the views show them (else their first
+    // rows). False, and nothing chosen, when no plant has that ID.
+    bool chooseIds(const QString &plantId, const QString &boilerId, qint64 groupId);
+
     // Makes a row current and narrows the views below it. A row outside the
     // view (-1 included) means none. The same row again narrows nothing,
     // unless forced.

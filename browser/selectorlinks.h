@@ -17,7 +17,7 @@ class QWidget;
 // open, call frmAnalysisSel::refreshToolbar().
 //
 // The windows that follow the selector's choice need no entry: they
-// subscribe to the notices analysisChosen and boilersDeleted
+// subscribe to the notices analysisChosen, boilersDeleted and boilersEdited
 // (core/notices.h).
 struct SelectorLinks {
     // Fills the entries below; run by the selector at every load.

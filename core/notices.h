@@ -74,6 +74,10 @@ struct Notices {
     // The analysis selector deleted plants or boilers (and read itself
     // again): the window of boilers selected for upload reads its rows again.
     Notice<> boilersDeleted;
+    // The analysis selector wrote a plant or boiler row edited in its grids
+    // (a boiler marked or unmarked for the next upload among them): the
+    // window of boilers selected for upload reads its rows again.
+    Notice<> boilersEdited;
     // The analysis chosen in the analysis selector, by its Group ID (-1:
     // none); the hand-over state is set before (core/handover.h). A shown
     // measures window loads it through the measures store.

@@ -192,8 +192,7 @@ void AcquisitionEngine::onGoodPackage()
 
 void AcquisitionEngine::onDataSetComplete()
 {
-    setPanel(spStatus, T(QStringLiteral("msg_AcquisitionInProgress"),
-                         QStringLiteral("Acquisition in progress. Press stop to finish.")));
+    setPanel(spStatus, inProgressText());
     if (autoStopped())
         return;
     undecodableSets_ = 0;
@@ -505,6 +504,12 @@ void AcquisitionEngine::setPanel(int panel, const QString &text)
         return;
     panels_[size_t(panel)] = text;
     Q_EMIT panelChanged(panel, text);
+}
+
+QString AcquisitionEngine::inProgressText()
+{
+    return T(QStringLiteral("msg_AcquisitionInProgress"),
+             QStringLiteral("Acquisition in progress. Press stop to finish."));
 }
 
 QString AcquisitionEngine::panelText(int panel) const

@@ -182,6 +182,9 @@ public:
     static int pollCycleLength(bool extended);
     // "hh:mm:ss" of a time span, the hours modulo 24.
     static QString elapsedText(qint64 ms);
+    // The status of an acquisition that goes well, in the language of the
+    // moment.
+    static QString inProgressText();
 
 Q_SIGNALS:
     void panelChanged(int panel, const QString &text);

@@ -112,7 +112,9 @@ frmRuntime::frmRuntime(std::unique_ptr<LiveLink> link, std::unique_ptr<LiveClock
     engine_->setHooks(hooks);
     connect(engine_.get(), &AcquisitionEngine::panelChanged, this,
             [this](int panel, const QString &text) {
-                if (panel >= spStatus && panel <= spElapsed)
+                if (panel == spStatus && text == AcquisitionEngine::inProgressText())
+                    panels_[spStatus]->setText(acquiringText());
+                else if (panel >= spStatus && panel <= spElapsed)
                     panels_[size_t(panel)]->setText(text);
             });
     connect(engine_.get(), &AcquisitionEngine::runningChanged, this, &frmRuntime::onRunningChanged);
@@ -241,6 +243,18 @@ void frmRuntime::Form_Load()
     chartFiles_->setDefaultCfgName(chartFiles_->selectedName());
 }
 
+void frmRuntime::showAgain()
+{
+    if (engine_->isStarting() || engine_->isRunning()) {
+        sayWhereStored_ = true;
+        panels_[spStatus]->setText(acquiringText());
+        return;
+    }
+    if (diagnostic_->busy())
+        return;
+    Form_Load();
+}
+
 void frmRuntime::translate()
 {
     setWindowTitle(T(QStringLiteral("frmRuntime"), QStringLiteral("Travik")) + QStringLiteral(" - ")
@@ -266,6 +280,14 @@ QString frmRuntime::boilerText() const
     return plant + QStringLiteral(" : ") + boiler_.plantId + QStringLiteral(" - ")
            + T(QStringLiteral("BoilerID"), QStringLiteral("Boiler ID")) + QStringLiteral(" : ")
            + *boiler_.boilerId;
+}
+
+QString frmRuntime::acquiringText() const
+{
+    if (!sayWhereStored_)
+        return AcquisitionEngine::inProgressText();
+    return T(QStringLiteral("msg_LiveStoresUnder"), QStringLiteral("Storing under %1% until Stop."),
+             {boilerText()});
 }
 
 const std::array<QString, 17> &frmRuntime::gasNames()
@@ -403,6 +425,8 @@ void frmRuntime::iSwitch_StartStop(bool on)
 
 void frmRuntime::onRunningChanged(bool running)
 {
+    if (!running && !engine_->isStarting())
+        sayWhereStored_ = false;
     EnableSettings(!running);
     cmdBack_->setEnabled(!running);
     showSwitch(running);

@@ -25,10 +25,11 @@ class RuntimeOptions;
 // the acquisition engine (live/engine.h), the options of "Graph Options",
 // the chart settings files, the choice of the displayed parameters. It
 // acquires for the boiler chosen in the analysis selector when the window
-// opened, whatever the selector shows later, and names it in its title.
-// Neither a start nor a stop moves the selector; Back returns to it and has
-// it read its analyses again. The engine does the work; the window binds
-// its controls to it.
+// was loaded, whatever the selector shows later, and names it in its title.
+// Runtime Measures asked again loads it again on the boiler chosen then,
+// unless it acquires (showAgain()). Neither a start nor a stop moves the
+// selector; Back returns to it and has it read its analyses again. The
+// engine does the work; the window binds its controls to it.
 class frmRuntime : public QWidget {
     Q_OBJECT
 public:
@@ -55,7 +56,16 @@ public:
     live::LiveSession &session() { return *session_; }
     QComboBox *operatorBox() const { return DBoperator_; }
 
-    // The boiler the window stores to: the selector's when the window opened.
+    // Runtime Measures with the window loaded. Idle, it is loaded again: the
+    // boiler chosen in the selector now, its analyser type and stack, the
+    // options and the chart file as stored. While an acquisition starts or
+    // runs, or a diagnostic waits, it stays as it is; an acquisition goes on
+    // storing under the window's boiler, and its status bar says so until
+    // Stop.
+    void showAgain();
+
+    // The boiler the window stores to: the selector's when the window was
+    // loaded.
     const live::BrowserSelection &boiler() const { return boiler_; }
     // The boiler's analyser type (10 without a boiler; 0 while not known,
     // also for an empty field).
@@ -103,6 +113,9 @@ private:
     void showSwitch(bool running);
     // The title's words for the boiler.
     QString boilerText() const;
+    // The status of an acquisition that goes well: where it stores, once
+    // Runtime Measures was asked while it ran.
+    QString acquiringText() const;
     void showRunIcon(int icon);
 
     live::AcquisitionInput acquisitionInput() const;
@@ -115,6 +128,7 @@ private:
     live::BrowserSelection boiler_;
     QString chartCfgFile_;
     ChartSettings chart_;
+    bool sayWhereStored_ = false; // until the acquisition stops
 
     QLabel *ilblTitle_ = nullptr;
     QTabWidget *C1Tab_ = nullptr;

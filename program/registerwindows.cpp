@@ -62,10 +62,6 @@ void RegisterProgramWindows()
     measures.setupPrinter = [](frmMeasures &w) { SetupMeasuresPrinter(&w); };
     measures.chartRange = [](QWidget *unitsDialog) { ShowChartRanges(unitsDialog); };
 
-    // The frame's Tools menu opens the live acquisition window, as the
-    // selector's Runtime Measures button does.
-    frameCommands().showRuntime = [] { Windows::show(QStringLiteral("frmRuntime")); };
-
     // The USB serial-port finder of the frame's ? menu.
     frameCommands().findSerialAdapter = [] {
         clsTestComm finder;

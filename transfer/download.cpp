@@ -29,5 +29,6 @@ StoredDownload StoreDownload(const DownloadedAnalyses &downloaded, Database &db,
     for (const StoredAnalysis &a : stored.analyses)
         stored.measures += a.measures;
     stored.refusals = import.refusals();
+    stored.refusedIds = import.refusedIds();
     return stored;
 }

@@ -15,6 +15,8 @@ struct StoredDownload {
     int measures = 0;
     // Tags not imported for a broken chain of measures, one plain line each.
     QStringList refusals;
+    // Tags not imported for a plant or boiler ID the program refuses.
+    QList<RefusedId> refusedIds;
 };
 
 // Phase 3 of a download: what the analyser gave, decoded, is stored in

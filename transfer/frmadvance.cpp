@@ -280,8 +280,11 @@ void frmadvance::showOutcome(TransferKind kind, const TransferResult &r)
     setState(QString());
     if (kind == TransferKind::Download) {
         // Tags that could not be stored come first, and open the pane.
-        SetdetailsText((r.stored.refusals + storedLines(r.stored)).join(QStringLiteral("\r\n")));
-        if (!r.stored.refusals.isEmpty() && heightTwips_ <= kDetailsLimit)
+        QStringList refused = r.stored.refusals;
+        for (const RefusedId &id : r.stored.refusedIds)
+            refused << RefusedIdText(id);
+        SetdetailsText((refused + storedLines(r.stored)).join(QStringLiteral("\r\n")));
+        if (!refused.isEmpty() && heightTwips_ <= kDetailsLimit)
             AnimateDetails(true);
     }
 }

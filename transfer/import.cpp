@@ -102,8 +102,7 @@ QString defaultDateText(const QDateTime &when)
 
 struct TagImport::Statements {
     explicit Statements(const Database &db, AnalyserFamily family)
-        : findPlant(db, QStringLiteral("SELECT \"Plant ID\" FROM tabPlants WHERE \"Plant ID\" = ? LIMIT 1")),
-          insertPlant(db, insertSql(QStringLiteral("tabPlants"),
+        : insertPlant(db, insertSql(QStringLiteral("tabPlants"),
                                     {QStringLiteral("Plant ID"), QStringLiteral("Short Name"),
                                      QStringLiteral("Short Address"), QStringLiteral("Short City"),
                                      QStringLiteral("Telephone")})),
@@ -132,7 +131,7 @@ struct TagImport::Statements {
     {
     }
 
-    PreparedStatement findPlant, insertPlant, updatePlant;
+    PreparedStatement insertPlant, updatePlant;
     PreparedStatement findBoiler, insertBoiler, updateBoiler;
     PreparedStatement findGroup, deleteGroup, insertGroup, completeGroup;
     PreparedStatement insertMeasure;
@@ -147,8 +146,22 @@ QString FamilyRefusalText(const QString &plant)
            + QStringLiteral(".");
 }
 
+QString RefusedIdText(const RefusedId &r)
+{
+    const QVariantList args = {int(r.slot), PrintableId(r.plant), PrintableId(r.boiler),
+                               IdFaultText(r.fault)};
+    return r.ofPlant ? T(QStringLiteral("msg_DownloadPlantIDRefused"),
+                         QStringLiteral("Tag %1% (plant %2%, boiler %3%) not imported, its plant "
+                                        "ID is refused: %4%"),
+                         args)
+                     : T(QStringLiteral("msg_DownloadBoilerIDRefused"),
+                         QStringLiteral("Tag %1% (plant %2%, boiler %3%) not imported, its boiler "
+                                        "ID is refused: %4%"),
+                         args);
+}
+
 TagImport::TagImport(const DownloadedAnalyses &downloaded, Database &db)
-    : downloaded_(downloaded), trhAux_(downloaded.settings.trhAux.value_or(0)),
+    : downloaded_(downloaded), db_(db), trhAux_(downloaded.settings.trhAux.value_or(0)),
       sql_(std::make_unique<Statements>(db, downloaded.family))
 {
 }
@@ -158,6 +171,7 @@ TagImport::~TagImport() = default;
 void TagImport::storeAll(LastCsvFile &csv, const ImportProgress &progress)
 {
     refusals_.clear();
+    refusedIds_.clear();
     stored_.clear();
     traced_ = nullptr;
     step_ = Step::Heading;
@@ -175,14 +189,7 @@ void TagImport::storeAll(LastCsvFile &csv, const ImportProgress &progress)
             tag = &downloaded_.tags.at(next++);
         qint32 groupId = 0;
         if (tag && checkmeasuresfortagandstore(*tag, groupId, progress)) {
-            // A later tag of the same boiler and starting date replaces this
-            // analysis, as it replaces one stored before.
-            for (qsizetype i = 0; i < stored_.size(); ++i)
-                if (stored_.at(i).plant.compare(tag->tag.plant, Qt::CaseInsensitive) == 0
-                    && stored_.at(i).boiler.compare(tag->tag.boiler, Qt::CaseInsensitive) == 0
-                    && stored_.at(i).startingDate == tag->startingDate)
-                    stored_.removeAt(i--);
-            StoredAnalysis summary{tag->tag.plant, tag->tag.boiler, tag->startingDate, 0};
+            StoredAnalysis summary{tag->tag.plant, tag->tag.boiler, tag->startingDate, 0, groupId};
             // Every line of the tag begins with its plant code.
             const QByteArray plant = tag->tag.plant.toUtf8() + ',';
             QByteArray line;
@@ -247,8 +254,17 @@ bool TagImport::checkmeasuresfortagandstore(const DownloadedTag &downloaded, qin
         refusals_ << QStringLiteral("Tag %1 (plant %2, boiler %3) not imported, its chain of "
                                     "measures is broken: %4.")
                          .arg(tag.slot)
-                         .arg(plant, boiler, downloaded.chainFault);
+                         .arg(PrintableId(plant), PrintableId(boiler), downloaded.chainFault);
         return false;
+    }
+    // IDs that the program refuses from the keyboard and from a plant list
+    // (a damaged memory gives them) are refused here too.
+    for (const bool ofPlant : {true, false}) {
+        const IdFault fault = ofPlant ? PlantIdFault(plant) : BoilerIdFault(boiler);
+        if (fault != IdFault::None) {
+            refusedIds_ << RefusedId{tag.slot, plant, boiler, ofPlant, fault};
+            return false;
+        }
     }
 
     const QVariantList plantFields = {tag.shortName, tag.shortAddress, tag.shortCity,
@@ -261,13 +277,20 @@ bool TagImport::checkmeasuresfortagandstore(const DownloadedTag &downloaded, qin
     // them use it.
     QString plantKey = plant;
     QString boilerKey = boiler;
-    const QVariantList storedPlant = firstRow(sql_->findPlant, {plant}, 1);
-    if (storedPlant.isEmpty()) {
+    if (!plants_)
+        plants_ = IdIndex::ofPlants(db_);
+    const std::optional<QString> storedPlant = plants_->find(plant);
+    if (!storedPlant) {
         sql_->insertPlant.run(QVariantList{plant} + plantFields);
         sql_->insertBoiler.run(QVariantList{plant, boiler} + boilerFields);
+        plants_->add(plant);
     } else {
-        plantKey = storedPlant.at(0).toString();
-        const QVariantList storedBoiler = firstRow(sql_->findBoiler, {plantKey, boiler}, 2);
+        plantKey = *storedPlant;
+        const std::optional<QString> storedBoilerKey =
+            IdIndex::ofBoilers(db_, plantKey).find(boiler);
+        const QVariantList storedBoiler =
+            storedBoilerKey ? firstRow(sql_->findBoiler, {plantKey, *storedBoilerKey}, 2)
+                            : QVariantList();
         if (!storedBoiler.isEmpty()) {
             const int boundTo = storedBoiler.at(1).toInt(); // Null: not bound
             if (boundTo != 0 && analyserFamily(quint8(boundTo)) != downloaded_.family) {
@@ -288,8 +311,13 @@ bool TagImport::checkmeasuresfortagandstore(const DownloadedTag &downloaded, qin
     // measures go with it.
     const QVariant start = toDbDate(downloaded.startingDate);
     const QVariantList old = firstRow(sql_->findGroup, {plantKey, boilerKey, start}, 1);
-    if (!old.isEmpty())
+    if (!old.isEmpty()) {
         sql_->deleteGroup.run({old.at(0)});
+        // An analysis of an earlier tag of this download goes from what it
+        // stored, too.
+        const qint32 replaced = old.at(0).toInt();
+        stored_.removeIf([replaced](const StoredAnalysis &a) { return a.groupId == replaced; });
+    }
 
     groupId = insertGroup(downloaded, plantKey, boilerKey);
     return true;

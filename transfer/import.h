@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analyser/decoded.h"
+#include "core/plantids.h"
 
 #include <QDateTime>
 #include <QList>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Database;
 class LastCsvFile;
@@ -29,6 +31,20 @@ struct ImportProgress {
 // analyser of the other family (translated: call it on the window thread).
 QString FamilyRefusalText(const QString &plant);
 
+// A tag refused for a plant or boiler ID that the program takes neither
+// from the keyboard nor from a plant list, as the tag gives it.
+struct RefusedId {
+    qint16 slot = 0;
+    QString plant;
+    QString boiler;
+    bool ofPlant = true; // the plant ID is refused, else the boiler ID
+    IdFault fault = IdFault::None;
+};
+
+// The line of the transfer window's details that tells the user of such a
+// tag, its IDs shown on one line (translated: call it on the window thread).
+QString RefusedIdText(const RefusedId &refused);
+
 // An analysis the import stored: its plant, boiler and starting date, and
 // how many measures it holds.
 struct StoredAnalysis {
@@ -36,6 +52,7 @@ struct StoredAnalysis {
     QString boiler;
     QDateTime startingDate;
     int measures = 0;
+    qint32 groupId = 0;
 };
 
 // The import of downloaded analyses into Gas.mdb: for every tag the plant,
@@ -50,8 +67,10 @@ struct StoredAnalysis {
 // transaction, each kind of row by one statement prepared once, and nothing
 // is caught here: a failure leaves the caller to roll the whole download
 // back, and lastTask() then names the step that failed. Analyser texts reach
-// the database only as bound values. Keys found in another letter case keep
-// their stored spelling, and new rows under them use it.
+// the database only as bound values. A plant or boiler is found by an ID
+// that differs from the stored one only in the case of any of its letters
+// (core/plantids.h); such keys keep their stored spelling, and new rows
+// under them use it.
 class TagImport {
 public:
     TagImport(const DownloadedAnalyses &downloaded, Database &db);
@@ -66,7 +85,8 @@ public:
 
     // One tag: true when its plant, boiler and analysis rows are written and
     // its measures are to be stored under groupId. A tag whose chain of
-    // measures is broken (noted in refusals()) and a boiler bound to the
+    // measures is broken (noted in refusals()), a plant or boiler ID the
+    // program refuses (noted in refusedIds()) and a boiler bound to the
     // other family (told through `refused`) answer false and leave the
     // database as it was.
     bool checkmeasuresfortagandstore(const DownloadedTag &tag, qint32 &groupId,
@@ -90,6 +110,8 @@ public:
     // Tags refused for a broken chain of measures, one plain line each, for
     // the transfer window's details.
     const QStringList &refusals() const { return refusals_; }
+    // Tags refused for their plant or boiler ID, in the order of their slots.
+    const QList<RefusedId> &refusedIds() const { return refusedIds_; }
     // The analyses stored, in the order of their tags.
     const QList<StoredAnalysis> &stored() const { return stored_; }
 
@@ -105,9 +127,14 @@ private:
     qint32 insertGroup(const DownloadedTag &tag, const QString &plant, const QString &boiler);
 
     const DownloadedAnalyses &downloaded_;
+    const Database &db_;
     quint8 trhAux_ = 0;
     std::unique_ptr<Statements> sql_;
+    // The plants of Gas.mdb, read when the first tag asks for one; the
+    // plants the download adds join them.
+    std::optional<IdIndex> plants_;
     QStringList refusals_;
+    QList<RefusedId> refusedIds_;
     QList<StoredAnalysis> stored_;
     Step step_ = Step::None;
     qint32 stepNumber_ = 0;               // the tag slot or the measure of the step

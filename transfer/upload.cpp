@@ -6,6 +6,7 @@
 #include "analyser/records.h"
 #include "core/database.h"
 #include "core/errors.h"
+#include "core/plantids.h"
 #include "core/translate.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
@@ -160,12 +161,20 @@ UploadPlan PlanUpload(const QVector<DataRow> &boilers, const QString &operatorNa
 QList<HeldAnalysis> AnalysesNotDownloaded(const QList<HeldAnalysis> &held, Database &db)
 {
     QList<HeldAnalysis> pending;
+    if (held.isEmpty())
+        return pending;
+    // Found as a download finds the plant and the boiler it stores under.
+    const IdIndex plants = IdIndex::ofPlants(db);
     for (const HeldAnalysis &h : held) {
+        const std::optional<QString> plant =
+            h.startingDate.isValid() ? plants.find(h.plant) : std::nullopt;
+        const std::optional<QString> boiler =
+            plant ? IdIndex::ofBoilers(db, *plant).find(h.boiler) : std::nullopt;
         const bool stored =
-            h.startingDate.isValid()
+            boiler
             && db.value(QStringLiteral("SELECT 1 FROM tabGroups WHERE \"Plant ID\" = ? AND "
                                        "\"Boiler ID\" = ? AND \"Starting date\" = ? LIMIT 1"),
-                        {h.plant, h.boiler, toDbDate(h.startingDate)})
+                        {*plant, *boiler, toDbDate(h.startingDate)})
                    .isValid();
         if (!stored)
             pending << h;

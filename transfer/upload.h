@@ -55,7 +55,8 @@ UploadPlan PlanUpload(const QVector<DataRow> &boilers, const QString &operatorNa
                       quint8 typeCode, Database &db);
 
 // The analyses the analyser holds that tabGroups lacks (no analysis of that
-// plant, boiler and starting date; one without a date counts as lacking).
+// plant, boiler and starting date, the IDs found as a download finds them;
+// one without a date counts as lacking).
 QList<HeldAnalysis> AnalysesNotDownloaded(const QList<HeldAnalysis> &held, Database &db);
 
 // Asks whether to overwrite analyses not yet downloaded (default No); on No

@@ -7,6 +7,7 @@
 #include "core/translate.h"
 #include "core/utils.h"
 #include "platform/dialogs.h"
+#include "ui/framecommands.h"
 #include "ui/runsetup.h"
 #include "ui/transferguard.h"
 #include "ui/windows.h"
@@ -95,6 +96,10 @@ void RunRestoreCommand(QWidget *frame)
         return;
     }
 
+    // The selector shown again afterwards stays on the choice of the user.
+    std::function<void()> chooseAgain;
+    if (frameCommands().keepSelectorChoice)
+        chooseAgain = frameCommands().keepSelectorChoice();
     Windows::unloadAllExcept(frame);
     gDB.close();
     ReleaseLanguageManager();
@@ -110,4 +115,6 @@ void RunRestoreCommand(QWidget *frame)
                               platform::Icon::Critical);
     }
     Windows::showMaximized(QStringLiteral("frmAnalysisSel"));
+    if (chooseAgain)
+        chooseAgain();
 }

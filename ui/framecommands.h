@@ -20,6 +20,13 @@ struct FrameCommands {
     // The tree menu's "Expand all" on the selector's tree; false when no
     // selector took it (the frame then expands the tree view itself).
     std::function<bool()> expandTree;
+    // Its "Collapse all", the same way.
+    std::function<bool()> collapseTree;
+    // Tools > Restore Database, before the windows go: takes the plant,
+    // boiler and analysis chosen in the analysis selector and gives the step
+    // that chooses them again in the selector shown on the restored file,
+    // where that file holds them (empty when no selector is loaded).
+    std::function<std::function<void()>()> keepSelectorChoice;
     // Settings: the analyser's clock set, with the frame as the caller.
     std::function<void(QWidget *frame)> setClock;
     // ?: find which serial port a USB adapter is on.

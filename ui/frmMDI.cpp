@@ -593,6 +593,9 @@ void frmMDI::mnuExpandall_Click()
 
 void frmMDI::mnuCollapseall_Click()
 {
+    // The selector puts the tree's current node on a node still shown.
+    if (frameCommands().collapseTree && frameCommands().collapseTree())
+        return;
     if (QWidget *w = Windows::loaded(kSelector))
         if (auto *tree = w->findChild<QTreeView *>(QStringLiteral("Tree")))
             tree->collapseAll();

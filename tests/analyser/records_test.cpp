@@ -128,6 +128,58 @@ TEST(Records, ChainsAreFollowedAndCheckedBeforeUse)
     EXPECT_TRUE(followMeasureChain(QByteArray(), kNoMeasure).ok());
 }
 
+TEST(Records, ARecordBelongsToTheFirstChainThatReachesIt)
+{
+    struct Chain {
+        QList<qint32> indexes;
+        const char *fault; // nullptr: a whole chain
+    };
+    struct Case {
+        const char *name;
+        QList<QPair<int, int>> links;
+        QList<ChainStart> starts;
+        QList<Chain> chains;
+    };
+    const Case cases[] = {
+        {"apart",
+         {{0, 1}, {1, 2}, {2, 65535}, {3, 4}, {4, 65535}},
+         {{0, 0}, {1, 3}},
+         {{{0, 1, 2}, nullptr}, {{3, 4}, nullptr}}},
+        {"a wiped last record points to slot 0, the chain of the tag before",
+         {{0, 1}, {1, 65535}, {2, 3}, {3, 0}},
+         {{0, 0}, {1, 2}},
+         {{{0, 1}, nullptr}, {{2, 3}, "measure 0 belongs to the chain of tag 0"}}},
+        {"a wiped last record points to slot 0, the first measure of a later tag",
+         {{2, 3}, {3, 0}, {0, 1}, {1, 65535}},
+         {{0, 2}, {1, 0}},
+         {{{2, 3}, "measure 0 is the first measure of tag 1"}, {{0, 1}, nullptr}}},
+        {"a pointer moved into the middle of another chain",
+         {{0, 1}, {1, 2}, {2, 65535}, {3, 1}},
+         {{4, 0}, {7, 3}},
+         {{{0, 1, 2}, nullptr}, {{3}, "measure 1 belongs to the chain of tag 4"}}},
+        {"two tags with one first measure",
+         {{0, 65535}},
+         {{0, 0}, {5, 0}},
+         {{{0}, nullptr}, {{}, "measure 0 belongs to the chain of tag 0"}}},
+        {"a looping chain keeps what it took",
+         {{0, 1}, {1, 0}, {2, 1}},
+         {{0, 0}, {1, 2}},
+         {{{0, 1}, "measure 0 comes again (the chain loops)"},
+          {{2}, "measure 1 belongs to the chain of tag 0"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<MeasureChain> chains =
+            followMeasureChains(imageWithLinks(8, c.links), c.starts);
+        ASSERT_EQ(chains.size(), c.chains.size());
+        for (qsizetype i = 0; i < chains.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(chains[i].indexes, c.chains[i].indexes);
+            EXPECT_EQ(chains[i].fault, QString::fromLatin1(c.chains[i].fault));
+        }
+    }
+}
+
 TEST(Records, ARecordCutByTheEndOfTheImageIsOutside)
 {
     QByteArray image = imageWithLinks(3, {{0, 2}, {2, 65535}});

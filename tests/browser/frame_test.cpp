@@ -1,11 +1,17 @@
 #include "browser/frmanalysissel.h"
+#include "browser/frmselected.h"
 #include "browser/registerbrowser.h"
 #include "browser/selectorlinks.h"
+#include "core/app.h"
 #include "core/appstate.h"
+#include "core/backup.h"
 #include "core/handover.h"
+#include "core/instancelock.h"
 #include "core/notices.h"
 #include "tests/browser/browser_fixture.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/key_audit.h"
+#include "tests/support/saved_tables.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui/datagrid.h"
 #include "ui/frmMDI.h"
@@ -14,10 +20,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -240,6 +249,286 @@ TEST_F(InFrame, ADeleteAfterTheFocusCameBackDeletesThePlantHighlighted)
     EXPECT_EQ(gDB.value("SELECT COUNT(*) FROM tabPlants WHERE \"Plant ID\" = 'P3'").toInt(), 0);
     EXPECT_EQ(count("tabPlants"), 2);
     EXPECT_EQ(count("tabGroups"), 2);
+}
+
+// ---- the tree's current node and the keys -------------------------------
+
+// Four plants in table order: P1 (boiler B1, one analysis) from InFrame, P2
+// without boilers, P3 (boiler B1, one analysis), P4 (boiler B1). The frame
+// shown and active; the user works in the tree with the mouse and the keys.
+class TreeInTheFrame : public InFrame {
+protected:
+    void SetUp() override
+    {
+        InFrame::SetUp();
+        addPlant("P2", "No boilers");
+        addPlant("P3", "Third");
+        addBoiler("P3", "B1");
+        g3 = addGroup("P3", "B1", "2023-03-05T10:00:00");
+        addPlant("P4", "Fourth");
+        addBoiler("P4", "B1");
+        frame = new frmMDI;
+        frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_NE(selector(), nullptr);
+        tree = selector()->tree();
+        nodes = &selector()->treeModel();
+    }
+    void clickNode(const QModelIndex &node, Qt::MouseButton button = Qt::LeftButton)
+    {
+        ASSERT_TRUE(node.isValid());
+        tree->scrollTo(node);
+        QTest::mouseClick(tree->viewport(), button, Qt::NoModifier,
+                          tree->visualRect(node).center());
+        QApplication::processEvents(); // the program idles before the user's next move
+    }
+    // A right click on a node, then an entry of the menu that pops up.
+    void treeMenu(const QModelIndex &node, const char *item)
+    {
+        clickNode(node, Qt::RightButton);
+        QMenu *menu = frame->menu("mnuTreeView");
+        ASSERT_TRUE(runEventsUntil([menu] { return menu->isVisible(); }, 5000));
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(frame->menuItem(item)).center());
+        menuGone();
+    }
+    // The menu closed: the desktop makes the frame active again.
+    void menuGone()
+    {
+        ASSERT_FALSE(frame->menu("mnuTreeView")->isVisible());
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    }
+    // A key, to the widget that has the focus: the tree.
+    void press(Qt::Key key)
+    {
+        ASSERT_TRUE(runEventsUntil([this] { return tree->hasFocus(); }, 5000))
+            << (QApplication::focusWidget()
+                    ? QApplication::focusWidget()->objectName().toStdString()
+                    : std::string("no focus"));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QApplication::processEvents();
+    }
+    // The choice: the selector's, its grids' and the hand-over; the tree's
+    // current node on it and the only one highlighted.
+    void expectChosen(const QString &plant, const QString &boiler, const QModelIndex &node)
+    {
+        frmAnalysisSel *w = selector();
+        EXPECT_EQ(w->chain().plantId(), plant);
+        EXPECT_EQ(w->chain().boilerId(), boiler);
+        EXPECT_EQ(w->plantsGrid()->currentIndex().row(), w->chain().plantRow());
+        EXPECT_EQ(gPlantID, boiler.isEmpty() ? QString() : plant);
+        EXPECT_EQ(gBoilerID, boiler);
+        ASSERT_TRUE(runEventsUntil([&] { return tree->currentIndex() == node; }, 5000))
+            << tree->currentIndex().data().toString().toStdString() << " of "
+            << tree->currentIndex().data(PlantTreeModel::PlantIdRole).toString().toStdString();
+        EXPECT_EQ(tree->selectionModel()->selectedIndexes(), QModelIndexList({node}));
+    }
+
+    frmMDI *frame = nullptr;
+    QTreeView *tree = nullptr;
+    PlantTreeModel *nodes = nullptr;
+    qint64 g3 = 0;
+};
+
+// Expand all through the tree's menu: the node chosen stays current, and
+// Down goes on to the node below it, the plant after the chosen one.
+TEST_F(TreeInTheFrame, AfterExpandAllTheKeysGoOnFromTheChoice)
+{
+    clickNode(nodes->plantIndex("P2"));
+    expectChosen("P2", "", nodes->plantIndex("P2"));
+    treeMenu(nodes->plantIndex("P2"), "mnuExpandall");
+    ASSERT_TRUE(tree->isExpanded(nodes->boilerIndex("P3", "B1")));
+    expectChosen("P2", "", nodes->plantIndex("P2"));
+
+    press(Qt::Key_Down);
+    expectChosen("P3", "B1", nodes->plantIndex("P3"));
+    press(Qt::Key_Down);
+    expectChosen("P3", "B1", nodes->boilerIndex("P3", "B1"));
+    EXPECT_EQ(gGroupID, g3);
+}
+
+// Collapse all, or the chosen analysis's plant closed by its arrow, hides
+// the analysis chosen: its plant, the nearest node shown, becomes current,
+// and the keys go on from there.
+TEST_F(TreeInTheFrame, AfterCollapseAllTheKeysGoOnFromThePlantChosen)
+{
+    const std::function<void()> closings[] = {
+        [this] { treeMenu(nodes->plantIndex("P1"), "mnuCollapseall"); },
+        [this] {
+            const QRect plant = tree->visualRect(nodes->plantIndex("P3"));
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(plant.left() - tree->indentation() / 2, plant.center().y()));
+        },
+    };
+    for (const auto &close : closings) {
+        tree->expand(nodes->plantIndex("P3"));
+        tree->expand(nodes->boilerIndex("P3", "B1"));
+        clickNode(nodes->analysisIndex("P3", "B1", g3));
+        expectChosen("P3", "B1", nodes->analysisIndex("P3", "B1", g3));
+        close();
+        EXPECT_FALSE(tree->isExpanded(nodes->plantIndex("P3")));
+        expectChosen("P3", "B1", nodes->plantIndex("P3"));
+        EXPECT_EQ(gGroupID, g3);
+
+        press(Qt::Key_Down);
+        expectChosen("P4", "B1", nodes->plantIndex("P4"));
+    }
+}
+
+// A right click (for the tree's menu) chooses nothing: the choice and its
+// highlight stay where they were, and the keys go on from the choice.
+TEST_F(TreeInTheFrame, ARightClickLeavesTheChoiceAndItsHighlight)
+{
+    clickNode(nodes->plantIndex("P3"));
+    expectChosen("P3", "B1", nodes->plantIndex("P3"));
+    clickNode(nodes->plantIndex("P1"), Qt::RightButton);
+    QMenu *menu = frame->menu("mnuTreeView");
+    ASSERT_TRUE(runEventsUntil([menu] { return menu->isVisible(); }, 5000));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    menuGone();
+    expectChosen("P3", "B1", nodes->plantIndex("P3"));
+
+    press(Qt::Key_Up);
+    expectChosen("P2", "", nodes->plantIndex("P2"));
+}
+
+// A resync reads the tree again: the boiler chosen is the current node, its
+// plant opened, and the keys go on from it. Back from the Selected window,
+// a download, a plant list import.
+TEST_F(TreeInTheFrame, AfterAResyncTheTreeShowsTheBoilerChosenInItsOpenedPlant)
+{
+    ScriptedDialogs dialogs;
+    selectorLinks().getresults = [](QWidget *) {}; // a download that brought nothing
+    selector()->refreshToolbar();
+    const QString csv = folder.write("plants.csv", QByteArray("P9;Ninth;;;;;;;;;;\r\n"));
+    const struct {
+        const char *name;
+        std::function<void()> resync;
+    } cases[] = {
+        {"Back from Selected",
+         [this] {
+             selector()->button("btShowSelected")->trigger();
+             auto *selected = qobject_cast<frmSelected *>(Windows::loaded("frmSelected"));
+             ASSERT_NE(selected, nullptr);
+             selected->button("Back")->trigger();
+         }},
+        {"Download", [this] { selector()->button("btGetNewMeasures")->trigger(); }},
+        {"Import",
+         [&] {
+             dialogs.expectOpenFile(csv);
+             // The import's log, closed when it shows.
+             QTimer closer;
+             closer.setInterval(5);
+             QObject::connect(&closer, &QTimer::timeout, [] {
+                 if (QWidget *m = QApplication::activeModalWidget())
+                     m->close();
+             });
+             closer.start();
+             frame->menuItem("mnuImportClient")->trigger();
+             ASSERT_EQ(count("tabPlants"), 5);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->mdiArea()->setActiveSubWindow(
+            qobject_cast<QMdiSubWindow *>(selector()->parentWidget()));
+        tree->collapseAll();
+        tree->expand(nodes->plantIndex("P3"));
+        clickNode(nodes->boilerIndex("P3", "B1"));
+        expectChosen("P3", "B1", nodes->boilerIndex("P3", "B1"));
+        c.resync();
+        // Back in the selector, the user tabs into the tree.
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        frame->mdiArea()->setActiveSubWindow(
+            qobject_cast<QMdiSubWindow *>(selector()->parentWidget()));
+        tree->setFocus(Qt::TabFocusReason);
+        expectChosen("P3", "B1", nodes->boilerIndex("P3", "B1"));
+        EXPECT_TRUE(tree->isExpanded(nodes->plantIndex("P3")));
+
+        press(Qt::Key_Down);
+        expectChosen("P4", "B1", nodes->plantIndex("P4"));
+    }
+}
+
+// ---- the choice through a restore ----------------------------------------
+
+// The program folder of a run (the translations, the parameter files, the
+// language chosen), which a restore sets up again; what it sets up is put
+// back afterwards.
+class RestoreInTheFrame : public TreeInTheFrame {
+protected:
+    void SetUp() override
+    {
+        setEndProgramHandler([](int code) { throw ProgramEnded{code}; });
+        for (const char *f :
+             {"Language.mdb", "Meas.ini", "Group.ini", "MeasHollin.ini", "GroupHollin.ini"})
+            folder.copyFromApp(QString::fromLatin1(f));
+        folder.write("Config.ini", "[Language]\nLanguageIndex=0\n");
+        TreeInTheFrame::SetUp();
+        backup = folder.file("Backup/saved.mdb");
+        QDir().mkpath(folder.file("Backup"));
+        ASSERT_TRUE(BackupDatabaseTo(backup));
+    }
+    void TearDown() override
+    {
+        TreeInTheFrame::TearDown();
+        ProgramInstanceLock().release();
+        reinstateAuditLanguageManager();
+        tables.restore();
+        setEndProgramHandler(nullptr);
+    }
+    // Tools > Restore Database of the backup, without the backup it offers.
+    void restore()
+    {
+        dialogs.expectMessage(platform::Answer::No, "Make a backup copy");
+        dialogs.expectOpenFile(backup);
+        dialogs.expectMessage(platform::Answer::Ok, "Database restore successfully completed.");
+        frame->menuItem("mnuRestore")->trigger();
+        ASSERT_EQ(dialogs.messages().size(), 2) << dialogs.texts().join(" | ").toStdString();
+        dialogs.clear();
+        // The selector shown on the restored file, with its own tree.
+        ASSERT_NE(selector(), nullptr);
+        tree = selector()->tree();
+        nodes = &selector()->treeModel();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    }
+
+    SavedParameterTables tables;
+    ScriptedDialogs dialogs;
+    QString backup;
+};
+
+// The plant, boiler and analysis chosen are chosen again after the restore
+// where the restored file holds them (a plant without boilers too), its
+// first plant where it does not.
+TEST_F(RestoreInTheFrame, TheChoiceIsKeptWhereTheRestoredFileHoldsIt)
+{
+    tree->expand(nodes->plantIndex("P3"));
+    tree->expand(nodes->boilerIndex("P3", "B1"));
+    clickNode(nodes->analysisIndex("P3", "B1", g3));
+    expectChosen("P3", "B1", nodes->analysisIndex("P3", "B1", g3));
+    restore();
+    expectChosen("P3", "B1", nodes->boilerIndex("P3", "B1"));
+    EXPECT_EQ(gGroupID, g3);
+    EXPECT_EQ(selector()->groupsGrid()->currentIndex().row(), selector()->chain().groupRow());
+
+    clickNode(nodes->plantIndex("P2"));
+    restore();
+    expectChosen("P2", "", nodes->plantIndex("P2"));
+
+    // A plant the backup does not hold.
+    addPlant("P5");
+    addBoiler("P5", "B1");
+    notices().analysesChanged.notify();
+    clickNode(nodes->plantIndex("P5"));
+    expectChosen("P5", "B1", nodes->plantIndex("P5"));
+    restore();
+    expectChosen("P1", "B1", nodes->boilerIndex("P1", "B1"));
+    EXPECT_EQ(gGroupID, group);
 }
 
 } // namespace

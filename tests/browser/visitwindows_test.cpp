@@ -4,6 +4,7 @@
 #include "browser/frmselected.h"
 #include "browser/registerbrowser.h"
 #include "tests/browser/selector_fixture.h"
+#include "tests/support/db_helpers.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui/frmMDI.h"
 #include "ui/windows.h"
@@ -90,6 +91,30 @@ TEST_F(VisitWindows, SelectToDoMarksTheBoilersDueAndTheSelectedWindowShowsThem)
     EXPECT_EQ(count(QStringLiteral("QuerySelecttoDownload")), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Windows::loaded(QStringLiteral("frmselectout")), nullptr);
+}
+
+// The Selected window open behind the selector lists the boilers marked
+// now: a mark changed in the selector's boilers grid at once, a mark another
+// program wrote into Gas.mdb once Show Selected brings it forward.
+TEST_F(VisitWindows, TheSelectedWindowListsTheBoilersMarkedNow)
+{
+    addBoiler(QStringLiteral("P1"), QStringLiteral("B2"));
+    selector()->button(QStringLiteral("btShowSelected"))->trigger();
+    auto *selected = qobject_cast<frmSelected *>(Windows::loaded(QStringLiteral("frmSelected")));
+    ASSERT_NE(selected, nullptr);
+    auto listed = [selected] { return columnValues(selected->grid(), "Boiler ID"); };
+    ASSERT_EQ(listed(), QStringList());
+
+    frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(selector()->parentWidget()));
+    editCell(selector()->boilersGrid(), 0, "Select for download", 1);
+    EXPECT_EQ(listed(), QStringList({"B1"}));
+
+    ASSERT_TRUE(AnotherProgramCopiesTheLogBack(
+        folder.file(QStringLiteral("Gas.mdb")),
+        {QStringLiteral("UPDATE tabGenerators SET \"Select for download\" = 1 "
+                        "WHERE \"Boiler ID\" = 'B2'")}));
+    selector()->button(QStringLiteral("btShowSelected"))->trigger();
+    EXPECT_EQ(listed(), QStringList({"B1", "B2"}));
 }
 
 // A user's first run: the default fuels go in and the question offers the

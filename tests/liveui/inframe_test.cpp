@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -343,6 +344,167 @@ TEST_F(LiveInTheFrame, AFailedReadOfTheSelectorIsToldOnceAndLeavesItUsable)
     EXPECT_EQ(gBoilerID, QStringLiteral("B3"));
     EXPECT_EQ(selector()->findChild<DataGrid *>(QStringLiteral("GrdGroups"))->model()->rowCount(), 1);
     EXPECT_EQ(dialogs.messages().size(), 1) << dialogs.texts().join(" | ").toStdString();
+}
+
+// ---- Runtime Measures again: the live window takes the boiler chosen now --
+
+class RuntimeAgain : public ChoiceInTheFrame {
+protected:
+    void SetUp() override
+    {
+        ChoiceInTheFrame::SetUp();
+        frame = new frmMDI;
+        frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_NE(selector(), nullptr);
+        frame->menuItem(QStringLiteral("mnuwindtilevert"))->trigger();
+        tree = selector()->tree();
+        nodes = &selector()->treeModel();
+    }
+    // Back in the selector, a click on a plant's node: its first boiler.
+    void choosePlant(const QString &plant)
+    {
+        frame->mdiArea()->setActiveSubWindow(subWindowOf(selector()));
+        click(tree, tree->visualRect(nodes->plantIndex(plant)));
+        QApplication::processEvents();
+        expectShown(plant, QStringLiteral("B1"));
+    }
+    // Runtime Measures, by the selector's button or the Tools menu; the
+    // window shown is the one the keys go to.
+    frmRuntime *runtimeMeasures(bool fromTheMenu)
+    {
+        if (fromTheMenu)
+            frame->menuItem(QStringLiteral("mnuRuntime"))->trigger();
+        else
+            selector()->button(QStringLiteral("btRuntimeMeasures"))->trigger();
+        auto *live = qobject_cast<frmRuntime *>(Windows::loaded(QStringLiteral("frmRuntime")));
+        if (live) {
+            EXPECT_EQ(frame->mdiArea()->activeSubWindow(), subWindowOf(live));
+        }
+        return live;
+    }
+    static bool names(frmRuntime *live, const QString &plant)
+    {
+        return live->windowTitle().endsWith(plant + QStringLiteral(" - Boiler ID : B1"));
+    }
+    static void startDemo(frmRuntime *live)
+    {
+        GraphOptions o = live->options()->options();
+        o.acqType = atDemo;
+        live->options()->setOptions(o);
+        live->iSwitch_StartStop(true);
+        ASSERT_TRUE(live->switchIsOn());
+        ASSERT_TRUE(runEventsUntil([&] { return live->session().storedCount() >= 1; }, 10000))
+            << live->panelText(spStatus).toStdString();
+    }
+    static void stop(frmRuntime *live)
+    {
+        live->iSwitch_StartStop(false);
+        ASSERT_FALSE(live->switchIsOn());
+        live->session().storage().flush();
+    }
+    // One demo acquisition in a window whose title names the plant.
+    static void acquireFor(frmRuntime *live, const QString &plant)
+    {
+        EXPECT_TRUE(names(live, plant)) << live->windowTitle().toStdString();
+        startDemo(live);
+        stop(live);
+    }
+    // The plants of the analyses stored since `after`, in order.
+    static QStringList storedUnder(qint64 after)
+    {
+        QStringList out;
+        for (const QVariantMap &g :
+             dbRows("SELECT \"Plant ID\", \"Boiler ID\" FROM tabGroups WHERE \"Group ID\" > ? "
+                    "ORDER BY \"Group ID\"",
+                    {after}))
+            out << g.value("Plant ID").toString() + "/" + g.value("Boiler ID").toString();
+        return out;
+    }
+
+    frmMDI *frame = nullptr;
+    QTreeView *tree = nullptr;
+    PlantTreeModel *nodes = nullptr;
+};
+
+// The live window open and idle on P1; back in the selector P2 is chosen;
+// Runtime Measures again (the button, then the Tools menu) brings the same
+// window on P2: its title, and the analysis stored, name P2.
+TEST_F(RuntimeAgain, AnIdleLiveWindowIsLoadedAgainOnTheBoilerChosenNow)
+{
+    const qint64 before = gDB.value("SELECT MAX(\"Group ID\") FROM tabGroups").toLongLong();
+    choosePlant(QStringLiteral("P1"));
+    frmRuntime *live = runtimeMeasures(false);
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(names(live, QStringLiteral("P1"))) << live->windowTitle().toStdString();
+    for (bool fromTheMenu : {false, true}) {
+        SCOPED_TRACE(fromTheMenu ? "Tools menu" : "selector's button");
+        const QString plant = fromTheMenu ? QStringLiteral("P3") : QStringLiteral("P2");
+        choosePlant(plant);
+        ASSERT_EQ(runtimeMeasures(fromTheMenu), live);
+        acquireFor(live, plant);
+    }
+    EXPECT_EQ(storedUnder(before), QStringList({"P2/B1", "P3/B1"}));
+    EXPECT_EQ(dialogs.messages().size(), 0) << dialogs.texts().join(" | ").toStdString();
+}
+
+// While it acquires, Runtime Measures brings the live window forward as it
+// is: it goes on storing under its boiler, and says so until Stop; the next
+// Runtime Measures takes the boiler chosen then.
+TEST_F(RuntimeAgain, AnAcquiringLiveWindowKeepsItsBoilerUntilStop)
+{
+    const qint64 before = gDB.value("SELECT MAX(\"Group ID\") FROM tabGroups").toLongLong();
+    choosePlant(QStringLiteral("P1"));
+    frmRuntime *live = runtimeMeasures(false);
+    ASSERT_NE(live, nullptr);
+    startDemo(live);
+    choosePlant(QStringLiteral("P2"));
+    ASSERT_EQ(runtimeMeasures(true), live);
+    EXPECT_TRUE(live->switchIsOn());
+    EXPECT_TRUE(names(live, QStringLiteral("P1"))) << live->windowTitle().toStdString();
+    const QString note = QStringLiteral("Storing under Client : P1 - Boiler ID : B1 until Stop.");
+    EXPECT_EQ(live->panelText(spStatus), note);
+    // Still said after the next data sets.
+    for (int set = 0; set < 2; ++set) {
+        const QDateTime last = live->session().lastDataSet().stamp;
+        ASSERT_TRUE(
+            runEventsUntil([&] { return live->session().lastDataSet().stamp != last; }, 10000));
+    }
+    EXPECT_EQ(live->panelText(spStatus), note);
+    stop(live);
+    EXPECT_EQ(live->panelText(spStatus), QStringLiteral("Press on to start test"));
+
+    ASSERT_EQ(runtimeMeasures(false), live);
+    acquireFor(live, QStringLiteral("P2"));
+    EXPECT_EQ(storedUnder(before), QStringList({"P1/B1", "P2/B1"}));
+    EXPECT_EQ(dialogs.messages().size(), 0) << dialogs.texts().join(" | ").toStdString();
+}
+
+// A right click on another plant's node chooses nothing: Runtime Measures
+// then opens on the plant highlighted, and stores there.
+TEST_F(RuntimeAgain, ARightClickedNodeIsNotWhereTheLiveWindowStores)
+{
+    const qint64 before = gDB.value("SELECT MAX(\"Group ID\") FROM tabGroups").toLongLong();
+    choosePlant(QStringLiteral("P2"));
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier,
+                      tree->visualRect(nodes->plantIndex(QStringLiteral("P3"))).center());
+    QMenu *menu = frame->menu(QStringLiteral("mnuTreeView"));
+    ASSERT_TRUE(runEventsUntil([menu] { return menu->isVisible(); }, 5000));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_FALSE(menu->isVisible());
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QApplication::processEvents();
+    expectShown(QStringLiteral("P2"), QStringLiteral("B1"));
+    EXPECT_EQ(tree->currentIndex(), nodes->plantIndex(QStringLiteral("P2")));
+    EXPECT_EQ(tree->selectionModel()->selectedIndexes(),
+              QModelIndexList({nodes->plantIndex(QStringLiteral("P2"))}));
+
+    frmRuntime *live = runtimeMeasures(false);
+    ASSERT_NE(live, nullptr);
+    acquireFor(live, QStringLiteral("P2"));
+    EXPECT_EQ(storedUnder(before), QStringList({"P2/B1"}));
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 // of the line.
 #include "tests/transfer/link_fixture.h"
 
+#include "analyser/decoded.h"
+#include "analyser/records.h"
 #include "browser/frmanalysissel.h"
+#include "browser/frmselected.h"
 #include "browser/selectorlinks.h"
 #include "platform/settingsstore.h"
 #include "program/registerwindows.h"
@@ -12,6 +15,10 @@
 #include "ui/frmMDI.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
 
 namespace {
 
@@ -71,4 +78,61 @@ TEST_F(FromTheToolbar, TheDownloadButtonRunsTheDownloadWithTheFrameAsCaller)
     EXPECT_FALSE(main->isEnabled());
     button()->click();
     EXPECT_TRUE(main->isEnabled());
+}
+
+// The boilers for the next visit, as a technician prepares them: the
+// Selected window opened and left behind the selector, the marks changed in
+// the selector's boilers grid (B1 no longer, B2 now), Show Selected, an
+// operator, Send. The window lists, and the analyser receives, exactly the
+// boilers marked now.
+TEST_F(FromTheToolbar, SelectedListsAndSendsTheBoilersMarkedNow)
+{
+    gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\") VALUES ('P')"));
+    gDB.exec(
+        QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\", \"Fuel\", "
+                       "\"Select for download\") VALUES ('P', 'B1', 0, 1), ('P', 'B2', 0, 0)"));
+    auto *main = new frmMDI;
+    main->show();
+    auto *selector =
+        qobject_cast<frmAnalysisSel *>(Windows::loaded(QStringLiteral("frmAnalysisSel")));
+    ASSERT_NE(selector, nullptr);
+    auto selected = [] {
+        return qobject_cast<frmSelected *>(Windows::loaded(QStringLiteral("frmSelected")));
+    };
+    auto listed = [&] {
+        QStringList out;
+        for (const DataRow &r : selected()->selectedRows())
+            out << r.value(QStringLiteral("Boiler ID")).toString();
+        return out;
+    };
+    selector->button(QStringLiteral("btShowSelected"))->trigger();
+    ASSERT_NE(selected(), nullptr);
+    EXPECT_EQ(listed(), QStringList({"B1"}));
+
+    // Back in the selector, the marks changed in its boilers grid.
+    main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(selector->parentWidget()));
+    DataGrid *boilers = selector->boilersGrid();
+    const int mark = boilers->columnOfField(QStringLiteral("Select for download"));
+    for (const auto &[row, value] : {std::pair{0, 0}, std::pair{1, 1}}) {
+        boilers->setCurrentIndex(boilers->model()->index(row, mark));
+        boilers->model()->setData(boilers->model()->index(row, mark), value, Qt::EditRole);
+    }
+    selector->button(QStringLiteral("btShowSelected"))->trigger();
+    EXPECT_EQ(listed(), QStringList({"B2"}));
+
+    QTest::keyClicks(selected()->operatorBox(), QStringLiteral("Anna"));
+    dialogs.expectMessage(platform::Answer::Yes,
+                          QStringLiteral("Instrument data will be replaced with this selection"));
+    selected()->button(QStringLiteral("Send"))->trigger();
+    finish();
+    ASSERT_NE(window(), nullptr);
+    ASSERT_EQ(status(), QStringLiteral("Sending...Done")) << window()->detailsText().toStdString();
+    QStringList received;
+    const QByteArray tags = analyser.memory(sim::Tags);
+    for (qint16 n = 0; n < kTagSlots; ++n)
+        if (holdsTag(tags, n)) {
+            const TagRecord t = decodeTag(tags, n, AnalyserFamily::First);
+            received << t.plant + QLatin1Char('/') + t.boiler;
+        }
+    EXPECT_EQ(received, QStringList({"P/B2"}));
 }

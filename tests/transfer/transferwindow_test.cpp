@@ -300,6 +300,188 @@ TEST_F(OverTheLink, RefusedTagsAreReportedAndTheOtherTagsImported)
     EXPECT_EQ(window()->heightTwips(), 4845);
 }
 
+TEST_F(OverTheLink, AChainThatRunsIntoAnotherAnalysisIsRefusedAndTheOneItEnteredIsStoredWhole)
+{
+    auto measures = [](const QList<int> &at, int day) {
+        QList<MeasureSpec> out;
+        for (int i = 0; i < at.size(); ++i)
+            out << fullMeasure(kMarch7.addDays(day).addSecs(60 * i), 0, at[i]);
+        return out;
+    };
+    // A record wiped by the analyser (all bytes 0) points to slot 0.
+    auto wipe = [](AnalyserImageBuilder &b, int slot) {
+        b.poke(KelvraGen::Measures, MeasureAddress(slot), QByteArray(kMeasureRecordSize, '\0'));
+    };
+    struct Case {
+        const char *name;
+        QList<int> first, second; // the measure slots of tag 0 (P1) and of tag 1 (P2)
+        std::function<void(AnalyserImageBuilder &)> damage;
+        const char *whole;
+        int wholeMeasures;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"the last record of the later tag wiped",
+         {0, 1, 2, 3},
+         {4, 5, 6},
+         [&](AnalyserImageBuilder &b) { wipe(b, 6); },
+         "P1",
+         4,
+         "Tag 1 (plant P2, boiler B2) not imported, its chain of measures is broken: "
+         "measure 0 belongs to the chain of tag 0."},
+        {"a pointer of the later tag moved into the earlier chain",
+         {0, 1, 2, 3},
+         {4, 5, 6},
+         [](AnalyserImageBuilder &b) { b.setNextMeasure(5, 1); },
+         "P1",
+         4,
+         "Tag 1 (plant P2, boiler B2) not imported, its chain of measures is broken: "
+         "measure 1 belongs to the chain of tag 0."},
+        {"the last record of the earlier tag wiped",
+         {4, 5, 6},
+         {0, 1, 2, 3},
+         [&](AnalyserImageBuilder &b) { wipe(b, 6); },
+         "P2",
+         4,
+         "Tag 0 (plant P1, boiler B1) not imported, its chain of measures is broken: "
+         "measure 0 is the first measure of tag 1."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gDB.exec(QStringLiteral("DELETE FROM tabPlants"));
+        AnalyserImageBuilder b(11);
+        b.addTag(tagFor(QStringLiteral("P1"), QStringLiteral("B1")), measures(c.first, 0));
+        b.addTag(tagFor(QStringLiteral("P2"), QStringLiteral("B2")), measures(c.second, 1));
+        c.damage(b);
+        store(b);
+        download();
+        ASSERT_EQ(status(), QStringLiteral("Receiving...Done"))
+            << window()->detailsText().toStdString();
+
+        const QString whole = QString::fromLatin1(c.whole);
+        const QList<QVariantMap> groups = dbRows(QStringLiteral("SELECT * FROM tabGroups"));
+        ASSERT_EQ(groups.size(), 1);
+        EXPECT_EQ(groups[0].value(QStringLiteral("Plant ID")).toString(), whole);
+        const QList<QVariantMap> stored =
+            dbRows(QStringLiteral("SELECT \"param:250\" FROM tabMeasures ORDER BY \"param:254\""));
+        QList<int> numbers;
+        for (const QVariantMap &m : stored)
+            numbers << m.value(QStringLiteral("param:250")).toInt();
+        EXPECT_EQ(numbers, (whole == QLatin1String("P1") ? c.first : c.second));
+
+        const QStringList details = window()->detailsText().split(QStringLiteral("\r\n"));
+        ASSERT_EQ(details.size(), 3);
+        EXPECT_EQ(details[0], QString::fromLatin1(c.refusal));
+        EXPECT_EQ(details[1],
+                  QStringLiteral("Analyses stored: 1, measures stored: %1").arg(c.wholeMeasures));
+        const QStringList lines = lastFile().split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), c.wholeMeasures + 2);
+        for (int i = 1; i <= c.wholeMeasures; ++i)
+            EXPECT_TRUE(lines[i].startsWith(whole + QLatin1Char(','))) << lines[i].toStdString();
+        button()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(OverTheLink, ATagWithAPlantOrBoilerIdTheProgramRefusesIsNamedAndNothingOfItIsStored)
+{
+    const QString blanks(16, QLatin1Char(' '));
+    const QString control = QStringLiteral("A\x01\x07\x1b\tB\n\r\x7f");
+    const QString shown = QStringLiteral("A\uFFFD\uFFFD\uFFFD\uFFFDB\uFFFD\uFFFD\uFFFD");
+    const struct {
+        QString plant, boiler;
+        QString refusal; // empty: stored
+    } tags[] = {
+        {QString(), QStringLiteral("B"),
+         QStringLiteral(
+             "Tag 0 (plant , boiler B) not imported, its plant ID is refused: The ID is empty")},
+        {blanks, QStringLiteral("B"),
+         QStringLiteral("Tag 1 (plant %1, boiler B) not imported, its plant ID is refused: The ID "
+                        "is empty")
+             .arg(blanks)},
+        {control, QStringLiteral("B"),
+         QStringLiteral("Tag 2 (plant %1, boiler B) not imported, its plant ID is refused: The ID "
+                        "holds a control character")
+             .arg(shown)},
+        // As typed into the add dialog, an empty boiler ID is a valid one.
+        {QStringLiteral("P"), QString(), QString()},
+        {QStringLiteral("P"), blanks,
+         QStringLiteral("Tag 4 (plant P, boiler %1) not imported, its boiler ID is refused: The "
+                        "Boiler ID cannot be made of blanks only.")
+             .arg(blanks)},
+        {QStringLiteral("P"), QStringLiteral("K\x01\x02"),
+         QStringLiteral("Tag 5 (plant P, boiler K\uFFFD\uFFFD) not imported, its boiler ID is "
+                        "refused: The ID holds a control character")},
+        {QStringLiteral("Good"), QStringLiteral("B"), QString()},
+    };
+    AnalyserImageBuilder b(11);
+    int minute = 0;
+    for (const auto &t : tags)
+        b.addTag(tagFor(t.plant, t.boiler), {fullMeasure(kMarch7.addSecs(60 * minute++))});
+    store(b);
+    download();
+    ASSERT_EQ(status(), QStringLiteral("Receiving...Done"))
+        << window()->detailsText().toStdString();
+
+    QStringList expected;
+    for (const auto &t : tags)
+        if (!t.refusal.isEmpty())
+            expected << t.refusal;
+    const QStringList details = window()->detailsText().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(details.mid(0, expected.size()), expected);
+    EXPECT_EQ(details.value(expected.size()),
+              QStringLiteral("Analyses stored: 2, measures stored: 2"));
+    EXPECT_EQ(window()->heightTwips(), 4845); // the refusals open the details
+
+    QStringList boilers;
+    for (const QVariantMap &r : dbRows(QStringLiteral(
+             "SELECT \"Plant ID\" || '/' || \"Boiler ID\" AS k FROM tabGenerators ORDER BY 1")))
+        boilers << r.value(QStringLiteral("k")).toString();
+    EXPECT_EQ(boilers, (QStringList{"Good/B", "P/"}));
+    EXPECT_EQ(tableCount("tabPlants"), 2);
+    EXPECT_EQ(tableCount("tabGroups"), 2);
+    EXPECT_EQ(tableCount("tabMeasures"), 2);
+    // LastFile.csv: the heading and a whole line for each stored measure.
+    const QStringList lines = lastFile().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("P,3,"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Good,6,"))) << lines[2].toStdString();
+    for (const QString &l : lines)
+        EXPECT_FALSE(l.contains(QLatin1Char('\n')) || l.contains(QLatin1Char('\r')));
+}
+
+TEST_F(OverTheLink, PlantAndBoilerIdsThatDifferOnlyInTheCaseOfAccentedLettersNameOneBoiler)
+{
+    gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\") VALUES (?)"),
+             {QString::fromUtf8("L'Aquila Caffè")});
+    gDB.exec(
+        QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\") VALUES (?, ?)"),
+        {QString::fromUtf8("L'Aquila Caffè"), QString::fromUtf8("Chaudière")});
+    AnalyserImageBuilder b(11);
+    // Two tags of the boiler and date: the later one's analysis is the one kept.
+    b.addTag(tagFor(QString::fromUtf8("L'AQUILA CAFFÈ"), QString::fromUtf8("CHAUDIÈRE")),
+             {fullMeasure(kMarch7), fullMeasure(kMarch7.addSecs(60))});
+    b.addTag(tagFor(QString::fromUtf8("l'aquila caffÈ"), QString::fromUtf8("chaudiÈre")),
+             {fullMeasure(kMarch7)});
+    store(b);
+    download();
+    ASSERT_EQ(status(), QStringLiteral("Receiving...Done"))
+        << window()->detailsText().toStdString();
+
+    EXPECT_EQ(tableCount("tabPlants"), 1);
+    EXPECT_EQ(tableCount("tabGenerators"), 1);
+    const QList<QVariantMap> groups = dbRows(QStringLiteral("SELECT * FROM tabGroups"));
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].value(QStringLiteral("Plant ID")).toString(),
+              QString::fromUtf8("L'Aquila Caffè"));
+    EXPECT_EQ(groups[0].value(QStringLiteral("Boiler ID")).toString(),
+              QString::fromUtf8("Chaudière"));
+    EXPECT_EQ(tableCount("tabMeasures"), 1);
+    const QStringList details = window()->detailsText().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(details.size(), 2);
+    EXPECT_EQ(details[0], QStringLiteral("Analyses stored: 1, measures stored: 1"));
+}
+
 TEST_F(OverTheLink, ASecondDownloadReplacesTheAnalysisOfTheSameDate)
 {
     const QDateTime in2031(QDate(2031, 11, 30), QTime(23, 59));

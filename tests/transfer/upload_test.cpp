@@ -166,19 +166,32 @@ TEST_F(Upload, AnalysesNotYetDownloadedAreOverwrittenOnlyWhenTheUserSaysSo)
         bool asked;
         platform::Answer answer;
         bool written;
+        // The plant and boiler the analysis names; stored before the
+        // download in small letters when they are not the first ones.
+        QString plant = QStringLiteral("Old");
+        QString boiler = QStringLiteral("B-7");
     };
     const Case cases[] = {
         {"not downloaded, answered No", false, true, platform::Answer::No, false},
         {"not downloaded, answered Yes", false, true, platform::Answer::Yes, true},
         {"downloaded before", true, false, platform::Answer::No, true},
+        {"downloaded before into a plant and boiler of other letter case", true, false,
+         platform::Answer::No, true, QString::fromUtf8("ÖLÈ"), QString::fromUtf8("BÈ")},
     };
     add(codes(QStringLiteral("New"), QStringLiteral("B")));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         gDB.exec(QStringLiteral("DELETE FROM tabGroups"));
         gDB.exec(QStringLiteral("UPDATE tabGenerators SET \"InstrumentID\" = 0"));
+        if (c.plant != QLatin1String("Old")) {
+            gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\") VALUES (?)"),
+                     {c.plant.toLower()});
+            gDB.exec(QStringLiteral(
+                         "INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\") VALUES (?, ?)"),
+                     {c.plant.toLower(), c.boiler.toLower()});
+        }
         AnalyserImageBuilder held(10);
-        held.addTag(tagFor(QStringLiteral("Old"), QStringLiteral("B-7")), {measureAt(kVisit)});
+        held.addTag(tagFor(c.plant, c.boiler), {measureAt(kVisit)});
         store(held);
         if (c.downloadedBefore) {
             download();

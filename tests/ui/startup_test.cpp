@@ -37,6 +37,29 @@ namespace {
 
 class Startup : public ProgramFolderTest {
 protected:
+    // The real program started on the test's program folder, as a second
+    // start by the technician: it must end by itself, normally and with 0.
+    testing::AssertionResult secondStartEndsAtOnce()
+    {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CINDRAL_HOME", folder.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", folder.file("config"));
+        program.setProcessEnvironment(env);
+        program.start(builtAppDir() + "/cindral", {});
+        if (!program.waitForStarted(30000))
+            return testing::AssertionFailure() << "the program did not start";
+        if (!program.waitForFinished(60000)) {
+            program.kill();
+            program.waitForFinished();
+            return testing::AssertionFailure() << "the second start did not end";
+        }
+        if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
+            return testing::AssertionFailure() << "the second start ended with " << program.exitCode();
+        return testing::AssertionSuccess();
+    }
+
     // Runs the sequence; true when it ended the program.
     bool runEnds(bool splash = false, QStringList args = {QStringLiteral("cindral")})
     {
@@ -493,20 +516,7 @@ TEST_F(Startup, SecondProgramProcessEndsAtOnceAndSilently)
         return f.readAll();
     }();
 
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("CINDRAL_HOME", folder.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", folder.file("config"));
-    program.setProcessEnvironment(env);
-    program.start(builtAppDir() + "/cindral", {});
-    ASSERT_TRUE(program.waitForStarted(30000));
-    const bool finished = program.waitForFinished(60000);
-    if (!finished)
-        program.kill();
-    ASSERT_TRUE(finished) << "the second instance did not end";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    ASSERT_TRUE(secondStartEndsAtOnce());
     QFile f(gasPath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
@@ -585,19 +595,7 @@ TEST_F(Startup, ASecondStartOpensNoFileOfTheFolderAndTheFirstLosesNothing)
     }).number(), 0);
 
     FolderWatch watch(folder.path());
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("CINDRAL_HOME", folder.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", folder.file("config"));
-    program.setProcessEnvironment(env);
-    program.start(builtAppDir() + "/cindral", {});
-    ASSERT_TRUE(program.waitForStarted(30000));
-    if (!program.waitForFinished(60000)) {
-        program.kill();
-        FAIL() << "the second start did not end";
-    }
-    EXPECT_EQ(program.exitCode(), 0);
+    ASSERT_TRUE(secondStartEndsAtOnce());
     const QStringList touched = watch.events().filter(
         QRegularExpression("\\.(mdb|mdb-wal|mdb-shm|mdb-journal)$|^(write|remove) "));
     EXPECT_TRUE(touched.isEmpty()) << touched.join(", ").toStdString();
