@@ -20,6 +20,11 @@
 
 namespace {
 
+// The procedures the error boxes of the window name after "In Procedure",
+// one for each place where a failure of the window is shown.
+constexpr char kSetPlants[] = "Private Sub setPlants()";
+constexpr char kCmdADDClick[] = "Private Sub cmdADD_Click()";
+
 QLabel *label(QWidget *parent, const char *name, const char *caption)
 {
     auto *l = new QLabel(QString::fromUtf8(caption), parent);
@@ -159,7 +164,7 @@ void frmAddModifyPlants::reject()
 
 void frmAddModifyPlants::setPlants()
 {
-    const QString procedure = QStringLiteral("Private Sub setPlants()");
+    const QString procedure = kSetPlants;
     try {
         NewPlant p;
         if (!ReadPlant(plantId_, p)) {
@@ -232,7 +237,7 @@ void frmAddModifyPlants::add()
         Q_EMIT added();
         accept();
     } catch (...) {
-        gErr = GetErrorInfo(std::current_exception(), QStringLiteral("Private Sub cmdADD_Click()"));
+        gErr = GetErrorInfo(std::current_exception(), kCmdADDClick);
         sendErrorMessagge(QString());
     }
 }

@@ -47,6 +47,34 @@ frmAnalysisSel *frmAnalysisSel::instance_ = nullptr;
 
 namespace {
 
+// The procedures the error boxes of the window name after "In Procedure",
+// one for each place where a failure of the window is shown.
+constexpr char kGrdGeneratorsRowColChange[] = "Private Sub GrdGenerators_RowColChange";
+constexpr char kGrdGroupsRowColChange[] = "Private Sub grdGroups_RowColChange";
+constexpr char kResync[] = "Public Sub resync()";
+constexpr char kFormUnload[] = "Private Sub Form_Unload(Cancel As Integer)";
+constexpr char kFormLoad[] = "Private Sub Form_Load()";
+constexpr char kGrdPlantsRowColChange[] = "Private Sub grdPlants_RowColChange";
+constexpr char kGrdPlantsDataSourceChanged[] = "Private Sub grdPlants_DataSourceChanged()";
+constexpr char kGrdGroupsDataSourceChanged[] = "Private Sub grdGroups_DataSourceChanged()";
+constexpr char kGrdPlantsAfterColUpdate[] =
+    "Private Sub grdPlants_AfterColUpdate(ByVal ColIndex As Integer)";
+constexpr char kGrdGeneratorsAfterUpdate[] = "Private Sub GrdGenerators_AfterUpdate()";
+constexpr char kGrdPlantsHeadClick[] = "Private Sub grdPlants_HeadClick(ByVal ColIndex As Integer)";
+constexpr char kDeletePlant[] = "Private Sub deletePlant()";
+constexpr char kDeleteGenerator[] = "Private Sub deleteGenerator()";
+constexpr char kDeleteGroup[] = "Private Sub deleteGroup()";
+constexpr char kMnuExpandallClick[] = "Private Sub mnuExpandall_Click()";
+constexpr char kTreeNodeClick[] = "Private Sub Tree_NodeClick(ByVal Node As MSComctlLib.Node)";
+constexpr char kTreeDblClick[] = "Private Sub Tree_DblClick()";
+constexpr char kGrdGroupsMouseUp[] = "Private Sub GrdGroups_MouseUp";
+constexpr char kToolbar1ButtonClick[] =
+    "Private Sub Toolbar1_ButtonClick(ByVal Button As MSComctlLib.Button)";
+constexpr char kTranslate[] = "Public Sub translate()";
+constexpr char kImportClients[] = "Public Sub ImportClients()";
+constexpr char kExportClientToCSV[] = "Public Sub ExportClientToCSV()";
+constexpr char kExportAllClientToCSV[] = "Public Sub ExportAllClientToCSV()";
+
 // 10665 x 7095 twips, the smallest size the window takes.
 constexpr int kMinWidth = 711;
 constexpr int kMinHeight = 473;
@@ -177,7 +205,7 @@ frmAnalysisSel::frmAnalysisSel(QWidget *parent) : QWidget(parent)
                 try {
                     chain_.chooseBoiler(current.row());
                 } catch (...) {
-                    report(QStringLiteral("Private Sub GrdGenerators_RowColChange"));
+                    report(kGrdGeneratorsRowColChange);
                 }
             });
     connect(GrdGroups_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -187,7 +215,7 @@ frmAnalysisSel::frmAnalysisSel(QWidget *parent) : QWidget(parent)
                 try {
                     chain_.chooseGroup(current.row());
                 } catch (...) {
-                    report(QStringLiteral("Private Sub grdGroups_RowColChange"));
+                    report(kGrdGroupsRowColChange);
                 }
             });
 
@@ -222,7 +250,7 @@ frmAnalysisSel::frmAnalysisSel(QWidget *parent) : QWidget(parent)
         try {
             resync();
         } catch (...) {
-            report(QStringLiteral("Public Sub resync()"));
+            report(kResync);
         }
     });
     notices().viewFlagChanged.subscribe(this, [this](ViewFlag flag) {
@@ -257,8 +285,7 @@ frmAnalysisSel::~frmAnalysisSel()
         try {
             saveLayoutNow();
         } catch (...) {
-            gErr = GetErrorInfo(std::current_exception(),
-                                QStringLiteral("Private Sub Form_Unload(Cancel As Integer)"));
+            gErr = GetErrorInfo(std::current_exception(), kFormUnload);
         }
     }
     // The views go before the tree model and the grids that show them.
@@ -355,7 +382,7 @@ void frmAnalysisSel::load()
     try {
         chain_.open();
     } catch (...) {
-        report(QStringLiteral("Private Sub Form_Load()"));
+        report(kFormLoad);
     }
     if (links.firstRunFuels)
         links.firstRunFuels();
@@ -366,7 +393,7 @@ void frmAnalysisSel::load()
         units_ = LoadOptions();
         TranslateForm(this);
     } catch (...) {
-        report(QStringLiteral("Private Sub Form_Load()"));
+        report(kFormLoad);
     }
     refreshToolbar();
 }
@@ -384,7 +411,7 @@ void frmAnalysisSel::closeEvent(QCloseEvent *event)
         if (layoutTimer_.isActive())
             saveLayoutNow();
     } catch (...) {
-        report(QStringLiteral("Private Sub Form_Unload(Cancel As Integer)"));
+        report(kFormUnload);
     }
     const SelectorLinks &links = selectorLinks();
     if (links.enableFrameMenus)
@@ -428,7 +455,7 @@ void frmAnalysisSel::plantRowChanged(int row, int previousRow)
     try {
         chain_.choosePlant(row);
     } catch (...) {
-        report(QStringLiteral("Private Sub grdPlants_RowColChange"));
+        report(kGrdPlantsRowColChange);
     }
 }
 
@@ -437,7 +464,7 @@ void frmAnalysisSel::plantsRequeried()
     try {
         TranslateForm(this);
     } catch (...) {
-        report(QStringLiteral("Private Sub grdPlants_DataSourceChanged()"));
+        report(kGrdPlantsDataSourceChanged);
     }
     applyLayout(grdPlants_);
 }
@@ -453,7 +480,7 @@ void frmAnalysisSel::groupsRequeried()
     try {
         TranslateForm(this);
     } catch (...) {
-        report(QStringLiteral("Private Sub grdGroups_DataSourceChanged()"));
+        report(kGrdGroupsDataSourceChanged);
     }
     applyGroupColumnRules();
     updateViewMeasures();
@@ -561,7 +588,7 @@ void frmAnalysisSel::plantsEdited(int, int column)
         if (stored)
             notices().boilersEdited.notify();
     } catch (...) {
-        report(QStringLiteral("Private Sub grdPlants_AfterColUpdate(ByVal ColIndex As Integer)"));
+        report(kGrdPlantsAfterColUpdate);
     }
 }
 
@@ -575,7 +602,7 @@ void frmAnalysisSel::boilersEdited(int, int)
             refreshTree();
             notices().boilersEdited.notify();
         } catch (...) {
-            report(QStringLiteral("Private Sub GrdGenerators_AfterUpdate()"));
+            report(kGrdGeneratorsAfterUpdate);
         }
     }
 }
@@ -594,7 +621,7 @@ void frmAnalysisSel::sortPlants(int column)
     try {
         chain_.sortPlants(grdPlants_->dataField(column));
     } catch (...) {
-        report(QStringLiteral("Private Sub grdPlants_HeadClick(ByVal ColIndex As Integer)"));
+        report(kGrdPlantsHeadClick);
     }
 }
 
@@ -602,9 +629,9 @@ void frmAnalysisSel::sortPlants(int column)
 
 void frmAnalysisSel::deleteCurrentRow(DataGrid *grid)
 {
-    const QString procedure = grid == grdPlants_        ? QStringLiteral("Private Sub deletePlant()")
-                              : grid == GrdGenerators_ ? QStringLiteral("Private Sub deleteGenerator()")
-                                                       : QStringLiteral("Private Sub deleteGroup()");
+    const QString procedure = grid == grdPlants_       ? kDeletePlant
+                              : grid == GrdGenerators_ ? kDeleteGenerator
+                                                       : kDeleteGroup;
     DataView *view = grid == grdPlants_        ? chain_.plants()
                      : grid == GrdGenerators_ ? chain_.boilers()
                                               : chain_.groups();
@@ -742,7 +769,7 @@ void frmAnalysisSel::expandAllTree()
         ExpandEverything(treeModel_, Tree_);
         showChoiceInTree();
     } catch (...) {
-        report(QStringLiteral("Private Sub mnuExpandall_Click()"));
+        report(kMnuExpandallClick);
     }
 }
 
@@ -781,7 +808,7 @@ void frmAnalysisSel::nodeClick(const QModelIndex &node)
     try {
         selectNode(node);
     } catch (...) {
-        report(QStringLiteral("Private Sub Tree_NodeClick(ByVal Node As MSComctlLib.Node)"));
+        report(kTreeNodeClick);
     }
 }
 
@@ -796,7 +823,7 @@ void frmAnalysisSel::nodeDoubleClick(const QModelIndex &node)
         }
         openMeasures();
     } catch (...) {
-        report(QStringLiteral("Private Sub Tree_DblClick()"));
+        report(kTreeDblClick);
     }
 }
 
@@ -839,7 +866,7 @@ void frmAnalysisSel::groupRowSelectorDoubleClick(int row)
         chain_.chooseGroup(row);
         openMeasures();
     } catch (...) {
-        report(QStringLiteral("Private Sub GrdGroups_MouseUp"));
+        report(kGrdGroupsMouseUp);
     }
 }
 
@@ -897,7 +924,7 @@ void frmAnalysisSel::buttonClick(const QString &key)
                 links.showRuntime();
         }
     } catch (...) {
-        report(QStringLiteral("Private Sub Toolbar1_ButtonClick(ByVal Button As MSComctlLib.Button)"));
+        report(kToolbar1ButtonClick);
     }
 }
 
@@ -1011,7 +1038,7 @@ void frmAnalysisSel::translate()
             ->setText(client ? T(QStringLiteral("TypeAddNewClient"), QStringLiteral("New Client"))
                              : T(QStringLiteral("TypeAddNewPlant"), QStringLiteral("New Plant")));
     } catch (...) {
-        report(QStringLiteral("Public Sub translate()"));
+        report(kTranslate);
     }
     // New captions (another language, another unit): widths fitted to them.
     for (int i = 0; i < 3; ++i)
@@ -1061,7 +1088,7 @@ void frmAnalysisSel::ImportClients()
             resync();
         frmImportStatus::showLog(result.log, result.added, result.failed, this);
     } catch (...) {
-        report(QStringLiteral("Public Sub ImportClients()"));
+        report(kImportClients);
     }
 }
 
@@ -1077,7 +1104,7 @@ void frmAnalysisSel::ExportClientToCSV()
             values << r.value(i);
         writePlantLines({CsvLine(values)});
     } catch (...) {
-        report(QStringLiteral("Public Sub ExportClientToCSV()"));
+        report(kExportClientToCSV);
     }
 }
 
@@ -1086,6 +1113,6 @@ void frmAnalysisSel::ExportAllClientToCSV()
     try {
         writePlantLines(AllPlantLines());
     } catch (...) {
-        report(QStringLiteral("Public Sub ExportAllClientToCSV()"));
+        report(kExportAllClientToCSV);
     }
 }

@@ -23,6 +23,12 @@
 
 namespace {
 
+// The procedures the error boxes of the window name after "In Procedure",
+// one for each place where a failure of the window is shown.
+constexpr char kGetfuelscount[] = "Public Sub getfuelscount()";
+constexpr char kTabfuelsClick[] = "Private Sub Tabfuels_Click(PreviousTab As Integer)";
+constexpr char kDtafuelsWillChangeRecord[] = "Private Sub dtafuels_WillChangeRecord()";
+
 constexpr int kMaxTabs = 10;
 constexpr int kNameLength = 16;
 
@@ -192,7 +198,7 @@ void frmfuels::getfuelscount()
             GrowToFit(this);
     } catch (...) {
         filling_ = false;
-        ReportFailure(QStringLiteral("Public Sub getfuelscount()"));
+        ReportFailure(kGetfuelscount);
     }
 }
 
@@ -220,7 +226,7 @@ void frmfuels::Tabfuels_Click(int tab)
         frafuels_->setEnabled(found);
     } catch (...) {
         filling_ = false;
-        ReportFailure(QStringLiteral("Private Sub Tabfuels_Click(PreviousTab As Integer)"));
+        ReportFailure(kTabfuelsClick);
     }
 }
 
@@ -233,7 +239,7 @@ void frmfuels::store(const QString &column, const QVariant &value)
                      .arg(sqlName(column)),
                  {value, shown_});
     } catch (...) {
-        ReportFailure(QStringLiteral("Private Sub dtafuels_WillChangeRecord()"));
+        ReportFailure(kDtafuelsWillChangeRecord);
     }
 }
 

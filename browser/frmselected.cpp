@@ -29,6 +29,25 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+namespace {
+
+// The procedures the error boxes of the window name after "In Procedure",
+// one for each place where a failure of the window is shown.
+constexpr char kFormLoad[] = "Private Sub Form_Load()";
+constexpr char kLoadOperators[] = "Private Sub loadOperators()";
+constexpr char kFormQueryUnload[] =
+    "Private Sub Form_QueryUnload(Cancel As Integer, UnloadMode As Integer)";
+constexpr char kTranslate[] = "Public Sub translate()";
+constexpr char kGrdSelectedAfterColUpdate[] =
+    "Private Sub GrdSelected_AfterColUpdate(ByVal ColIndex As Integer)";
+constexpr char kResync[] = "Public Sub resync()";
+constexpr char kCmddeloperClick[] = "Private Sub cmddeloper_Click()";
+constexpr char kDBoperatorKeyPress[] = "Private Sub DBoperator_KeyPress(KeyAscii As Integer)";
+constexpr char kTbarSelectedButtonClick[] =
+    "Private Sub tbarSelected_ButtonClick(ByVal Button As MSComctlLib.Button)";
+
+} // namespace
+
 frmSelected::frmSelected(QWidget *parent)
     : QWidget(parent),
       dtaSelected_(QStringLiteral("QuerySelecttoDownload"),
@@ -111,12 +130,12 @@ frmSelected::frmSelected(QWidget *parent)
     try {
         dtaSelected_.requery(); // translates the window and lays the grid out
     } catch (...) {
-        ReportFailure(QStringLiteral("Private Sub Form_Load()"));
+        ReportFailure(kFormLoad);
     }
     try {
         loadOperators();
     } catch (...) {
-        ReportFailure(QStringLiteral("Private Sub loadOperators()"));
+        ReportFailure(kLoadOperators);
     }
 }
 
@@ -142,7 +161,7 @@ void frmSelected::closeEvent(QCloseEvent *event)
         if (layoutTimer_.isActive())
             saveLayoutNow();
     } catch (...) {
-        ReportFailure(QStringLiteral("Private Sub Form_QueryUnload(Cancel As Integer, UnloadMode As Integer)"));
+        ReportFailure(kFormQueryUnload);
     }
     event->accept();
 }
@@ -175,7 +194,7 @@ void frmSelected::translate()
                 FillYesNoItems(GrdSelected_, c);
         }
     } catch (...) {
-        ReportFailure(QStringLiteral("Public Sub translate()"));
+        ReportFailure(kTranslate);
     }
 }
 
@@ -237,8 +256,7 @@ void frmSelected::edited(int, int column)
         dtaSelected_.submitAll();
         stored = true;
     } catch (...) {
-        gErr = GetErrorInfo(std::current_exception(),
-                            QStringLiteral("Private Sub GrdSelected_AfterColUpdate(ByVal ColIndex As Integer)"));
+        gErr = GetErrorInfo(std::current_exception(), kGrdSelectedAfterColUpdate);
         dtaSelected_.revertAll();
         sendErrorMessagge(QString());
     }
@@ -249,7 +267,7 @@ void frmSelected::edited(int, int column)
             try {
                 resync();
             } catch (...) {
-                ReportFailure(QStringLiteral("Public Sub resync()"));
+                ReportFailure(kResync);
             }
         });
 }
@@ -314,7 +332,7 @@ void frmSelected::deleteOperator()
             gDB.exec(QStringLiteral("DELETE FROM tabOperators WHERE \"Name\" = ?"), {name});
         loadOperators();
     } catch (...) {
-        ReportFailure(QStringLiteral("Private Sub cmddeloper_Click()"));
+        ReportFailure(kCmddeloperClick);
     }
 }
 
@@ -326,7 +344,7 @@ bool frmSelected::eventFilter(QObject *watched, QEvent *event)
             try {
                 addOperator(DBoperator_->currentText());
             } catch (...) {
-                ReportFailure(QStringLiteral("Private Sub DBoperator_KeyPress(KeyAscii As Integer)"));
+                ReportFailure(kDBoperatorKeyPress);
             }
         }
     }
@@ -353,7 +371,7 @@ void frmSelected::buttonClick(const QString &key)
             CloseChildWindow(this);
         }
     } catch (...) {
-        ReportFailure(QStringLiteral("Private Sub tbarSelected_ButtonClick(ByVal Button As MSComctlLib.Button)"));
+        ReportFailure(kTbarSelectedButtonClick);
     }
 }
 

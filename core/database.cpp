@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStorageInfo>
+#include <QThread>
 #include <QVersionNumber>
 
 #include <sqlite3.h>
@@ -429,12 +430,19 @@ bool isNullValue(const QVariant &v)
 } // namespace
 
 PreparedStatement::PreparedStatement(const Database &db, QString sql)
+    : PreparedStatement(db.handle(), std::move(sql))
+{
+}
+
+PreparedStatement::PreparedStatement(const QSqlDatabase &db, QString sql)
     : sql_(std::move(sql)), connection_(db.connectionName())
 {
-    sqlite3 *h = engineHandle(db.handle());
+    sqlite3 *h = engineHandle(db);
     if (!h)
         throw platform::Error(kErrDatabase, QStringLiteral("The database is not open: ") + sql_,
                               QStringLiteral("Database"));
+    owner_ = db.driver()->thread();
+    onOwnThread();
     const int rc = sqlite3_prepare_v2(h, sql_.toUtf8().constData(), -1, &stmt_, nullptr);
     if (rc != SQLITE_OK)
         fail(rc);
@@ -442,7 +450,17 @@ PreparedStatement::PreparedStatement(const Database &db, QString sql)
 
 PreparedStatement::~PreparedStatement()
 {
+    Q_ASSERT_X(QThread::currentThread() == owner_, "PreparedStatement",
+               "finalized outside the thread of its connection");
     sqlite3_finalize(stmt_);
+}
+
+void PreparedStatement::onOwnThread() const
+{
+    if (QThread::currentThread() != owner_)
+        throw platform::Error(kErrDatabase,
+                              QStringLiteral("Used outside the thread of its connection: ") + sql_,
+                              QStringLiteral("Database"));
 }
 
 void PreparedStatement::fail(int code) const
@@ -458,6 +476,7 @@ void PreparedStatement::fail(int code) const
 
 bool PreparedStatement::run(const QVariantList &values)
 {
+    onOwnThread();
     sqlite3_reset(stmt_);
     for (int i = 0; i < int(values.size()); ++i) {
         const QVariant &v = values.at(i);
@@ -492,6 +511,7 @@ bool PreparedStatement::run(const QVariantList &values)
 
 void PreparedStatement::bind(int i, qint64 value)
 {
+    onOwnThread();
     sqlite3_reset(stmt_);
     const int rc = sqlite3_bind_int64(stmt_, i + 1, value);
     if (rc != SQLITE_OK)
@@ -500,6 +520,7 @@ void PreparedStatement::bind(int i, qint64 value)
 
 void PreparedStatement::bind(int i, double value)
 {
+    onOwnThread();
     sqlite3_reset(stmt_);
     const int rc = sqlite3_bind_double(stmt_, i + 1, value);
     if (rc != SQLITE_OK)
@@ -512,6 +533,7 @@ void PreparedStatement::bind(int i, const QString &text)
         bindNull(i);
         return;
     }
+    onOwnThread();
     sqlite3_reset(stmt_);
     const int rc = sqlite3_bind_text16(stmt_, i + 1, text.utf16(), int(text.size()) * 2,
                                        SQLITE_TRANSIENT);
@@ -521,6 +543,7 @@ void PreparedStatement::bind(int i, const QString &text)
 
 void PreparedStatement::bindNull(int i)
 {
+    onOwnThread();
     sqlite3_reset(stmt_);
     const int rc = sqlite3_bind_null(stmt_, i + 1);
     if (rc != SQLITE_OK)
@@ -529,18 +552,21 @@ void PreparedStatement::bindNull(int i)
 
 void PreparedStatement::clearBindings()
 {
+    onOwnThread();
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
 }
 
 bool PreparedStatement::run()
 {
+    onOwnThread();
     sqlite3_reset(stmt_);
     return next();
 }
 
 bool PreparedStatement::next()
 {
+    onOwnThread();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
@@ -570,6 +596,7 @@ QVariant PreparedStatement::value(int column) const
 
 void PreparedStatement::finish()
 {
+    onOwnThread();
     sqlite3_reset(stmt_);
 }
 

@@ -100,19 +100,28 @@ private:
 extern Database gDB;
 
 struct sqlite3_stmt;
+class QThread;
 
-// One statement prepared once on a connection and run many times, its
-// values bound by position through the database engine's own interface:
-// nothing is parsed or formatted per value, which is what a statement run
-// for every row of a large import needs. A failure raises as Database::exec
-// does (kErrDatabaseBusy while another program holds the file locked).
-// Values are bound as the handle binds them: null values (also a null text)
-// as Null, whole numbers and Booleans as integers, double and single
-// precision numbers as reals, texts as texts. The statement must go before
-// its connection is closed.
+// The program's one statement of its own: prepared once on a connection and
+// run many times, its values bound by position through the database
+// engine's own interface: nothing is parsed or formatted per value, which
+// is what a statement run for every row of a large import needs. A failure
+// raises as Database::exec does (kErrDatabaseBusy while another program
+// holds the file locked), its description the engine's words, ": " and the
+// statement. Values are bound as the handle binds them: null values (also a
+// null text) as Null, whole numbers and Booleans as integers, double and
+// single precision numbers as reals, texts as texts. The statement must go
+// before its connection is closed.
+//
+// A connection belongs to the thread that opened it: the statement is made
+// and used there only (a database worker's statements on the worker's own
+// thread); a use on another thread is refused with kErrDatabase.
 class PreparedStatement {
 public:
     PreparedStatement(const Database &db, QString sql);
+    // The same on a connection that is no Database handle (a file of its
+    // own, core/dbfile.h).
+    PreparedStatement(const QSqlDatabase &db, QString sql);
     ~PreparedStatement();
     PreparedStatement(const PreparedStatement &) = delete;
     PreparedStatement &operator=(const PreparedStatement &) = delete;
@@ -146,9 +155,11 @@ public:
 
 private:
     [[noreturn]] void fail(int code) const;
+    void onOwnThread() const;
 
     QString sql_;
     QString connection_;
+    QThread *owner_ = nullptr; // the thread of the connection
     sqlite3_stmt *stmt_ = nullptr;
 };
 

@@ -43,6 +43,12 @@ DatabaseWorker::~DatabaseWorker()
         Qt::QueuedConnection);
     thread_.wait();
     delete receiver_;
+    // Every answer has been handed over by now; the contexts that outlive
+    // the worker are no longer watched.
+    QMutexLocker lock(&mutex_);
+    for (const QMetaObject::Connection &c : std::as_const(contexts_))
+        disconnect(c);
+    contexts_.clear();
 }
 
 void DatabaseWorker::post(Job job, QObject *context, Done done)
@@ -52,22 +58,12 @@ void DatabaseWorker::post(Job job, QObject *context, Done done)
         QMutexLocker lock(&mutex_);
         ++pending_;
         ticket = ++nextTicket_;
-    }
-    if (context && done) {
-        // A queued connection to the context: Qt drops it, and what is
-        // queued on it, when the context is deleted first.
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(
-            this, &DatabaseWorker::jobFinished, context,
-            [ticket, connection, done = std::move(done)](quint64 finished, qint32 number,
-                                                          const QString &description,
-                                                          const QString &source) {
-                if (finished != ticket)
-                    return;
-                QObject::disconnect(*connection);
-                done(platform::Error(number, description, source));
-            },
-            Qt::QueuedConnection);
+        if (context && done) {
+            answers_.insert(ticket, Answer{context, std::move(done)});
+            if (!contexts_.contains(context))
+                contexts_.insert(context, connect(context, &QObject::destroyed, this,
+                                                  &DatabaseWorker::forget, Qt::DirectConnection));
+        }
     }
     QMetaObject::invokeMethod(
         receiver_, [this, ticket, job = std::move(job)] { runJob(ticket, job); },
@@ -94,9 +90,41 @@ platform::Error DatabaseWorker::run(const Job &job)
 
 void DatabaseWorker::runJob(quint64 ticket, const Job &job)
 {
-    const platform::Error result = execute(job);
-    Q_EMIT jobFinished(ticket, result.number(), result.description(), result.source());
+    answer(ticket, execute(job));
     finishOne();
+}
+
+void DatabaseWorker::answer(quint64 ticket, const platform::Error &result)
+{
+    QMutexLocker lock(&mutex_);
+    const auto it = answers_.find(ticket);
+    if (it == answers_.end())
+        return; // no answer asked, or its context has gone
+    QObject *context = it->context;
+    Done done = std::move(it->done);
+    answers_.erase(it);
+    // Queued while the lock holds the context's deletion back at forget():
+    // a context deleted afterwards drops the call with its other events.
+    QMetaObject::invokeMethod(
+        context, [done = std::move(done), result] { done(result); }, Qt::QueuedConnection);
+}
+
+void DatabaseWorker::forget(QObject *context)
+{
+    // The answers go after the lock: what they hold is the context's user's.
+    QList<Done> dropped;
+    {
+        QMutexLocker lock(&mutex_);
+        contexts_.remove(context);
+        for (auto it = answers_.begin(); it != answers_.end();) {
+            if (it->context == context) {
+                dropped << std::move(it->done);
+                it = answers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 }
 
 platform::Error DatabaseWorker::execute(const Job &job)

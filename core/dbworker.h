@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "platform/error.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -23,7 +24,8 @@
 // file locked beyond the connection's wait); the worker hands it to the
 // job's `done` on the thread of the job's context object, or drops it when
 // that object is gone by then (a window closed meanwhile). Number 0 means
-// success.
+// success. Each result goes to its own job's `done` alone, however many
+// jobs wait behind it (the rows of an acquisition on a slow disk).
 //
 // The worker owns nothing of its users: what a job reads and writes outside
 // the database is the job's own (captured by value or shared).
@@ -57,14 +59,17 @@ public:
     // Jobs posted and not yet run to their end.
     int pending() const;
 
-Q_SIGNALS:
-    // A job has run (the queued way to its context, which may be gone by then).
-    void jobFinished(quint64 ticket, qint32 number, const QString &description,
-                     const QString &source);
-
 private:
+    // Where the result of a posted job goes.
+    struct Answer {
+        QObject *context;
+        Done done;
+    };
+
     void runJob(quint64 ticket, const Job &job);
     platform::Error execute(const Job &job);
+    void answer(quint64 ticket, const platform::Error &result);
+    void forget(QObject *context);
     void finishOne();
 
     QString path_;
@@ -75,4 +80,7 @@ private:
     QWaitCondition idle_;
     int pending_ = 0;
     quint64 nextTicket_ = 0;
+    QHash<quint64, Answer> answers_; // by ticket, until the job has run
+    // The contexts of answers, each watched until it goes.
+    QHash<QObject *, QMetaObject::Connection> contexts_;
 };

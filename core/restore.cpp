@@ -17,14 +17,15 @@
 
 namespace {
 
+// Runs one statement; false when the engine refused it.
 bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
+    try {
+        PreparedStatement(db, sql).run(values);
+        return true;
+    } catch (const platform::Error &) {
         return false;
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    return q.exec();
+    }
 }
 
 // The tables of a file, without the engine's own.
@@ -131,15 +132,19 @@ bool copyRows(const QSqlDatabase &db, const QList<SchemaTable> &schema)
                                       [&](const SchemaTable &t) { return t.name == name; });
         if (!ours)
             continue;
-        QSqlQuery update(db);
-        update.prepare(QStringLiteral(
-            "UPDATE main.sqlite_sequence SET seq = MAX(seq, ?) WHERE name = ?"));
-        update.addBindValue(seq);
-        update.addBindValue(name);
-        if (!update.exec())
+        int updated = 0;
+        try {
+            PreparedStatement update(
+                db,
+                QStringLiteral("UPDATE main.sqlite_sequence SET seq = MAX(seq, ?) WHERE name = ?"));
+            update.run({seq, name});
+            updated = update.changes();
+        } catch (const platform::Error &) {
             return false;
-        if (update.numRowsAffected() < 1
-            && !run(db, QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?, ?)"),
+        }
+        if (updated < 1
+            && !run(db,
+                    QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?, ?)"),
                     {name, seq}))
             return false;
     }

@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QVariant>
 
 namespace {
@@ -59,11 +60,14 @@ LanguageManager::~LanguageManager()
 
 void LanguageManager::Class_Terminate()
 {
-    translationsOpen_ = false;
-    exclusionsOpen_ = false;
     languagesOpen_ = false;
-    translations_.clear();
-    exclusions_.clear();
+    {
+        const std::lock_guard<std::mutex> lock(tableMutex_);
+        translationsOpen_ = false;
+        exclusionsOpen_ = false;
+        translations_.clear();
+        exclusions_.clear();
+    }
     closeConnection();
 }
 
@@ -128,8 +132,11 @@ void LanguageManager::OpenLanguageDB(const QString &DBName)
         platform::showMessage(failure, platform::Icon::None, platform::Buttons::Ok);
         closeConnection();
         languagesOpen_ = false;
-        translationsOpen_ = false;
-        exclusionsOpen_ = false;
+        {
+            const std::lock_guard<std::mutex> lock(tableMutex_);
+            translationsOpen_ = false;
+            exclusionsOpen_ = false;
+        }
         columns_.clear();
         return;
     }
@@ -163,68 +170,103 @@ void LanguageManager::LoadLanguage()
 {
     if (!databaseOpen_)
         return;
-    translationsOpen_ = false;
-    translations_.clear();
-    exclusions_.clear();
     if (languageIndex_ < 0 || languageIndex_ + 1 >= columns_.size())
         languageIndex_ = 0;
-    if (columns_.size() < 2)
+
+    // The new table is read aside and put in place in one step: a lookup of
+    // another thread meanwhile gets the text of the language it had.
+    bool translationsOpen = false;
+    bool exclusionsOpen = false;
+    QHash<QString, Text> translations;
+    QSet<QString> exclusions;
+    const auto putInPlace = [&] {
+        const std::lock_guard<std::mutex> lock(tableMutex_);
+        translationsOpen_ = translationsOpen;
+        exclusionsOpen_ = exclusionsOpen;
+        translations_.swap(translations);
+        exclusions_.swap(exclusions);
+    };
+    if (columns_.size() < 2) {
+        putInPlace();
         return;
+    }
 
     // The whole table is read once and kept by key; the columns are taken by
     // position, so no column name ever enters the statement.
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT * FROM Languages")))
+    if (!q.exec(QStringLiteral("SELECT * FROM Languages"))) {
+        putInPlace();
         return;
+    }
     const int column = languageIndex_ + 1;
     while (q.next()) {
         const QString key = folded(q.value(0).toString());
-        if (translations_.contains(key))
+        if (translations.contains(key))
             continue; // the first row of a key is the one that counts
         const QVariant value = q.value(column);
         Text t;
         t.null = value.isNull();
         if (!t.null)
             t.text = value.toString();
-        translations_.insert(key, t);
+        translations.insert(key, t);
     }
     if (q.lastError().isValid()) {
-        translations_.clear();
+        translations.clear();
+        putInPlace();
         return;
     }
-    translationsOpen_ = true;
+    translationsOpen = true;
 
     QSqlQuery ex(db);
     ex.setForwardOnly(true);
-    exclusionsOpen_ = ex.exec(QStringLiteral("SELECT * FROM LanguageExclusions"));
-    if (exclusionsOpen_) {
+    exclusionsOpen = ex.exec(QStringLiteral("SELECT * FROM LanguageExclusions"));
+    if (exclusionsOpen) {
         while (ex.next())
-            exclusions_.insert(folded(ex.value(0).toString()));
+            exclusions.insert(folded(ex.value(0).toString()));
     }
+    putInPlace();
 }
 
 // ---- lookups ----------------------------------------------------------------
 
 bool LanguageManager::KeyExists(const QString &key) const
 {
-    return translations_.contains(folded(key));
+    const QString k = folded(key);
+    const std::lock_guard<std::mutex> lock(tableMutex_);
+    return translations_.contains(k);
 }
 
 QString LanguageManager::GetTranslation(const QString &key, const QString &defaultValue, bool mayAdd)
 {
-    if (!translationsOpen_)
-        return defaultValue;
     const QString k = folded(key);
-    if (exclusionsOpen_ && exclusions_.contains(k))
-        return defaultValue;
-    const auto it = translations_.constFind(k);
-    if (it != translations_.constEnd())
-        return it->null ? defaultValue : it->text;
+    {
+        const std::lock_guard<std::mutex> lock(tableMutex_);
+        if (!translationsOpen_)
+            return defaultValue;
+        if (exclusionsOpen_ && exclusions_.contains(k))
+            return defaultValue;
+        const auto it = translations_.constFind(k);
+        if (it != translations_.constEnd())
+            return it->null ? defaultValue : it->text;
+    }
     if (mayAdd && makeDB_)
-        addKey(key, defaultValue);
+        collectKey(key, defaultValue);
     return defaultValue;
+}
+
+void LanguageManager::collectKey(const QString &key, const QString &defaultValue)
+{
+    if (QThread::currentThread() == thread()) {
+        addKey(key, defaultValue);
+        return;
+    }
+    // The connection is the manager's thread's: the key is looked up again
+    // there, so that a key asked twice meanwhile is added once.
+    QMetaObject::invokeMethod(
+        this, [this, key, defaultValue] { GetTranslation(key, defaultValue, true); },
+        Qt::QueuedConnection);
 }
 
 bool LanguageManager::addKey(const QString &key, const QString &defaultValue)
@@ -256,7 +298,9 @@ bool LanguageManager::addKey(const QString &key, const QString &defaultValue)
         t.null = false;
         t.text = defaultValue;
     }
-    translations_.insert(folded(key), t);
+    const QString k = folded(key);
+    const std::lock_guard<std::mutex> lock(tableMutex_);
+    translations_.insert(k, t);
     return true;
 }
 

@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 class LanguageManager;
 
@@ -32,6 +34,14 @@ public:
 // `LanguageExclusions`: one column, the keys that are never translated. Keys
 // compare without regard to letter case. A Null text means "no translation"
 // (the default is used); an empty text is used as it is.
+//
+// Lookups (TranslateString) may come from any thread: the storage of a
+// transfer or of a live acquisition words its errors on its own thread,
+// while the user may choose another language. The table of the language
+// is guarded, and a language change puts the new table in place at once.
+// Everything else, the database connection included, belongs to the thread
+// that created the manager: a key to collect that is looked up on another
+// thread is added to the database on the manager's thread, by its events.
 class VQLM_EXPORT LanguageManager : public QObject {
     Q_OBJECT
 public:
@@ -98,6 +108,7 @@ private:
     void LoadLanguage();
     bool KeyExists(const QString &key) const;
     QString GetTranslation(const QString &key, const QString &defaultValue, bool mayAdd);
+    void collectKey(const QString &key, const QString &defaultValue);
     bool addKey(const QString &key, const QString &defaultValue);
     bool openConnection(bool readOnly);
     void closeConnection();
@@ -109,10 +120,8 @@ private:
                    const QString &current, bool mayAdd);
 
     const QString connection_;
-    bool makeDB_ = false;
+    std::atomic<bool> makeDB_{false};
     bool databaseOpen_ = false;
-    bool translationsOpen_ = false;
-    bool exclusionsOpen_ = false;
     bool languagesOpen_ = false;
     bool readOnly_ = true;
     QString databaseName_; // the path of the last successful open
@@ -120,6 +129,11 @@ private:
     int languageIndex_ = 0;
 
     QStringList columns_; // the columns of `Languages`, key column first
+
+    // The table of the language, read by lookups of any thread.
+    mutable std::mutex tableMutex_;
+    bool translationsOpen_ = false;
+    bool exclusionsOpen_ = false;
     QHash<QString, Text> translations_; // case-folded key -> text of the language
     QSet<QString> exclusions_;          // case-folded keys
 };

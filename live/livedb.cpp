@@ -51,39 +51,16 @@ QVector<DataRow> liveSelect(Database &db, const QString &sql, const QVariantList
     }
 }
 
-qint64 LiveStatement::run(Database &db, const QVariantList &values)
+void liveRun(Database &db, std::optional<PreparedStatement> &statement, const QString &sql,
+             const QVariantList &values)
 {
-    if (!db.isOpen())
-        throw platform::Error(kErrDatabase, QStringLiteral("The database is not open"),
-                              QStringLiteral("Database"));
-    if (query_ && connection_ != db.connectionName())
-        release();
-    if (!query_) {
-        query_.emplace(db.handle());
-        connection_ = db.connectionName();
-        query_->setForwardOnly(true);
-        if (!query_->prepare(sql_)) {
-            const QSqlError error = query_->lastError();
-            release();
-            raiseDatabaseError(error, QString(), QStringLiteral("Database"), &db);
-        }
+    try {
+        if (!statement)
+            statement.emplace(db, sql);
+        statement->run(values);
+    } catch (const platform::Error &e) {
+        raiseWithoutSql(e, sql);
     }
-    for (int i = 0; i < values.size(); ++i)
-        query_->bindValue(i, values.at(i));
-    if (!query_->exec()) {
-        const QSqlError error = query_->lastError();
-        release();
-        raiseDatabaseError(error, QString(), QStringLiteral("Database"), &db);
-    }
-    const qint64 key = query_->lastInsertId().toLongLong();
-    query_->finish();
-    return key;
-}
-
-void LiveStatement::release()
-{
-    query_.reset();
-    connection_.clear();
 }
 
 } // namespace live

@@ -24,24 +24,11 @@ QVector<DataRow> liveSelect(const QString &sql, const QVariantList &values = {})
 QSqlQuery liveExec(Database &db, const QString &sql, const QVariantList &values = {});
 QVector<DataRow> liveSelect(Database &db, const QString &sql, const QVariantList &values = {});
 
-// One statement prepared once and run many times (the measure rows of an
-// acquisition): prepared on first use on its connection, and prepared again
-// after a failure, a release or on another connection. Used on the thread
-// of its connection only.
-class LiveStatement {
-public:
-    explicit LiveStatement(QString sql) : sql_(std::move(sql)) {}
-    const QString &sql() const { return sql_; }
-    // Runs it with the values; gives the key the database assigned to an
-    // inserted row.
-    qint64 run(Database &db, const QVariantList &values);
-    // Forgets the prepared form.
-    void release();
-
-private:
-    QString sql_;
-    QString connection_;
-    std::optional<QSqlQuery> query_;
-};
+// Runs a statement prepared once on the connection and run many times (the
+// measure rows of an acquisition, on the storage's writer) with these
+// values: it is prepared at its first run, on the thread of the connection,
+// where it must also go. A failure is raised as liveExec raises it.
+void liveRun(Database &db, std::optional<PreparedStatement> &statement, const QString &sql,
+             const QVariantList &values);
 
 } // namespace live

@@ -125,9 +125,11 @@ CheckOutcome CheckAndCreateAnalysis(Database &db, const LiveRecord &record,
 
 // What the writer's thread keeps of the acquisition between its jobs.
 struct LiveStorage::Writer {
-    LiveStatement insertMeasure{
+    const QString insertMeasureSql{
         insertSql(QStringLiteral("tabMeasures"),
                   BuildLiveMeasureRow(LiveRecord(), -1, 0, false).columns()->names())};
+    // Prepared on the worker's thread with the first row, and let go there.
+    std::optional<PreparedStatement> insertMeasure;
     qint64 groupId = -1;
     // Refused or failed: nothing more of the acquisition is written.
     bool stopped = false;
@@ -183,7 +185,7 @@ void LiveStorage::retire()
     std::shared_ptr<Writer> writer = writer_;
     worker->post([writer](Database &) {
         if (writer)
-            writer->insertMeasure.release();
+            writer->insertMeasure.reset();
     },
                  &context_, [this, worker](const platform::Error &) {
                      QMetaObject::invokeMethod(
@@ -328,7 +330,7 @@ SaveOutcome LiveStorage::SaveMeasure(const LiveRecord &record, qint32 registrati
         DataRow r = row;
         r.setValue(QStringLiteral("Group ID"), writer->groupId);
         try {
-            writer->insertMeasure.run(db, rowValues(r));
+            liveRun(db, writer->insertMeasure, writer->insertMeasureSql, rowValues(r));
         } catch (...) {
             writer->stopped = true;
             throw;

@@ -95,8 +95,7 @@ frmMeasures::~frmMeasures()
         } catch (...) {
             // Nothing may leave a destructor: the failure is kept in the
             // error record.
-            gErr = GetErrorInfo(std::current_exception(),
-                                QStringLiteral("Private Sub Form_Unload(Cancel As Integer)"));
+            gErr = GetErrorInfo(std::current_exception(), kFormUnload);
         }
     }
     for (DataGrid *g : {GrdMeasures_, GrdGroupsX_, GrdGroupsIta_})
@@ -351,8 +350,7 @@ void frmMeasures::closeEvent(QCloseEvent *event)
         try {
             savegridsettings(this, 0);
         } catch (...) {
-            gErr = GetErrorInfo(std::current_exception(),
-                                QStringLiteral("Private Sub Form_Unload(Cancel As Integer)"));
+            gErr = GetErrorInfo(std::current_exception(), kFormUnload);
             sendErrorMessagge(QString());
         }
     }
@@ -379,8 +377,7 @@ void frmMeasures::saveLayout()
     try {
         savegridsettings(this, 0);
     } catch (...) {
-        gErr = GetErrorInfo(std::current_exception(),
-                            QStringLiteral("Private Sub GrdMeasures_ColResize"));
+        gErr = GetErrorInfo(std::current_exception(), kGrdMeasuresColResize);
         sendErrorMessagge(QString());
     }
 }

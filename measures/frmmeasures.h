@@ -124,6 +124,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The procedures the error boxes of the window name after "In Procedure",
+    // one for each place where a failure of the window is shown.
+    static constexpr char kFormUnload[] = "Private Sub Form_Unload(Cancel As Integer)";
+    static constexpr char kGrdMeasuresColResize[] = "Private Sub GrdMeasures_ColResize";
+    static constexpr char kResync[] = "Public Sub resync()";
+    static constexpr char kToolbarButtonClick[] =
+        "Private Sub Toolbar_ButtonClick(ByVal Button As MSComctlLib.Button)";
+    static constexpr char kToolbarButtonMenuClick[] =
+        "Private Sub Toolbar_ButtonMenuClick(ByVal ButtonMenu As MSComctlLib.ButtonMenu)";
+    static constexpr char kGrdMeasuresBeforeDelete[] =
+        "Private Sub GrdMeasures_BeforeDelete(Cancel As Integer)";
+    static constexpr char kGrdMeasuresDblClick[] = "Private Sub GrdMeasures_DblClick()";
+
     enum class Pending { None, Settle, Refill, Reload };
 
     void buildToolbar();

@@ -110,7 +110,7 @@ void frmMeasures::buttonClick(const QString &key)
                 this, [this] { Windows::unload(this); }, Qt::QueuedConnection);
         }
     } catch (...) {
-        report("Private Sub Toolbar_ButtonClick(ByVal Button As MSComctlLib.Button)");
+        report(kToolbarButtonClick);
     }
     reportReadFailure();
 }
@@ -134,7 +134,7 @@ void frmMeasures::menuClick(const QString &key)
         else if (key == QLatin1String("SetupPrinter") && hooks.setupPrinter)
             hooks.setupPrinter(*this);
     } catch (...) {
-        report("Private Sub Toolbar_ButtonMenuClick(ByVal ButtonMenu As MSComctlLib.ButtonMenu)");
+        report(kToolbarButtonMenuClick);
     }
     reportReadFailure();
 }
@@ -227,7 +227,7 @@ void frmMeasures::deleteSelectedMeasures()
                      {number, groupId});
         transaction.commit();
     } catch (const platform::Error &) {
-        report("Private Sub GrdMeasures_BeforeDelete(Cancel As Integer)");
+        report(kGrdMeasuresBeforeDelete);
         return;
     }
     // The rows read at the reload lose them too, so that a change of unit
@@ -271,7 +271,7 @@ void frmMeasures::toggleChartMark(int column)
     try {
         savegridsettings(this, 2);
     } catch (...) {
-        report("Private Sub GrdMeasures_DblClick()");
+        report(kGrdMeasuresDblClick);
     }
 }
 

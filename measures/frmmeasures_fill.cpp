@@ -100,7 +100,7 @@ void frmMeasures::runPending()
             startFill();
         }
     } catch (...) {
-        report("Public Sub resync()");
+        report(kResync);
     }
     updateCommands();
 }
@@ -113,7 +113,7 @@ void frmMeasures::reload()
         // the measures are read when they are computed.
         setup = ReadSheetSetup(gGroupID, CurrentUnitOptions(), true);
     } catch (const platform::Error &) {
-        report("Public Sub resync()");
+        report(kResync);
         return;
     }
     setup.firstRows = kFirstRows;
@@ -171,7 +171,7 @@ void frmMeasures::showNoAnalysis()
         setup.groupParams = gGroupParams;
         setup.units = CurrentUnitOptions();
     } catch (const platform::Error &) {
-        report("Public Sub resync()");
+        report(kResync);
         return;
     }
     snapshot_ = SheetSetup();
@@ -318,7 +318,7 @@ void frmMeasures::applySheetColumns()
         loadgridsettings(this, 2);
     } catch (const platform::Error &) {
         applyingLayout_ = false;
-        report("Public Sub resync()");
+        report(kResync);
     }
     applyingLayout_ = false;
 }

@@ -29,6 +29,11 @@
 
 namespace {
 
+// The procedures the error boxes of the window name after "In Procedure",
+// one for each place where a failure of the window is shown.
+constexpr char kCmdOKClick[] = "Private Sub cmdOK_Click()";
+constexpr char kCmdclearallClick[] = "Private Sub cmdclearall_Click()";
+
 qint16 g_mode = 0;
 
 // Runs a command of the dialog under the program's error handling.
@@ -233,7 +238,7 @@ bool frmconfig::addressAccepted(quint8 *address)
 void frmconfig::cmdOK_Click()
 {
     bool refused = false;
-    const bool done = guarded("Private Sub cmdOK_Click()", [this, &refused] {
+    const bool done = guarded(kCmdOKClick, [this, &refused] {
         if (g_mode == 0) {
             quint8 address = 0;
             if (!addressAccepted(&address)) {
@@ -287,5 +292,5 @@ void frmconfig::cmdCancel_Click()
 
 void frmconfig::cmdclearall_Click()
 {
-    guarded("Private Sub cmdclearall_Click()", [] { RunClearAllCommand(ClearAllCommand::Options); });
+    guarded(kCmdclearallClick, [] { RunClearAllCommand(ClearAllCommand::Options); });
 }

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -370,6 +372,42 @@ TEST_F(GasDb, APreparedStatementReportsABusyFileAndOtherFailuresAsTheHandleDoes)
         // Usable again once the lock is gone.
         insert.run({QStringLiteral("Bob")});
     }
+    EXPECT_EQ(tableCount("tabOperators"), 1);
+}
+
+// A connection belongs to the thread that opened it: its statement, handed
+// to another thread, is refused there, writes nothing, and goes on working
+// on its own thread.
+TEST_F(GasDb, APreparedStatementIsRefusedOutsideTheThreadOfItsConnection)
+{
+    PreparedStatement insert(gDB, QStringLiteral("INSERT INTO tabOperators (Name) VALUES (?)"));
+    const QSqlDatabase connection = gDB.handle();
+    qint32 refused = 0;
+    std::thread other([&] {
+        for (const auto &use : std::initializer_list<std::function<void()>>{
+                 [&] { insert.run({QStringLiteral("Ann")}); },
+                 [&] { insert.bind(0, QStringLiteral("Ann")); },
+                 [&] { insert.run(); },
+                 [&] { insert.finish(); },
+             }) {
+            try {
+                use();
+            } catch (const platform::Error &e) {
+                if (e.number() == kErrDatabase)
+                    ++refused;
+            }
+        }
+        try {
+            PreparedStatement elsewhere(connection, QStringLiteral("SELECT 1"));
+        } catch (const platform::Error &e) {
+            if (e.number() == kErrDatabase)
+                ++refused;
+        }
+    });
+    other.join();
+    EXPECT_EQ(refused, 5);
+    EXPECT_EQ(tableCount("tabOperators"), 0);
+    insert.run({QStringLiteral("Bob")});
     EXPECT_EQ(tableCount("tabOperators"), 1);
 }
 

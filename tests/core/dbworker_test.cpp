@@ -149,6 +149,54 @@ TEST_F(Worker, ADeletedContextHearsNothingAndTheJobStillRuns)
     EXPECT_EQ(tableCount("tabOperators"), 1);
 }
 
+// A backlog of jobs for two windows (a slow disk): each result reaches its
+// own job's `done`, once and in order; the window closed while its jobs
+// still wait hears none of them, and the jobs still run.
+TEST_F(Worker, EachResultOfABacklogReachesItsOwnJobAndAClosedWindowHearsNone)
+{
+    constexpr int kJobs = 500;
+    QSemaphore release;
+    QSemaphore halfway;
+    QObject stays;
+    auto closes = std::make_unique<QObject>();
+    QList<int> heardByStays;
+    int heardByCloses = 0;
+    int ran = 0;
+    {
+        DatabaseWorker worker;
+        worker.post([&](Database &) { release.acquire(); });
+        for (int i = 0; i < kJobs; ++i) {
+            worker.post(
+                [&, i](Database &) {
+                    ++ran;
+                    if (i == kJobs / 2)
+                        halfway.release();
+                    if (i % 7 == 0)
+                        throw platform::Error(kErrDatabase, QString::number(i), "test");
+                },
+                &stays,
+                [&heardByStays, i](const platform::Error &e) {
+                    heardByStays << (e.number() == 0 ? i : -i);
+                });
+            worker.post([](Database &) {}, closes.get(),
+                        [&heardByCloses](const platform::Error &) { ++heardByCloses; });
+        }
+        release.release();
+        halfway.acquire();
+        closes.reset(); // while the worker answers the backlog
+        worker.waitForIdle();
+        QCoreApplication::sendPostedEvents(&stays, QEvent::MetaCall);
+        EXPECT_EQ(worker.pending(), 0);
+    }
+    EXPECT_EQ(ran, kJobs);
+    QList<int> expected;
+    for (int i = 0; i < kJobs; ++i)
+        expected << (i % 7 == 0 ? -i : i);
+    EXPECT_EQ(heardByStays, expected);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heardByCloses, 0) << "heard only before it was closed, through the event loop";
+}
+
 TEST_F(Worker, AThreadOfItsOwnRunsAJobAfterThosePostedAndGetsItsResult)
 {
     QSemaphore finish;

@@ -1,8 +1,10 @@
 #include "langman/languagemanager.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/language_db.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+
+#include <atomic>
+#include <thread>
 
 using platform::Answer;
 
@@ -289,6 +294,73 @@ TEST_F(LanguageDb, KeyCollectingModeAddsAMissingKeyWithItsEnglishDefault)
     lm->setMakeDB(false);
     EXPECT_EQ(lm->TranslateString("notAdded", "x"), "x");
     EXPECT_EQ(readLanguageRows(path).size(), fixtureRows().size() + 1);
+}
+
+// Lookups of another thread (the errors a transfer's storage words on its
+// worker) while the language changes again and again: each gives the whole
+// text of one language, never a text torn or freed under it.
+TEST_F(LanguageDb, LookupsOfAnotherThreadWhileTheLanguageChangesGiveWholeTexts)
+{
+    const QString path = writeFixture();
+    auto lm = create(path);
+    const QStringList whole = {"File x missing or invalid", "File x mancante o non valido",
+                               "Fichier x manquant ou invalide"};
+    std::atomic<bool> changing{true};
+    QStringList torn;
+    int lookups = 0;
+    std::thread worker([&] {
+        while (changing || lookups < 1000) {
+            const QString text = lm->TranslateString("fileparamnotfound", "d", {"x"});
+            if (!whole.contains(text))
+                torn << text;
+            ++lookups;
+        }
+    });
+    for (int change = 1; change <= 300; ++change)
+        lm->setLanguageIndex(change % 3);
+    changing = false;
+    worker.join();
+    EXPECT_TRUE(torn.isEmpty()) << torn.first().toStdString();
+    EXPECT_EQ(lm->LanguageIndex(), 0);
+    EXPECT_EQ(lm->TranslateString("fileparamnotfound", "d", {"x"}), whole[0]);
+}
+
+// A key first looked up on another thread (a database error worded by the
+// storage of a transfer) is added by the manager's own thread, whose
+// connection it is, once, however often it was asked meanwhile; the lookups
+// give the default meanwhile.
+TEST_F(LanguageDb, KeyCollectingModeAddsAKeyAskedOnAnotherThreadOnTheManagersThread)
+{
+    const QString path = writeFixture();
+    auto lm = create(path);
+    lm->setMakeDB(true);
+    QStringList texts;
+    std::thread other([&] {
+        for (int i = 0; i < 3; ++i)
+            texts << lm->TranslateString("newKey", "New %1%", {i});
+    });
+    other.join();
+    EXPECT_EQ(texts, (QStringList{"New 0", "New 1", "New 2"}));
+
+    const auto added = [&] {
+        int rows = 0;
+        for (const QVariantList &row : readLanguageRows(path))
+            if (row.value(0) == "newKey" && row.value(1) == "New %1%")
+                ++rows;
+        return rows;
+    };
+    ASSERT_TRUE(runEventsUntil([&] { return added() > 0; }, 10000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(added(), 1);
+    EXPECT_EQ(readLanguageRows(path).size(), fixtureRows().size() + 1);
+    EXPECT_EQ(lm->TranslateString("newkey", "Changed"), "New %1%");
+
+    // The manager's thread keeps its connection: another language loads,
+    // and a key asked there is added at once.
+    lm->setLanguageIndex(1);
+    EXPECT_EQ(lm->TranslateString("exitprogram", "d"), "Uscire dal programma");
+    EXPECT_EQ(lm->TranslateString("otherKey", "Other"), "Other");
+    EXPECT_EQ(readLanguageRows(path).size(), fixtureRows().size() + 2);
 }
 
 TEST_F(LanguageDb, KeyCollectingModeAddsNeitherExcludedNorKnownKeys)

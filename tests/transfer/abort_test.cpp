@@ -53,16 +53,17 @@ TEST_F(OverTheLink, AbortEndsARunningDownloadWithinASecond)
     store(b);
     analyser.setWireBaud(9600); // the tag sector alone takes some twenty seconds
     const QByteArray before = gasBytes();
+    DownloadAnalyses(&frame);
+    // The tag sector is being read: its progress shows.
+    ASSERT_TRUE(runEventsUntil([&] { return window() && bar() > 0; }, 30000));
+    ASSERT_EQ(button()->text(), QStringLiteral("&Abort"));
     QElapsedTimer sinceAbort;
     qint64 answered = -1; // until the failure shows
-    QTimer::singleShot(800, [&] {
-        ASSERT_EQ(button()->text(), QStringLiteral("&Abort"));
-        QObject::connect(window()->operation(), &TransferOperation::finished,
-                         [&] { answered = sinceAbort.elapsed(); });
-        button()->click();
-        sinceAbort.start();
-    });
-    download();
+    QObject::connect(window()->operation(), &TransferOperation::finished,
+                     [&] { answered = sinceAbort.elapsed(); });
+    button()->click();
+    sinceAbort.start();
+    finish();
 
     EXPECT_GE(answered, 0);
     EXPECT_LT(answered, 1000);

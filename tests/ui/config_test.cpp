@@ -1,7 +1,9 @@
 #include "core/appstate.h"
+#include "core/dbworker.h"
 #include "core/language.h"
 #include "core/linksettings.h"
 #include "core/settings.h"
+#include "core/translate.h"
 #include "core/utils.h"
 #include "platform/inifile.h"
 #include "platform/settingsstore.h"
@@ -24,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 
 namespace {
 
@@ -289,6 +292,55 @@ TEST_F(Options, LanguagePageOkStoresWordingAndSwitchesGroupViewsOff)
     EXPECT_FALSE(frame->menuItem("mnuShowGroupsIta")->isChecked());
     EXPECT_EQ(calls, (QStringList{"frmMeasures.ShowGoups", "frmMeasures.ShowGoupsIta",
                                   "frmMeasures.ShowGoups", "frmMeasures.ShowGoupsIta"}));
+}
+
+// Settings > Language while a transfer or a live acquisition stores what it
+// got: their database worker words its errors on its own thread all the
+// while (here every job meets an empty file where its database should be).
+// Each error keeps the whole text of one language, and the language chosen
+// last holds.
+TEST_F(Options, ALanguageChangedWhileTheDatabaseWorkerWordsItsErrorsIsSafe)
+{
+    const QString empty = folder.write("Other.mdb", QByteArray());
+    QStringList whole;
+    for (int language : {0, 1, 2}) {
+        gLM->setLanguageIndex(language);
+        whole << T("err_DatabaseEmpty",
+                   "%1% is empty: it holds no database. Copy a backup of the database in its "
+                   "place, or install the program again",
+                   {"Other.mdb"});
+    }
+    gLM->setLanguageIndex(0);
+    ASSERT_EQ(QSet<QString>(whole.begin(), whole.end()).size(), 3);
+
+    QObject context;
+    int answered = 0;
+    QStringList wrong;
+    DatabaseWorker worker(empty);
+    const auto keepBusy = [&] {
+        while (worker.pending() < 200)
+            worker.post([](Database &) {}, &context,
+                        [&](const platform::Error &e) {
+                            ++answered;
+                            if (e.number() != kErrNotADatabase || !whole.contains(e.description()))
+                                wrong << QString::number(e.number()) + ' ' + e.description();
+                        });
+    };
+    keepBusy();
+    frmconfig::definemode(1);
+    for (int change = 1; change <= 300; ++change) {
+        frmconfig dialog;
+        control<QListWidget>(&dialog, "lstlang")->setCurrentRow(change % 3);
+        control<QPushButton>(&dialog, "cmdOK")->click();
+        keepBusy();
+        QCoreApplication::processEvents();
+    }
+    worker.waitForIdle();
+    QCoreApplication::sendPostedEvents(&context, QEvent::MetaCall);
+
+    EXPECT_EQ(gLM->LanguageIndex(), 0);
+    EXPECT_GE(answered, 300 * 2);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
 }
 
 TEST_F(Options, HvacAndItalianKeepTheGroupViews)
