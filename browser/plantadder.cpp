@@ -87,8 +87,7 @@ QString AddOutcomeMessage(AddOutcome outcome)
         return T(QStringLiteral("err_DuplicateBoilerID"),
                  QStringLiteral("Boiler ID already exist, please change ID."));
     case AddOutcome::BlankBoilerId:
-        return T(QStringLiteral("msg_BlankBoilerID"),
-                 QStringLiteral("The Boiler ID cannot be made of blanks only."));
+        return IdFaultText(IdFault::Blank);
     }
     return QString();
 }
