@@ -491,8 +491,7 @@ TEST_F(TreeInTheFrame, AfterAResyncTheTreeShowsTheBoilerChosenInItsOpenedPlant)
         expectChosen("P3", "B1", nodes->boilerIndex("P3", "B1"));
         c.resync();
         // Back in the selector, the user tabs into the tree.
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(desktop::makeActive(frame));
         frame->mdiArea()->setActiveSubWindow(
             qobject_cast<QMdiSubWindow *>(selector()->parentWidget()));
         tree->setFocus(Qt::TabFocusReason);
@@ -544,8 +543,7 @@ protected:
         ASSERT_NE(selector(), nullptr);
         tree = selector()->tree();
         nodes = &selector()->treeModel();
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(desktop::makeActive(frame));
     }
 
     SavedParameterTables tables;

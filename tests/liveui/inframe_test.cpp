@@ -17,6 +17,7 @@
 #include "runtime_fixture.h"
 #include "tests/live/live_fixture.h"
 #include "tests/support/db_helpers.h"
+#include "tests/support/desktop.h"
 #include "tests/support/grid_texts.h"
 #include "ui/datagrid.h"
 #include "ui/formutils.h"
@@ -273,8 +274,7 @@ TEST_P(ChoiceHolds, LiveAnalysesGoToTheBoilerChosenAndTheSelectorStaysOnIt)
     const QString boiler = QStringLiteral("B2");
     auto *frame = new frmMDI;
     frame->show();
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(desktop::makeActive(frame));
     frmAnalysisSel *s = selector();
     ASSERT_NE(s, nullptr);
     QTreeView *tree = s->tree();
@@ -417,8 +417,7 @@ protected:
         ChoiceInTheFrame::SetUp();
         frame = new frmMDI;
         frame->show();
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(desktop::makeActive(frame));
         ASSERT_NE(selector(), nullptr);
         frame->menuItem(QStringLiteral("mnuwindtilevert"))->trigger();
         tree = selector()->tree();
@@ -555,8 +554,7 @@ TEST_F(RuntimeAgain, ARightClickedNodeIsNotWhereTheLiveWindowStores)
     ASSERT_TRUE(runEventsUntil([menu] { return menu->isVisible(); }, 5000));
     QTest::keyClick(menu, Qt::Key_Escape);
     ASSERT_FALSE(menu->isVisible());
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(desktop::makeActive(frame));
     QApplication::processEvents();
     expectShown(QStringLiteral("P2"), QStringLiteral("B1"));
     EXPECT_EQ(tree->currentIndex(), nodes->plantIndex(QStringLiteral("P2")));
