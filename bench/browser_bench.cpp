@@ -1,10 +1,13 @@
 // Opens the analysis selector on a database of 10,000 plants, 30,000 boilers
 // and 100,000 analyses and measures how long the window takes to open and
 // how long each change of the current plant, boiler, analysis or tree node
-// takes. Goals: open under 1 s, each change under 100 ms.
+// takes, and how long the check of a new plant ID and a plant list import
+// take. Goals: open under 1 s, each change under 100 ms.
 //
 // Usage: browser_bench [plants boilers analyses]
 #include "browser/frmanalysissel.h"
+#include "browser/plantadder.h"
+#include "browser/plantcsv.h"
 #include "core/database.h"
 #include "core/language.h"
 #include "platform/settingsstore.h"
@@ -159,6 +162,31 @@ int main(int argc, char **argv)
         groupsFig.print("analysis row change");
         treeFig.print("tree node click (boiler)");
         resyncFig.print("resync");
+        // The check of a new plant ID against every stored one, letter case
+        // aside (the add dialog; a key edit makes the same check).
+        Figures idFig;
+        for (int i = 0; i < 20; ++i) {
+            NewPlant taken;
+            taken.id = QString("pl%1").arg((i * 499) % plants, 6, 10, QChar('0'));
+            NewBoiler boiler;
+            boiler.boilerId = "B1";
+            idFig.add(timed([&] {
+                if (AddPlantWithBoiler(taken, boiler) != AddOutcome::DuplicatePlant)
+                    std::printf("the ID %s was not found\n", qPrintable(taken.id));
+            }));
+        }
+        idFig.print("new plant ID checked (add dialog)");
+        // A plant list of 1,000 lines, every other one a stored plant.
+        QList<CsvRecord> lines;
+        for (int i = 0; i < 1000; ++i)
+            lines << CsvRecord{
+                {i % 2 ? QString("pl%1").arg(i, 6, 10, QChar('0')) : QString("NEW%1").arg(i),
+                 "Imported"},
+                false};
+        PlantImport imported;
+        const double import = timed([&] { imported = ImportPlantRecords(lines); });
+        std::printf("%-34s %7.2f ms (added %d, failed %d)\n", "plant list of 1,000 lines", import,
+                    imported.added, imported.failed);
         const double expand = timed([&] { w->expandAllTree(); });
         std::printf("%-34s %7.2f ms\n", "expand all (every node)", expand);
         w->collapseAllTree();

@@ -716,9 +716,10 @@ void frmAnalysisSel::showChoiceInTree()
         return;
     const QString boiler = chain_.boilerId();
     const qint64 group = chain_.groupId();
-    auto same = [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) == 0;
-    };
+    // The node's IDs and the choice's are both read from the tables: the
+    // same row holds the same spelling. (Two plants of a file that differ in
+    // the case of an accented letter are two nodes.)
+    auto same = [](const QString &a, const QString &b) { return a == b; };
     auto shown = [this](const QModelIndex &node) {
         for (QModelIndex p = node.parent(); p.isValid(); p = p.parent())
             if (!Tree_->isExpanded(p))

@@ -13,19 +13,26 @@ bool any(const QString &sql, const QVariantList &values)
     return gDB.value(sql, values).toLongLong() > 0;
 }
 
+// Whether the rows below a key (a plant's boilers, a boiler's analyses) still
+// name it after the change: the database matches them to it by its own
+// comparison, which folds A to Z only. A change of the case of another
+// letter is no new ID (no other row may take it), but the rows below would
+// no longer match, so it is refused like a new ID while they exist.
+bool sameReference(const QString &oldId, const QString &newId)
+{
+    return gDB.value(QStringLiteral("SELECT ? = ? COLLATE NOCASE"), {oldId, newId}).toBool();
+}
+
 // A plant ID changed in a row of the plants view.
 QString plantIdRefusal(const QString &oldId, const QString &newId)
 {
+    if (newId == oldId)
+        return QString();
     if (IsMissingPlantId(newId))
         return AddOutcomeMessage(AddOutcome::MissingPlantId);
-    // Both comparisons follow the column's own collation.
-    if (any(QStringLiteral("SELECT COUNT(*) FROM tabPlants WHERE \"Plant ID\" = ? "
-                           "AND \"Plant ID\" <> ?"),
-            {newId, oldId}))
+    if (IdIndex::ofPlants(gDB).takenByAnother(newId, oldId))
         return AddOutcomeMessage(AddOutcome::DuplicatePlant);
-    const bool sameId = gDB.value(QStringLiteral("SELECT ? = ? COLLATE NOCASE"), {oldId, newId})
-                            .toBool();
-    if (!sameId
+    if (!sameReference(oldId, newId)
         && any(QStringLiteral("SELECT COUNT(*) FROM tabGenerators WHERE \"Plant ID\" = ?"),
                {oldId}))
         return gClientType == 0
@@ -39,15 +46,13 @@ QString plantIdRefusal(const QString &oldId, const QString &newId)
 // A boiler ID changed in a row of the boilers view.
 QString boilerIdRefusal(const QString &plantId, const QString &oldId, const QString &newId)
 {
+    if (newId == oldId)
+        return QString();
     if (IsBlankBoilerId(newId))
         return AddOutcomeMessage(AddOutcome::BlankBoilerId);
-    if (any(QStringLiteral("SELECT COUNT(*) FROM tabGenerators WHERE \"Plant ID\" = ? "
-                           "AND \"Boiler ID\" = ? AND \"Boiler ID\" <> ?"),
-            {plantId, newId, oldId}))
+    if (IdIndex::ofBoilers(gDB, plantId).takenByAnother(newId, oldId))
         return AddOutcomeMessage(AddOutcome::DuplicateBoiler);
-    const bool sameId = gDB.value(QStringLiteral("SELECT ? = ? COLLATE NOCASE"), {oldId, newId})
-                            .toBool();
-    if (!sameId
+    if (!sameReference(oldId, newId)
         && any(QStringLiteral("SELECT COUNT(*) FROM tabGroups WHERE \"Plant ID\" = ? "
                               "AND \"Boiler ID\" = ?"),
                {plantId, oldId}))

@@ -8,20 +8,16 @@
 
 namespace {
 
+// An ID is taken when a stored one is the same ID, letter case aside for
+// every letter (core/plantids.h), as a download finds it.
 bool plantExists(const QString &id)
 {
-    return gDB.value(QStringLiteral("SELECT COUNT(*) FROM tabPlants WHERE \"Plant ID\" = ?"), {id})
-               .toLongLong()
-           > 0;
+    return IdIndex::ofPlants(gDB).find(id).has_value();
 }
 
 bool boilerExists(const QString &plantId, const QString &boilerId)
 {
-    return gDB.value(QStringLiteral("SELECT COUNT(*) FROM tabGenerators "
-                                    "WHERE \"Boiler ID\" = ? AND \"Plant ID\" = ?"),
-                     {boilerId, plantId})
-               .toLongLong()
-           > 0;
+    return IdIndex::ofBoilers(gDB, plantId).find(boilerId).has_value();
 }
 
 void insertBoiler(const NewBoiler &b)

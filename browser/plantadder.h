@@ -4,8 +4,10 @@
 #include <QVariant>
 
 // Adding a plant with its first boiler, or a boiler to an existing plant.
-// Both check that the new keys are free and write in one transaction, so a
-// refused boiler leaves no plant behind. Every value is bound.
+// Both check that the new keys are free (no stored ID is the same ID, letter
+// case aside for every letter, core/plantids.h) and write in one
+// transaction, so a refused boiler leaves no plant behind. Every value is
+// bound.
 
 struct NewPlant {
     QString id;

@@ -190,6 +190,9 @@ PlantImport ImportPlantRecords(const QList<CsvRecord> &records)
     PlantImport result;
     const QString sql = insertSql(QStringLiteral("tabPlants"), plantColumns());
     SavePoint transaction("browser_import");
+    // The plants stored, the lines added joining them: a line whose ID is the
+    // same ID as one of them (letter case aside for every letter) is taken.
+    IdIndex plants = IdIndex::ofPlants(gDB);
     for (const CsvRecord &record : records) {
         const QStringList &fields = record.fields;
         const QString id = fields.value(0);
@@ -205,10 +208,7 @@ PlantImport ImportPlantRecords(const QList<CsvRecord> &records)
             reason = IdFaultText(fault);
         } else {
             try {
-                if (gDB.value(QStringLiteral("SELECT COUNT(*) FROM tabPlants WHERE \"Plant ID\" = ?"),
-                              {id})
-                        .toLongLong()
-                    > 0) {
+                if (plants.find(id)) {
                     reason = T(QStringLiteral("msg_ImportDuplicateID"),
                                QStringLiteral("The ID is already in the database"));
                 } else {
@@ -218,6 +218,7 @@ PlantImport ImportPlantRecords(const QList<CsvRecord> &records)
                     for (int f = 0; f < kPlantFieldCount; ++f)
                         values << (f < fields.size() ? fields.at(f) : QStringLiteral(""));
                     gDB.exec(sql, values);
+                    plants.add(id);
                 }
             } catch (const platform::Error &e) {
                 // A database that cannot be written stops the import:

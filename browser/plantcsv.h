@@ -49,11 +49,13 @@ QList<CsvRecord> ParseCsvRecords(const QString &text);
 
 // Appends the plants of the records to tabPlants. A broken record, a record
 // of more than twelve fields, and one whose ID is blank, holds a control
-// character or is already taken, is logged "failed" with the reason and adds
-// nothing; the others are added, a shorter record with the columns it does
-// not reach empty. The log holds one line per
-// record: the first field (control characters shown as U+FFFD), five blanks,
-// "ok" or "failed", five blanks and the reason, each line ended by CR LF.
+// character or is already taken (a stored plant or one of an earlier record
+// has the same ID, letter case aside for every letter: core/plantids.h), is
+// logged "failed" with the reason and adds nothing; the others are added, a
+// shorter record with the columns it does not reach empty. The log holds one
+// line per record: the first field (control characters shown as U+FFFD),
+// five blanks, "ok" or "failed", five blanks and the reason, each line ended
+// by CR LF.
 // The records are written in one transaction begun as a writer: it waits
 // for another program's lock as long as the handle waits, and a database
 // that cannot be written (that lock held beyond the wait, a full disk, a

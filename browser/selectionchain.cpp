@@ -1,28 +1,14 @@
 #include "browser/selectionchain.h"
 #include "core/database.h"
 #include "core/handover.h"
+#include "core/plantids.h"
 
 int gPlantRow = 0;
 
 namespace {
 
-// Keys compare as the database compares them: letters A to Z without regard
-// to case, every other character exactly.
-bool sameKey(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const QChar x = a.at(i);
-        const QChar y = b.at(i);
-        if (x == y)
-            continue;
-        if (x.unicode() >= 128 || y.unicode() >= 128 || x.toLower() != y.toLower())
-            return false;
-    }
-    return true;
-}
-
+// The row holding exactly that value; -1 when none. Reads further rows of the
+// view as needed.
 int findRow(DataView &view, const QString &field, const QVariant &key, bool asText)
 {
     const int column = view.fieldIndex(field);
@@ -38,10 +24,17 @@ int findRow(DataView &view, const QString &field, const QVariant &key, bool asTe
                 return -1;
         }
         const QVariant v = view.field(row, column);
-        if (asText ? sameKey(v.toString(), text)
-                   : (!v.isNull() && v.toLongLong() == key.toLongLong()))
+        if (asText ? v.toString() == text : (!v.isNull() && v.toLongLong() == key.toLongLong()))
             return row;
     }
+}
+
+// Where the view holds no row spelled exactly as the ID: the row of the
+// stored ID that the rule of the same ID finds (core/plantids.h); -1 when none.
+int findSameIdRow(DataView &view, const QString &field, const QString &id, const IdIndex &stored)
+{
+    const std::optional<QString> found = stored.find(id);
+    return found && *found != id ? findRow(view, field, *found, true) : -1;
 }
 
 } // namespace
@@ -158,6 +151,7 @@ void SelectionChain::choosePlantKeeping(int row, bool force, const Keep &keep)
 
 void SelectionChain::showBoilersOf(const QString &plantId, const Keep &keep)
 {
+    boilersOf_ = plantId;
     boilers_.setRecordSource(boilersOfPlantSql(), {plantId});
     boilerRow_ = -1;
     boilers_.requery();
@@ -215,12 +209,17 @@ void SelectionChain::chooseGroup(int row)
 
 int SelectionChain::findPlant(const QString &plantId)
 {
-    return findRow(plants_, QStringLiteral("Plant ID"), plantId, true);
+    const QString field = QStringLiteral("Plant ID");
+    const int row = findRow(plants_, field, plantId, true);
+    return row >= 0 ? row : findSameIdRow(plants_, field, plantId, IdIndex::ofPlants(gDB));
 }
 
 int SelectionChain::findBoiler(const QString &boilerId)
 {
-    return findRow(boilers_, QStringLiteral("Boiler ID"), boilerId, true);
+    const QString field = QStringLiteral("Boiler ID");
+    const int row = findRow(boilers_, field, boilerId, true);
+    return row >= 0 ? row
+                    : findSameIdRow(boilers_, field, boilerId, IdIndex::ofBoilers(gDB, boilersOf_));
 }
 
 int SelectionChain::findGroup(qint64 groupId)

@@ -58,9 +58,11 @@ public:
     QString boilerId() const;
     qint64 groupId() const;
 
-    // Rows of a view holding the given IDs (letter case ignored, as the
-    // database compares them); -1 when not shown. Reads further rows of the
-    // view as needed.
+    // Rows of a view holding the given IDs; -1 when not shown. A plant or a
+    // boiler is found as every path finds it (core/plantids.h): the row
+    // spelled exactly so, else the one of the stored ID that is the same ID,
+    // letter case aside for every letter. Reads further rows of the view as
+    // needed.
     int findPlant(const QString &plantId);
     int findBoiler(const QString &boilerId);
     int findGroup(qint64 groupId);
@@ -90,6 +92,7 @@ private:
 
     DataView plants_;
     DataView boilers_;
+    QString boilersOf_; // the plant whose boilers the boilers view shows
     DataView groups_;
     int plantRow_ = -1;
     int boilerRow_ = -1;

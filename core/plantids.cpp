@@ -80,6 +80,17 @@ std::optional<QString> IdIndex::find(const QString &id) const
     return it->contains(id) ? id : it->first();
 }
 
+bool IdIndex::takenByAnother(const QString &id, const QString &own) const
+{
+    const auto it = byFolded_.constFind(FoldedId(id));
+    if (it == byFolded_.cend())
+        return false;
+    for (const QString &stored : *it)
+        if (stored != own)
+            return true;
+    return false;
+}
+
 IdIndex IdIndex::ofPlants(const Database &db)
 {
     return ofQuery(db, QStringLiteral("SELECT \"Plant ID\" FROM tabPlants ORDER BY rowid"), {});

@@ -45,12 +45,20 @@ QString PrintableId(QString text);
 QString FoldedId(const QString &id);
 
 // Stored IDs found by the ID that names them: the one spelled exactly so,
-// else the first added that is the same ID.
+// else the first added that is the same ID. Every path that finds, adds or
+// renames a plant or a boiler by an ID asks this one rule: an ID it finds is
+// taken, whatever the letter case of its letters. A file written by an older
+// version or another program may hold two IDs that are the same ID (say
+// "Caffè" and "CAFFÈ"); both stay, each is found by its own spelling, and any
+// other spelling finds the one stored first.
 class IdIndex {
 public:
     void add(const QString &stored);
     // The stored ID; none when no stored ID is the same ID.
     std::optional<QString> find(const QString &id) const;
+    // Whether a stored ID other than `own` (spelled exactly so: the row that
+    // is renamed) is the same ID as id.
+    bool takenByAnother(const QString &id, const QString &own) const;
 
     // Every plant of Gas.mdb, in the order they were stored.
     static IdIndex ofPlants(const Database &db);

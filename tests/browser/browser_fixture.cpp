@@ -3,6 +3,13 @@
 #include "core/appstate.h"
 #include "core/handover.h"
 
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
 void BrowserDb::SetUp()
 {
     gDB.open(folder.copyFromApp(QStringLiteral("Gas.mdb")));
@@ -66,4 +73,37 @@ void BrowserDb::addFuel(int number, const QString &name)
 qint64 BrowserDb::count(const QString &table)
 {
     return gDB.value(QStringLiteral("SELECT COUNT(*) FROM ") + sqlName(table)).toLongLong();
+}
+
+void BrowserDb::whenModal(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, ticks] {
+        if (++*ticks > 1000) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal window was shown";
+            return;
+        }
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
+
+void BrowserDb::typeText(const QString &text)
+{
+    for (const QChar c : text) {
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        // A letter key's code is its capital letter's.
+        const auto key = Qt::Key(c.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, focused, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, focused, key, QString(c), Qt::NoModifier);
+    }
 }

@@ -6,8 +6,11 @@
 #include <QString>
 #include <QVariantList>
 
+class QWidget;
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 // Readable texts in failure messages.
@@ -33,6 +36,12 @@ protected:
     void addMeasure(qint64 group, int number);
     void addFuel(int number, const QString &name);
     qint64 count(const QString &table);
+
+    // Acts on the next modal window once it is shown (the modal loop runs).
+    static void whenModal(std::function<void(QWidget *)> act);
+    // Types a text key by key into the widget that has the focus, as a
+    // keyboard does, accented letters too (each key carries its letter).
+    static void typeText(const QString &text);
 
     TestFolder folder;
 };

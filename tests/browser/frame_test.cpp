@@ -1,7 +1,8 @@
 #include "browser/browsertransfers.h"
 #include "browser/frmanalysissel.h"
-#include "browser/frmselected.h"
 #include "browser/frmfuels.h"
+#include "browser/frmimportstatus.h"
+#include "browser/frmselected.h"
 #include "browser/registerbrowser.h"
 #include "browser/selectorlinks.h"
 #include "core/app.h"
@@ -250,6 +251,47 @@ TEST_F(InFrame, ButtonsFollowTheWindowsRegisteredWhenTheSelectorLoads)
     const QString resync = "frmMeasures.resync " + QString::number(group);
     EXPECT_EQ(calls, QStringList({resync, "frmadvance.getresults frmMDI", resync}));
     EXPECT_TRUE(Windows::isVisible("frmMeasures"));
+}
+
+// Tools > Import Client: a line whose ID differs from a stored plant's, or
+// from an earlier line's, only in the case of a letter, an accented one too,
+// is logged as already in the database, as a download would store under the
+// stored one. "Bär" and "BÄR" are one ID stored twice (a file of an older
+// version may hold such a pair): a third spelling is taken too.
+TEST_F(InFrame, ImportClientTakesAnIdInAnotherLetterCaseAsTheSame)
+{
+    addPlant("Caffè");
+    addPlant("Bär");
+    addPlant("BÄR");
+    const QString file = folder.write("plants.csv", QString("CAFFÈ;Bar Centrale;;;;;;;;;;\r\n"
+                                                            "bÄr;Birreria;;;;;;;;;;\r\n"
+                                                            "Città;Trattoria;;;;;;;;;;\r\n"
+                                                            "CITTÀ;Osteria;;;;;;;;;;\r\n")
+                                                        .toUtf8());
+    auto *frame = new frmMDI;
+    frame->show();
+    ASSERT_TRUE(desktop::makeActive(frame));
+    ASSERT_NE(selector(), nullptr);
+    ScriptedDialogs dialogs;
+    dialogs.expectOpenFile(file);
+    QString log;
+    whenModal([&log](QWidget *m) {
+        if (auto *status = qobject_cast<frmImportStatus *>(m))
+            log = status->log();
+        m->close();
+    });
+    frame->menuItem("mnuImportClient")->trigger();
+    EXPECT_EQ(log, "The file is read as UTF-8.\r\n"
+                   "CAFFÈ     failed     The ID is already in the database\r\n"
+                   "bÄr     failed     The ID is already in the database\r\n"
+                   "Città     ok\r\n"
+                   "CITTÀ     failed     The ID is already in the database\r\n");
+    EXPECT_EQ(gDB.value("SELECT group_concat(id, ',') FROM (SELECT \"Plant ID\" AS id "
+                        "FROM tabPlants ORDER BY rowid)")
+                  .toString(),
+              "P1,Caffè,Bär,BÄR,Città");
+    EXPECT_EQ(gDB.value("SELECT \"Name\" FROM tabPlants WHERE \"Plant ID\" = 'Città'").toString(),
+              "Trattoria");
 }
 
 // A technician's delete: the last of three plants (its ID sorts last) chosen
@@ -578,6 +620,32 @@ TEST_F(RestoreInTheFrame, TheChoiceIsKeptWhereTheRestoredFileHoldsIt)
     restore();
     expectChosen("P1", "B1", nodes->boilerIndex("P1", "B1"));
     EXPECT_EQ(gGroupID, group);
+}
+
+// A plant that the restored file spells in another letter case, an accented
+// letter too, is found as every path finds it and chosen again; of "Bär" and
+// "BÄR", one ID stored twice (a file of an older version may hold such a
+// pair), the one chosen is chosen again.
+TEST_F(RestoreInTheFrame, TheChoiceIsKeptWhereTheRestoredFileSpellsItInAnotherLetterCase)
+{
+    addPlant("Caffè");
+    addPlant("Bär");
+    addPlant("BÄR");
+    ASSERT_TRUE(BackupDatabaseTo(backup));
+    gDB.exec("UPDATE tabPlants SET \"Plant ID\" = 'CAFFÈ' WHERE \"Plant ID\" = 'Caffè'");
+    notices().analysesChanged.notify();
+    const struct {
+        const char *chosen, *restored;
+    } cases[] = {{"CAFFÈ", "Caffè"}, {"BÄR", "BÄR"}, {"Bär", "Bär"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chosen);
+        clickNode(nodes->plantIndex(QString::fromUtf8(c.chosen)));
+        expectChosen(QString::fromUtf8(c.chosen), "",
+                     nodes->plantIndex(QString::fromUtf8(c.chosen)));
+        restore();
+        expectChosen(QString::fromUtf8(c.restored), "",
+                     nodes->plantIndex(QString::fromUtf8(c.restored)));
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/settingsstore.h"
 #include "tests/browser/selector_fixture.h"
 #include "tests/support/db_helpers.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/grid_texts.h"
 #include "ui/formutils.h"
 
@@ -17,7 +18,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMetaProperty>
+#include <QPointer>
 #include <QStyleOptionViewItem>
+#include <QTest>
 
 #include <memory>
 
@@ -376,6 +379,121 @@ TEST_F(Window, RefusedKeyEditsAreToldInWordsAndTheCellGoesBack)
                      {before, QString(c.typed)});
     }
     gClientType = 0;
+}
+
+// Key edits typed into a cell: an ID that differs from another row's only in
+// the case of a letter, an accented one too, is taken, as the download and
+// the add dialog take it. "Bär" and "BÄR" are one ID stored twice, as are
+// the boilers "Öl" and "öl" of BÄR (a file of an older version may hold such
+// pairs): a rename to a third spelling is refused, a rename to another ID
+// parts them.
+TEST_F(Window, KeyEditsTypedInACellTakeAnIdInAnotherLetterCaseAsTheSame)
+{
+    addPlant("Caffè");
+    addBoiler("Caffè", "Chaudière");
+    addBoiler("Caffè", "Kessel");
+    addGroup("Caffè", "Chaudière", "2023-05-05T10:00:00");
+    addPlant("Città");
+    addPlant("Bär");
+    addPlant("BÄR");
+    addBoiler("BÄR", "Öl");
+    addBoiler("BÄR", "öl");
+    struct Case {
+        const char *name;
+        const char *plant; // the plant chosen
+        bool boilers;      // a boiler of it renamed, else the plant
+        const char *from;
+        const char *typed;
+        const char *refusal; // empty: stored
+    };
+    const Case cases[] = {
+        {"plant", "Città", false, "Città", "CAFFÈ", "Plant ID already exist, please change ID."},
+        {"plant in its own other letter case", "Città", false, "Città", "CITTÀ", ""},
+        {"plant with boilers in its own other letter case", "Caffè", false, "Caffè", "CAFFÈ",
+         "This client has boilers: its ID cannot change."},
+        {"plant of a pair", "Bär", false, "Bär", "bär",
+         "Plant ID already exist, please change ID."},
+        {"boiler", "Caffè", true, "Kessel", "CHAUDIÈRE",
+         "Boiler ID already exist, please change ID."},
+        {"boiler with analyses in its own other letter case", "Caffè", true, "Chaudière",
+         "CHAUDIÈRE", "This boiler has analyses: its ID cannot change."},
+        {"boiler of a pair", "BÄR", true, "Öl", "ÖL", "Boiler ID already exist, please change ID."},
+        {"boiler of a pair to another ID", "BÄR", true, "Öl", "Öl 2", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmAnalysisSel &w = open();
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        const QString plant = QString::fromUtf8(c.plant);
+        const QString from = QString::fromUtf8(c.from);
+        const QString typed = QString::fromUtf8(c.typed);
+        clickRow(w.plantsGrid(), int(columnValues(w.plantsGrid(), "Plant ID").indexOf(plant)));
+        ASSERT_EQ(w.chain().plantId(), plant);
+        DataGrid *grid = c.boilers ? w.boilersGrid() : w.plantsGrid();
+        const char *field = c.boilers ? "Boiler ID" : "Plant ID";
+        const int row = int(columnValues(grid, field).indexOf(from));
+        ASSERT_GE(row, 0);
+        const QString table = c.boilers ? "tabGenerators" : "tabPlants";
+        const QString rowsSpelled =
+            "SELECT COUNT(*) FROM " + table + " WHERE \"" + field + "\" = ? COLLATE BINARY";
+        const qint64 rows = count(table);
+        ScriptedDialogs dialogs;
+        if (*c.refusal)
+            dialogs.expectMessage(platform::Answer::Ok, c.refusal);
+
+        // F2 in the focused grid, the new text over the old one, Enter.
+        const int column = grid->columnOfField(QString::fromLatin1(field));
+        grid->setFocus(Qt::MouseFocusReason);
+        grid->setCurrentIndex(grid->model()->index(row, column));
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && editor != grid);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        typeText(typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The grid ends the edit once the program idles.
+        const QPointer<QWidget> editing(editor);
+        ASSERT_TRUE(runEventsUntil([&] { return !editing; }, 5000));
+
+        const QString expected = *c.refusal ? from : typed;
+        EXPECT_EQ(columnValues(grid, field).value(row), expected);
+        EXPECT_EQ(gDB.value(rowsSpelled, {expected}).toLongLong(), 1);
+        EXPECT_EQ(count(table), rows);
+        if (*c.refusal) {
+            ASSERT_EQ(dialogs.messages().size(), 1);
+            EXPECT_EQ(dialogs.messages().at(0).text, c.refusal);
+        } else {
+            EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+            // Put back for the next case.
+            gDB.exec("UPDATE " + table + " SET \"" + field + "\" = ? WHERE \"" + field
+                         + "\" = ? COLLATE BINARY",
+                     {from, typed});
+        }
+        window.reset();
+    }
+}
+
+// "Bär" and "BÄR", one ID stored twice (a file of an older version may hold
+// such a pair), are two plants of the tree: the one chosen in the grid is
+// the tree's current node, never the other.
+TEST_F(Window, TheTreeShowsWhichPlantOfAPairIsChosen)
+{
+    addPlant("Bär");
+    addPlant("BÄR");
+    frmAnalysisSel &w = open();
+    w.show();
+    for (const QString plant : {"Bär", "BÄR", "Bär"}) {
+        SCOPED_TRACE(plant.toStdString());
+        clickRow(w.plantsGrid(), int(columnValues(w.plantsGrid(), "Plant ID").indexOf(plant)));
+        ASSERT_EQ(w.chain().plantId(), plant);
+        const QModelIndex node = w.treeModel().plantIndex(plant);
+        ASSERT_EQ(node.data(PlantTreeModel::PlantIdRole).toString(), plant);
+        EXPECT_TRUE(runEventsUntil([&] { return w.tree()->currentIndex() == node; }, 5000))
+            << w.tree()->currentIndex().data().toString().toStdString();
+    }
 }
 
 // Boiler numbers keep every digit typed in the user's locale, and opening

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "tests/browser/selector_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -109,6 +110,72 @@ TEST_F(AddDialog, RefusalsShowTheirMessageAndWriteNothing)
         EXPECT_EQ(d.findChild<QLineEdit *>("txtBoilerID")->text(), QString::fromUtf8(c.boiler));
         EXPECT_EQ(count("tabPlants"), 1);
         EXPECT_EQ(count("tabGenerators"), 1);
+    }
+}
+
+// Typed into the dialog: an ID that differs from a stored one only in the
+// case of a letter, an accented one too, is taken, as a download would store
+// under the stored one. "Bär" and "BÄR" are one ID stored twice (a file of an
+// older version may hold such a pair): neither takes a third spelling, and
+// each keeps its own boilers.
+TEST_F(AddDialog, AnIdInAnotherLetterCaseIsTakenAccentedLettersToo)
+{
+    addPlant("Caffè");
+    addBoiler("Caffè", "Chaudière");
+    addPlant("Bär");
+    addPlant("BÄR");
+    addBoiler("Bär", "Öl");
+    struct Case {
+        const char *name;
+        quint8 mode;
+        const char *plant;
+        const char *boiler;
+        const char *message; // empty: added
+    };
+    const Case cases[] = {
+        {"plant", 0, "CAFFÈ", "B1", "Plant ID already exist, please change ID."},
+        {"boiler", 1, "Caffè", "CHAUDIÈRE", "Boiler ID already exist, please change ID."},
+        {"plant of a pair", 0, "bÄR", "B1", "Plant ID already exist, please change ID."},
+        {"boiler of the plant of a pair that has it", 1, "Bär", "öL",
+         "Boiler ID already exist, please change ID."},
+        {"boiler of the other plant of a pair", 1, "BÄR", "öL", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 plants = count("tabPlants");
+        const qint64 boilers = count("tabGenerators");
+        frmAddModifyPlants d;
+        d.SetModify(c.mode);
+        d.SetPlantID(QString::fromUtf8(c.plant));
+        d.load();
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        auto typeInto = [&d](const char *field, const char *text) {
+            d.findChild<QLineEdit *>(field)->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), d.findChild<QLineEdit *>(field));
+            typeText(QString::fromUtf8(text));
+        };
+        if (c.mode == 0)
+            typeInto("txtIDImpianto", c.plant);
+        typeInto("txtBoilerID", c.boiler);
+        ASSERT_EQ(d.findChild<QLineEdit *>("txtBoilerID")->text(), QString::fromUtf8(c.boiler));
+        ScriptedDialogs dialogs;
+        if (*c.message)
+            dialogs.expectMessage(platform::Answer::Ok, QString::fromUtf8(c.message));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (*c.message) {
+            ASSERT_EQ(dialogs.messages().size(), 1);
+            EXPECT_EQ(dialogs.messages().at(0).text, QString::fromUtf8(c.message));
+            EXPECT_NE(d.result(), QDialog::Accepted);
+            EXPECT_EQ(count("tabPlants"), plants);
+            EXPECT_EQ(count("tabGenerators"), boilers);
+        } else {
+            EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+            EXPECT_EQ(boilerRow(QString::fromUtf8(c.plant), QString::fromUtf8(c.boiler)).value(1),
+                      QString::fromUtf8(c.boiler));
+        }
     }
 }
 

@@ -137,6 +137,41 @@ TEST_F(Chain, AwkwardIdsSelectExactlyTheirOwnRows)
     }
 }
 
+// A plant or a boiler is found by its ID as a download finds it: the row
+// spelled exactly so, else the one of the same ID in another letter case,
+// accented letters too (a choice kept across the restore of a file that
+// spells it so). "BÄR" and "Bär", and the boilers "Öl" and "öl", are IDs
+// stored twice (a file of an older version may hold such pairs): each is
+// found by its own spelling, any other spelling finds the one stored first.
+TEST_F(Chain, APlantOrBoilerIsFoundByItsIdInAnyLetterCase)
+{
+    addPlant("Caffè");
+    addBoiler("Caffè", "Chaudière");
+    addPlant("BÄR");
+    addPlant("Bär");
+    addBoiler("Bär", "Öl");
+    addBoiler("Bär", "öl");
+    chain.open();
+    const struct {
+        const char *plant, *boiler;           // asked for
+        const char *foundPlant, *foundBoiler; // chosen
+    } cases[] = {
+        {"CAFFÈ", "CHAUDIÈRE", "Caffè", "Chaudière"},
+        {"BÄR", "", "BÄR", ""},
+        {"Bär", "öl", "Bär", "öl"},
+        {"bär", "", "BÄR", ""},
+        {"bäR", "öl", "BÄR", ""},
+        {"Bär", "ÖL", "Bär", "Öl"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.plant) + "/" + c.boiler);
+        ASSERT_TRUE(chain.chooseIds(QString::fromUtf8(c.plant), QString::fromUtf8(c.boiler), -1));
+        EXPECT_EQ(chain.plantId(), QString::fromUtf8(c.foundPlant));
+        EXPECT_EQ(chain.boilerId(), QString::fromUtf8(c.foundBoiler));
+    }
+    EXPECT_FALSE(chain.chooseIds("Caffe", "", -1));
+}
+
 TEST_F(Chain, SortOrdersPlantsAndResyncReturnsToTableOrder)
 {
     addPlant("P3", "a");

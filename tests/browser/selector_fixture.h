@@ -66,27 +66,5 @@ protected:
         grid->model()->setData(grid->model()->index(row, c), value, Qt::EditRole);
     }
 
-    // Acts on the next modal window once it is shown (the modal loop runs).
-    static void whenModal(std::function<void(QWidget *)> act)
-    {
-        auto *timer = new QTimer;
-        timer->setInterval(5);
-        auto ticks = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, [timer, act, ticks] {
-            if (++*ticks > 1000) {
-                timer->stop();
-                timer->deleteLater();
-                ADD_FAILURE() << "no modal window was shown";
-                return;
-            }
-            if (QWidget *w = QApplication::activeModalWidget()) {
-                timer->stop();
-                timer->deleteLater();
-                act(w);
-            }
-        });
-        timer->start();
-    }
-
     std::unique_ptr<frmAnalysisSel> window;
 };

@@ -54,4 +54,27 @@ TEST(PlantIds, AnIdFindsTheStoredOneOfAnyLetterCaseItsOwnSpellingFirst)
     }
 }
 
+// A renamed row may take any ID no other stored ID is the same as: its own
+// in another letter case too.
+TEST(PlantIds, AnIdIsTakenWhenAnotherStoredIdIsTheSameId)
+{
+    IdIndex index;
+    // "Bär" and "BÄR": a pair of one ID a file of an older version may hold.
+    for (const char *stored : {"Caff\xc3\xa8", "B\xc3\xa4r", "B\xc3\x84R", "Rossi"})
+        index.add(QString::fromUtf8(stored));
+    const struct {
+        const char *id;
+        const char *own;
+        bool taken;
+    } cases[] = {
+        {"CAFF\xc3\x88", "Rossi", true}, {"CAFF\xc3\x88", "Caff\xc3\xa8", false},
+        {"ROSSI", "Rossi", false},       {"b\xc3\xa4r", "B\xc3\xa4r", true}, // "BÄR" is the same ID
+        {"Caffe", "Rossi", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(index.takenByAnother(QString::fromUtf8(c.id), QString::fromUtf8(c.own)), c.taken);
+    }
+}
+
 } // namespace

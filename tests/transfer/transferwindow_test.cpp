@@ -13,6 +13,7 @@
 #include <QScreen>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -480,6 +481,54 @@ TEST_F(OverTheLink, PlantAndBoilerIdsThatDifferOnlyInTheCaseOfAccentedLettersNam
     const QStringList details = window()->detailsText().split(QStringLiteral("\r\n"));
     ASSERT_EQ(details.size(), 2);
     EXPECT_EQ(details[0], QStringLiteral("Analyses stored: 1, measures stored: 1"));
+}
+
+// "BÄR" and "Bär", and their boilers "Öl" and "öl", are IDs stored twice (a
+// file of an older version may hold such pairs); both stay. A tag spelled
+// as one of them goes to it; any other spelling goes to the one stored
+// first, as every other path finds it. Nothing new is added.
+TEST_F(OverTheLink, ATagFindsOneOfTwoPlantsOrBoilersOfTheSameIdByOneRule)
+{
+    const QString first = QString::fromUtf8("BÄR");
+    const QString second = QString::fromUtf8("Bär");
+    for (const QString &plant : {first, second}) {
+        gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\") VALUES (?)"), {plant});
+        for (const char *boiler : {"Öl", "öl"})
+            gDB.exec(QStringLiteral(
+                         "INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\") VALUES (?, ?)"),
+                     {plant, QString::fromUtf8(boiler)});
+    }
+    const struct {
+        const char *plant, *boiler;             // the tag's
+        const char *storedPlant, *storedBoiler; // where its analysis goes
+    } cases[] = {
+        {"Bär", "öl", "Bär", "öl"},
+        {"BÄR", "Öl", "BÄR", "Öl"},
+        {"bär", "ÖL", "BÄR", "Öl"},
+        {"Bär", "öL", "Bär", "Öl"},
+    };
+    AnalyserImageBuilder b(11);
+    int minute = 0;
+    for (const auto &c : cases)
+        b.addTag(tagFor(QString::fromUtf8(c.plant), QString::fromUtf8(c.boiler)),
+                 {fullMeasure(kMarch7.addSecs(60 * minute++))});
+    store(b);
+    download();
+    ASSERT_EQ(status(), QStringLiteral("Receiving...Done"))
+        << window()->detailsText().toStdString();
+
+    EXPECT_EQ(tableCount("tabPlants"), 2);
+    EXPECT_EQ(tableCount("tabGenerators"), 4);
+    const QList<QVariantMap> groups =
+        dbRows(QStringLiteral("SELECT * FROM tabGroups ORDER BY \"Starting date\""));
+    ASSERT_EQ(groups.size(), int(std::size(cases)));
+    for (int i = 0; i < groups.size(); ++i) {
+        SCOPED_TRACE(cases[i].plant + std::string("/") + cases[i].boiler);
+        EXPECT_EQ(groups[i].value(QStringLiteral("Plant ID")).toString(),
+                  QString::fromUtf8(cases[i].storedPlant));
+        EXPECT_EQ(groups[i].value(QStringLiteral("Boiler ID")).toString(),
+                  QString::fromUtf8(cases[i].storedBoiler));
+    }
 }
 
 TEST_F(OverTheLink, ASecondDownloadReplacesTheAnalysisOfTheSameDate)

@@ -166,29 +166,46 @@ TEST_F(Upload, AnalysesNotYetDownloadedAreOverwrittenOnlyWhenTheUserSaysSo)
         bool asked;
         platform::Answer answer;
         bool written;
-        // The plant and boiler the analysis names; stored before the
-        // download in small letters when they are not the first ones.
+        // The plant and boiler the analysis names.
         QString plant = QStringLiteral("Old");
         QString boiler = QStringLiteral("B-7");
+        // Plants stored before the download, each with the boiler in small
+        // letters.
+        QStringList stored = {};
     };
     const Case cases[] = {
         {"not downloaded, answered No", false, true, platform::Answer::No, false},
         {"not downloaded, answered Yes", false, true, platform::Answer::Yes, true},
         {"downloaded before", true, false, platform::Answer::No, true},
-        {"downloaded before into a plant and boiler of other letter case", true, false,
-         platform::Answer::No, true, QString::fromUtf8("ÖLÈ"), QString::fromUtf8("BÈ")},
+        {"downloaded before into a plant and boiler of other letter case",
+         true,
+         false,
+         platform::Answer::No,
+         true,
+         QString::fromUtf8("ÖLÈ"),
+         QString::fromUtf8("BÈ"),
+         {QString::fromUtf8("ölè")}},
+        // One ID stored twice (a file of an older version may hold such a
+        // pair): the analysis went to the plant stored first.
+        {"downloaded before into the first of two plants of one ID",
+         true,
+         false,
+         platform::Answer::No,
+         true,
+         QString::fromUtf8("bÄr"),
+         QStringLiteral("B"),
+         {QString::fromUtf8("Bär"), QString::fromUtf8("BÄR")}},
     };
     add(codes(QStringLiteral("New"), QStringLiteral("B")));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         gDB.exec(QStringLiteral("DELETE FROM tabGroups"));
         gDB.exec(QStringLiteral("UPDATE tabGenerators SET \"InstrumentID\" = 0"));
-        if (c.plant != QLatin1String("Old")) {
-            gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\") VALUES (?)"),
-                     {c.plant.toLower()});
+        for (const QString &plant : c.stored) {
+            gDB.exec(QStringLiteral("INSERT INTO tabPlants (\"Plant ID\") VALUES (?)"), {plant});
             gDB.exec(QStringLiteral(
                          "INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\") VALUES (?, ?)"),
-                     {c.plant.toLower(), c.boiler.toLower()});
+                     {plant, c.boiler.toLower()});
         }
         AnalyserImageBuilder held(10);
         held.addTag(tagFor(c.plant, c.boiler), {measureAt(kVisit)});
