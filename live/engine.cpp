@@ -33,8 +33,10 @@ AcquisitionEngine::~AcquisitionEngine()
 {
     clock_->setTickHandler(nullptr);
     link_->setEvents({});
-    if (sink_)
+    if (sink_) {
         sink_->setFailureHandler({});
+        sink_->setStoredHandler({});
+    }
     if (session_)
         session_->abort();
     link_->setPortOpen(false);
@@ -42,11 +44,18 @@ AcquisitionEngine::~AcquisitionEngine()
 
 void AcquisitionEngine::setSink(LiveSink *sink)
 {
-    if (sink_)
+    if (sink_) {
         sink_->setFailureHandler({});
+        sink_->setStoredHandler({});
+    }
     sink_ = sink;
-    if (sink_)
+    if (sink_) {
         sink_->setFailureHandler([this](const SinkFailure &f) { sinkFailed(f); });
+        // The count of rows stored follows the storage's answers, not the
+        // next tick of the status bar: a row written after the last tick,
+        // or after the stop, is counted all the same.
+        sink_->setStoredHandler([this] { showStoredCount(); });
+    }
 }
 
 template <typename F> void AcquisitionEngine::inEvent(F &&f)
@@ -332,6 +341,7 @@ void AcquisitionEngine::abortAcquisition()
 
 bool AcquisitionEngine::stopAcquisition()
 {
+    const bool wasRunning = running_;
     link_->setPortOpen(false);
     for (int i = 0; i < kEngineTimerCount; ++i)
         clock_->stopTimer(LiveTimer(i));
@@ -341,6 +351,10 @@ bool AcquisitionEngine::stopAcquisition()
     setPanel(spStatus, T(QStringLiteral("msg_PressOn"), QStringLiteral("Press on to start test")));
     if (sink_)
         sink_->acquisitionStopped();
+    // The rows stored when it stops, whenever the last tick came; rows
+    // still being written are counted when the storage tells them.
+    if (wasRunning)
+        showStoredCount();
     setRunIcon(0);
     return gErr.Number == 0;
 }
@@ -470,9 +484,7 @@ void AcquisitionEngine::runTick()
     const int samples = hooks_.chartSamples ? hooks_.chartSamples() : 0;
     setPanel(spChartSamples, T(QStringLiteral("msg_ChartSamples"), QStringLiteral("Graph Samples")) +
                                  QStringLiteral(" : ") + QString::number(samples));
-    setPanel(spRecorded, T(QStringLiteral("msg_RecordedSamples"), QStringLiteral("Recorded Samples")) +
-                             QStringLiteral(" : ") +
-                             QString::number(sink_ ? sink_->storedCount() : 0));
+    showStoredCount();
     setPanel(spElapsed, T(QStringLiteral("msg_ElapsedTime"), QStringLiteral("Elapsed Time")) +
                             QStringLiteral(" : ") +
                             elapsedText(clock_->nowMs() - acquisition_.start.ms));
@@ -481,6 +493,13 @@ void AcquisitionEngine::runTick()
 }
 
 // ----------------------------------------------------------------- helpers
+
+void AcquisitionEngine::showStoredCount()
+{
+    setPanel(spRecorded, T(QStringLiteral("msg_RecordedSamples"), QStringLiteral("Recorded Samples")) +
+                             QStringLiteral(" : ") +
+                             QString::number(sink_ ? sink_->storedCount() : 0));
+}
 
 void AcquisitionEngine::setRunning(bool running)
 {

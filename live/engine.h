@@ -84,7 +84,7 @@ enum StatusPanel : int {
     spStatus = 1,       // what the acquisition does
     spAnalyser = 2,     // the analyser's status
     spChartSamples = 3, // points in the chart
-    spRecorded = 4,     // rows stored
+    spRecorded = 4,     // rows stored: the storage's count, told as it grows
     spElapsed = 5,      // time since the start
 };
 
@@ -231,6 +231,8 @@ private:
     void setRunning(bool running);
     void setRunIcon(int icon);
     void setPanel(int panel, const QString &text);
+    // Panel 4: the rows the sink says the database holds.
+    void showStoredCount();
     int recordCount() const;
     bool setChart();
 

@@ -24,6 +24,7 @@ LiveSession::LiveSession(LiveDisplays *displays, InputOf input, DemoAcquisition:
     : displays_(displays), input_(std::move(input)), demo_(std::move(random))
 {
     storage_.onFailure = [this](const SinkFailure &f) { reportFailure(f); };
+    storage_.onStored = [this] { reportStored(); };
 }
 
 LiveSession::~LiveSession() = default;

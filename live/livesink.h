@@ -37,6 +37,13 @@ public:
     // acquisition.
     using FailureHandler = std::function<void(const SinkFailure &)>;
     void setFailureHandler(FailureHandler handler) { failed_ = std::move(handler); }
+    // Who hears that storedCount() has grown (the engine, which shows the
+    // count): on the window thread, each time the database holds one more
+    // row of the acquisition, also after its stop, when the last rows are
+    // written then. A sink that stores at once tells nothing: its
+    // storedCount() is its recordCount().
+    using StoredHandler = std::function<void()>;
+    void setStoredHandler(StoredHandler handler) { stored_ = std::move(handler); }
 
     // A start: the sink forgets the previous acquisition (nothing stored,
     // no analysis row, no plant or boiler).
@@ -65,7 +72,8 @@ public:
     // Rows taken for storage by the running acquisition; 0 after
     // acquisitionStarted.
     virtual int recordCount() const = 0;
-    // Of those, the rows the database holds (what the status bar counts).
+    // Of those, the rows the database holds (what the status bar counts,
+    // until the next start).
     virtual int storedCount() const { return recordCount(); }
 
     // The acquisition has ended (the user's stop, an abort, a failed start).
@@ -78,9 +86,15 @@ protected:
         if (failed_)
             failed_(failure);
     }
+    void reportStored()
+    {
+        if (stored_)
+            stored_();
+    }
 
 private:
     FailureHandler failed_;
+    StoredHandler stored_;
 };
 
 // The data sets of the demo acquisition type.

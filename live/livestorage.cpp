@@ -344,6 +344,8 @@ SaveOutcome LiveStorage::SaveMeasure(const LiveRecord &record, qint32 registrati
                  failed(acquisition, failure);
              } else if (*written && acquisition == acquisition_) {
                  ++storedCount_;
+                 if (onStored)
+                     onStored();
              }
          });
     return out;

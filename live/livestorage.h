@@ -154,6 +154,9 @@ public:
     // A refusal of the check or a row that could not be written, once an
     // acquisition, on the window's thread (also after end()).
     std::function<void(const SinkFailure &)> onFailure;
+    // A row written: storedCount() has grown. On the window's thread, also
+    // after end().
+    std::function<void()> onStored;
 
     // Waits until everything taken has been written and its outcome told
     // (tests, benchmarks). The window's thread waits on the disk here.

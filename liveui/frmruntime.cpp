@@ -221,7 +221,9 @@ void frmRuntime::build()
     bar->addLayout(counts);
     layout->addWidget(SBar_);
 
-    connect(iSwitch_, &QPushButton::clicked, this, &frmRuntime::iSwitch_StartStop);
+    // Whatever turns the switch (a click, Space, a screen reader's action,
+    // the program) turns the acquisition with it.
+    connect(iSwitch_, &QPushButton::toggled, this, &frmRuntime::iSwitch_StartStop);
     connect(cmdBack_, &QPushButton::clicked, this, &frmRuntime::cmdBack_Click);
     connect(options_, &RuntimeOptions::statisticsChanged, this, &frmRuntime::ShowStatChannels);
     connect(options_, &RuntimeOptions::applyClicked, this, &frmRuntime::cmdApply_Click);
@@ -472,6 +474,10 @@ AcquisitionInput frmRuntime::acquisitionInput() const
 
 void frmRuntime::iSwitch_StartStop(bool on)
 {
+    // The switch set to what the acquisition does already (by the program,
+    // which shows the acquisition on it) asks for nothing.
+    if (on == (engine_->isRunning() || engine_->isStarting()))
+        return;
     if (on && diagnostic_->busy()) {
         // The switch stops a diagnostic that waits; it starts nothing.
         diagnostic_->abort();
@@ -502,10 +508,13 @@ void frmRuntime::onRunningChanged(bool running)
 
 void frmRuntime::showSwitch(bool running)
 {
-    iSwitch_->setChecked(running);
-    iSwitch_->setText(running ? T(QStringLiteral("msg_Stop"), QStringLiteral("Stop"))
-                              : T(QStringLiteral("msg_Start"), QStringLiteral("Start")));
-    iSwitch_->setIcon(style()->standardIcon(running ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    // On while the acquisition runs, and while its start waits on the
+    // analyser (the switch then ends the start).
+    const bool on = running || engine_->isStarting();
+    iSwitch_->setText(on ? T(QStringLiteral("msg_Stop"), QStringLiteral("Stop"))
+                         : T(QStringLiteral("msg_Start"), QStringLiteral("Start")));
+    iSwitch_->setIcon(style()->standardIcon(on ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    iSwitch_->setChecked(on);
 }
 
 void frmRuntime::showRunIcon(int icon)

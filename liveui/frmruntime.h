@@ -92,7 +92,11 @@ public:
     void loadOperators();
     // Enter in the operator box: its text joins the list.
     void DBoperator_KeyPress();
-    // The switch: on starts the chosen acquisition type, off stops.
+    // The switch turned (by a click, Space, a screen reader's toggle, or
+    // setChecked): on starts the chosen acquisition type, off stops (or
+    // ends a start that waits); the switch then shows what the acquisition
+    // does. A switch turned to what the acquisition does already asks for
+    // nothing.
     void iSwitch_StartStop(bool on);
     void cmdApply_Click();
     void cmdSelCol_Click();
@@ -110,6 +114,8 @@ private:
     void applyTimes();
     void reloadLists();
     void onRunningChanged(bool running);
+    // The switch on while the acquisition runs or starts, its caption and
+    // picture.
     void showSwitch(bool running);
     // The title's words for the boiler.
     QString boilerText() const;

@@ -100,7 +100,12 @@ RuntimeOptions::RuntimeOptions(QWidget *parent) : QWidget(parent)
         acq->addWidget(b);
     }
     optACQType_[0]->setChecked(true);
-    connect(group, &QButtonGroup::idClicked, this, &RuntimeOptions::optACQType_Click);
+    // Whatever checks a button (a click, the arrow keys, a screen reader's
+    // toggle, setOptions), the type follows it.
+    connect(group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            optACQType_Click(id);
+    });
 
     // The legend's statistic columns.
     auto *stats = named(new QGroupBox(QStringLiteral("Graph statistics")), "frmStat");
@@ -110,12 +115,14 @@ RuntimeOptions::RuntimeOptions(QWidget *parent) : QWidget(parent)
     ckMin_ = named(new QCheckBox(QStringLiteral("Min")), "ckMin");
     ckMean_ = named(new QCheckBox(QStringLiteral("Mean")), "ckMean");
     ckAll_ = named(new QCheckBox(QStringLiteral("All")), "ckAll");
+    // The boxes are followed whatever turns them (a click, Space, a screen
+    // reader's toggle).
     for (QCheckBox *c : {ckActual_, ckMax_, ckMin_, ckMean_}) {
         statLayout->addWidget(c);
-        connect(c, &QCheckBox::clicked, this, &RuntimeOptions::statisticsChanged);
+        connect(c, &QCheckBox::toggled, this, &RuntimeOptions::statisticsChanged);
     }
     statLayout->addWidget(ckAll_);
-    connect(ckAll_, &QCheckBox::clicked, this, &RuntimeOptions::ckAll_Click);
+    connect(ckAll_, &QCheckBox::toggled, this, &RuntimeOptions::ckAll_Click);
 
     cmdApply_ = named(new QPushButton(QStringLiteral("Apply")), "cmdApply");
     cmdSelCol_ = named(new QPushButton(QStringLiteral("Select Parameters")), "cmdSelCol");

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,13 +90,14 @@ frmcolumns::frmcolumns(frmMeasures *measures) : QDialog(measures), measures_(mea
     fillColumnList(lstcolumnsinf_, measures_->measuresGrid());
     updateGroupBoxes();
 
-    // Only the user's clicks switch a group; the boxes set by the program
-    // leave the items alone.
-    connect(chkShowGas_, &QCheckBox::clicked, this,
+    // The user's turn of a box switches its group, whatever turns it (a
+    // click, Space, a screen reader's toggle); the boxes set by the program
+    // (updateGroupBoxes) leave the items alone.
+    connect(chkShowGas_, &QCheckBox::toggled, this,
             [this](bool on) { checkGroup(Group::Gas, on); });
-    connect(chkShowgasRef_, &QCheckBox::clicked, this,
+    connect(chkShowgasRef_, &QCheckBox::toggled, this,
             [this](bool on) { checkGroup(Group::Referred, on); });
-    connect(chkShowGasEmis_, &QCheckBox::clicked, this,
+    connect(chkShowGasEmis_, &QCheckBox::toggled, this,
             [this](bool on) { checkGroup(Group::Emission, on); });
     connect(lstcolumnsinf_, &QListWidget::itemChanged, this, [this] {
         if (!updatingBoxes_)
@@ -157,6 +159,7 @@ void frmcolumns::updateGroupBoxes()
         for (int r = 0; r < lstcolumnsinf_->count() && !any; ++r)
             any = inGroup(b.group, lstcolumnsinf_, r)
                   && lstcolumnsinf_->item(r)->checkState() == Qt::Checked;
+        const QSignalBlocker quiet(b.box);
         b.box->setChecked(any);
     }
 }

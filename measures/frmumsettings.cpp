@@ -88,7 +88,8 @@ frmUMSettings::frmUMSettings(QWidget *parent) : QDialog(parent)
         = named(new QRadioButton(QStringLiteral("X Normal Scale"), frame), "optXScale", 1);
     for (QRadioButton *o : optXScale_) {
         grid->addWidget(o, row++, 0, 1, 2);
-        connect(o, &QRadioButton::clicked, this, &frmUMSettings::optXScale_Click);
+        // Whatever checks it: a click, the arrow keys, a screen reader's toggle.
+        connect(o, &QRadioButton::toggled, this, &frmUMSettings::optXScale_Click);
     }
 
     cmdApply_ = named(new QPushButton(QStringLiteral("Apply"), this), "cmdApply");

@@ -51,9 +51,18 @@ public:
         return true;
     }
     int recordCount() const override { return kept; }
+    // The rows kept, or, once the test plays a writer (tellWritten), the
+    // rows it has written.
+    int storedCount() const override { return written < 0 ? kept : written; }
     void acquisitionStopped() override { ++stopped; }
     // A failure the storage's writer tells afterwards, outside any event.
     void tellFailure(const live::SinkFailure &failure) { reportFailure(failure); }
+    // A writer that has written n rows by now, told outside any event.
+    void tellWritten(int n)
+    {
+        written = n;
+        reportStored();
+    }
 
     bool checkAnswer = true;
     QString refusal; // the message of a refusing check
@@ -62,6 +71,7 @@ public:
     int stopped = 0;
     int checks = 0;
     int kept = 0;
+    int written = -1;
     qint64 lastKeptMs = 0;
     QList<live::LiveMoment> ticks;
     QList<live::LiveRecord> records;

@@ -358,6 +358,29 @@ TEST_F(EngineTest, TheStatusBarCountsWhileRunning)
     EXPECT_EQ(icons.last(), 0) << "the running icon is hidden";
 }
 
+// The rows counted are the rows the storage says it has written, as soon as
+// it says so, not at the next tick of the counters: at the Stop, and after
+// it for rows written late.
+TEST_F(EngineTest, TheRecordedCountFollowsTheWritesAlsoAfterTheStop)
+{
+    EngineTimes times;
+    times.registrationSec = 1;
+    engine->setTimes(times);
+    sink.written = 0;
+    const auto shown = [&] { return engine->panelText(spRecorded).toStdString(); };
+    startListening();
+    feedDataSets(500, 2500);
+    ASSERT_GE(sink.kept, 3);
+    EXPECT_EQ(shown(), "Recorded Samples : 0");
+    sink.tellWritten(1); // between two ticks
+    EXPECT_EQ(shown(), "Recorded Samples : 1");
+    sink.tellWritten(2);
+    engine->stop();
+    EXPECT_EQ(shown(), "Recorded Samples : 2");
+    sink.tellWritten(sink.kept); // the last rows, written after the Stop
+    EXPECT_EQ(shown(), "Recorded Samples : " + std::to_string(sink.kept));
+}
+
 TEST(ElapsedText, HoursAreShownModuloADay)
 {
     const QPair<qint64, const char *> cases[] = {

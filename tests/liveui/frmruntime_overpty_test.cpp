@@ -1,6 +1,7 @@
 // The live window against the simulated analyser on a pseudo-terminal, on
 // its own timers: each acquisition type starts, shows its status and stops
-// with the port free again.
+// with the port free again; the rows stored and the count its status bar
+// shows at Stop.
 #include "analyser/portclaim.h"
 #include "core/measurestore.h"
 #include "core/notices.h"
@@ -14,7 +15,12 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <string>
 
 using namespace live;
 
@@ -193,6 +199,61 @@ TEST_F(WindowOverPty, AListeningSessionStoresARowAboutEverySecond)
     // 20 s and at most one more: the first row, then one a second at most.
     EXPECT_LE(rows, 22);
     EXPECT_GE(rows, 15) << "a row every " << 20.0 / std::max(rows - 1, 1) << " s";
+}
+
+// A listening session stopped at the moments that matter for its last row:
+// right after a row was taken, while its writer has not answered; right
+// after the writer answered; right after the counters' tick. Once the
+// writer has answered, the status bar counts the rows the analysis holds.
+TEST_F(WindowOverPty, AtStopTheRecordedSamplesAreTheRowsTheAnalysisHolds)
+{
+    window = std::make_unique<frmRuntime>();
+    GraphOptions o;
+    o.acqType = atStandard;
+    o.acqTimeSec = 1;
+    o.registrationSec = 1;
+    window->options()->setOptions(o);
+    window->cmdApply_Click();
+    window->show();
+    auto *theSwitch = window->findChild<QPushButton *>(QStringLiteral("iSwitch"));
+    ASSERT_NE(theSwitch, nullptr);
+    sim.setPeriodMs(150);
+    sim.setListening(true);
+    frmRuntime &w = *window;
+    struct Seen {
+        int taken;
+        int stored;
+        QString elapsed;
+    };
+    const struct {
+        const char *name;
+        std::function<bool(const Seen &)> reached;
+    } moments[] = {
+        {"a row taken", [&](const Seen &s) { return w.session().recordCount() > s.taken; }},
+        {"a row written", [&](const Seen &s) { return w.session().storedCount() > s.stored; }},
+        {"the counters' tick", [&](const Seen &s) { return w.panelText(spElapsed) != s.elapsed; }},
+    };
+    for (const auto &m : moments) {
+        SCOPED_TRACE(m.name);
+        QTest::mouseClick(theSwitch, Qt::LeftButton);
+        ASSERT_TRUE(w.engine().isRunning());
+        ASSERT_TRUE(runEventsUntil([&] { return w.session().storedCount() >= 2; }, 20000))
+            << w.panelText(spStatus).toStdString();
+        const Seen seen{w.session().recordCount(), w.session().storedCount(),
+                        w.panelText(spElapsed)};
+        ASSERT_TRUE(runEventsUntil([&] { return m.reached(seen); }, 20000));
+        QTest::mouseClick(theSwitch, Qt::LeftButton);
+        ASSERT_FALSE(w.engine().isRunning());
+        w.session().storage().flush();
+        const int rows = gDB.value("SELECT COUNT(*) FROM tabMeasures WHERE \"Group ID\" = ?",
+                                   {w.session().storage().groupId()})
+                             .toInt();
+        EXPECT_EQ(rows, w.session().recordCount());
+        EXPECT_EQ(w.panelText(spRecorded).toStdString(),
+                  "Recorded Samples : " + std::to_string(rows));
+    }
+    sim.setListening(false);
+    EXPECT_FALSE(PortClaim::anyClaimed());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,8 @@
 #include "tests/measures/measures_fixture.h"
 #include "ui/datagrid.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
@@ -28,6 +30,14 @@ void check(QListWidget *list, const QString &text, bool on)
     const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << text.toStdString();
     found.first()->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+// A screen reader's toggle action on a box.
+void accessibleToggle(QWidget *box)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+    ASSERT_TRUE(iface && iface->actionInterface());
+    iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
 }
 
 const QStringList kMeasureItems{"N.", "Meas.", "Date", "O2 [%]", "CO [ppm]", "CO [ppm] REF.",
@@ -72,6 +82,11 @@ TEST_F(ColumnChooser, TheGroupBoxesSwitchTheirColumnsAndFollowTheItems)
          {"O2 [%]", "CO [ppm] REF.", "E CO [Kg/h]"}, true, false, false},
         {"emissions on", [&] { chooser.emissionBox()->click(); }, {"O2 [%]", "CO [ppm] REF."},
          true, false, true},
+        // A screen reader's toggle turns a box as a click does.
+        {"referred on by a screen reader", [&] { accessibleToggle(chooser.referredBox()); },
+         {"O2 [%]"}, true, true, true},
+        {"emissions off by a screen reader", [&] { accessibleToggle(chooser.emissionBox()); },
+         {"O2 [%]", "E CO [Kg/h]"}, true, true, false},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);

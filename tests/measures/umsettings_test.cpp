@@ -8,10 +8,14 @@
 #include "ui/datagrid.h"
 #include "ui/numberfield.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <functional>
 
 namespace {
 
@@ -133,6 +137,36 @@ TEST_F(UnitsDialog, ApplyStoresEveryOptionAndTellsTheWindows)
     EXPECT_EQ(told.first().refO2[0], 0.0f);
     EXPECT_EQ(gUnitEmessi, 2);
     EXPECT_EQ(LoadOptions().decimals, 1);
+}
+
+// The axis choice takes effect at once whatever checks the option: a click,
+// a screen reader's toggle.
+TEST_F(UnitsDialog, TheAxisChoiceTakesEffectAtOnceWhateverChoosesIt)
+{
+    frmUMSettings d;
+    d.show();
+    const QList<QRadioButton *> options = d.findChildren<QRadioButton *>("optXScale");
+    ASSERT_EQ(options.size(), 2);
+    const struct {
+        const char *means;
+        std::function<void(QRadioButton *)> choose;
+    } means[] = {
+        {"a click", [](QRadioButton *o) { o->click(); }},
+        {"a screen reader's toggle",
+         [](QRadioButton *o) {
+             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(o);
+             ASSERT_TRUE(iface && iface->actionInterface());
+             iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+         }},
+    };
+    for (const auto &m : means) {
+        SCOPED_TRACE(m.means);
+        for (QRadioButton *o : {options.at(1), options.at(0), options.at(1)}) {
+            m.choose(o);
+            ASSERT_TRUE(o->isChecked());
+            EXPECT_EQ(gXTimeScale, o->property("ctlIndex").toInt() == 0);
+        }
+    }
 }
 
 TEST_F(UnitsDialog, CancelStoresNothingAndAnEmptyFuelTableStoresNoFuel)
