@@ -160,6 +160,54 @@ QString RefusedIdText(const RefusedId &r)
                          args);
 }
 
+QString RefusedChainText(const RefusedChain &r)
+{
+    const ChainFault &f = r.fault;
+    QString where;
+    switch (f.kind) {
+    case ChainFaultKind::None:
+        break;
+    case ChainFaultKind::Outside:
+        where = T(QStringLiteral("msg_ChainOutside"),
+                  QStringLiteral("measure %1% lies outside the analyser's measure memory"),
+                  {f.measure});
+        break;
+    case ChainFaultKind::NotRead:
+        where = T(QStringLiteral("msg_ChainNotRead"),
+                  QStringLiteral("measure %1% was not read from the analyser"), {f.measure});
+        break;
+    case ChainFaultKind::Loop:
+        where = T(QStringLiteral("msg_ChainLoops"),
+                  QStringLiteral("measure %1% comes again (the chain loops)"), {f.measure});
+        break;
+    case ChainFaultKind::Free:
+        where = T(QStringLiteral("msg_ChainFree"),
+                  QStringLiteral("measure %1% is marked as a free slot"), {f.measure});
+        break;
+    case ChainFaultKind::Shared: {
+        QStringList tags;
+        for (const qint16 t : f.others)
+            tags << QString::number(t);
+        where = f.others.size() == 1
+                    ? T(QStringLiteral("msg_ChainSharedOne"),
+                        QStringLiteral("measure %1% is also reached by the chain of tag %2%, "
+                                       "and the program cannot tell to which of the two it "
+                                       "belongs"),
+                        {f.measure, tags.join(QStringLiteral(", "))})
+                    : T(QStringLiteral("msg_ChainSharedMany"),
+                        QStringLiteral("measure %1% is also reached by the chains of tags %2%, "
+                                       "and the program cannot tell to which of them it "
+                                       "belongs"),
+                        {f.measure, tags.join(QStringLiteral(", "))});
+        break;
+    }
+    }
+    return T(QStringLiteral("msg_DownloadChainBroken"),
+             QStringLiteral("Tag %1% (plant %2%, boiler %3%) not imported, its chain of measures "
+                            "is broken: %4%."),
+             {int(r.slot), PrintableId(r.plant), PrintableId(r.boiler), where});
+}
+
 TagImport::TagImport(const DownloadedAnalyses &downloaded, Database &db)
     : downloaded_(downloaded), db_(db), trhAux_(downloaded.settings.trhAux.value_or(0)),
       sql_(std::make_unique<Statements>(db, downloaded.family))
@@ -170,7 +218,7 @@ TagImport::~TagImport() = default;
 
 void TagImport::storeAll(LastCsvFile &csv, const ImportProgress &progress)
 {
-    refusals_.clear();
+    refusedChains_.clear();
     refusedIds_.clear();
     stored_.clear();
     traced_ = nullptr;
@@ -250,11 +298,8 @@ bool TagImport::checkmeasuresfortagandstore(const DownloadedTag &downloaded, qin
     const QString &boiler = tag.boiler;
     // A damaged chain would store garbage: the tag is refused before
     // anything of it is written.
-    if (!downloaded.chainFault.isEmpty()) {
-        refusals_ << QStringLiteral("Tag %1 (plant %2, boiler %3) not imported, its chain of "
-                                    "measures is broken: %4.")
-                         .arg(tag.slot)
-                         .arg(PrintableId(plant), PrintableId(boiler), downloaded.chainFault);
+    if (downloaded.chainFault.kind != ChainFaultKind::None) {
+        refusedChains_ << RefusedChain{tag.slot, plant, boiler, downloaded.chainFault};
         return false;
     }
     // IDs that the program refuses from the keyboard and from a plant list

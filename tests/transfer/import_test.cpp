@@ -2,6 +2,7 @@
 
 #include "analyser/records.h"
 #include "core/errors.h"
+#include "core/language.h"
 #include "platform/error.h"
 #include "transfer/globals.h"
 
@@ -400,15 +401,61 @@ TEST_F(ImportTest, ABrokenOrLoopingChainRefusesItsTagBeforeAnythingIsWritten)
                   "Tag 1 (plant Loop, boiler B) not imported, its chain of measures is broken: "
                   "measure 4 comes again (the chain loops).",
                   "Tag 2 (plant Outside, boiler B) not imported, its chain of measures is broken: "
-                  "measure 9000 lies outside the measure memory read from the analyser.",
+                  "measure 9000 lies outside the analyser's measure memory.",
                   "Tag 3 (plant Unread, boiler B) not imported, its chain of measures is broken: "
-                  "measure 40 lies outside the measure memory read from the analyser.",
+                  "measure 40 was not read from the analyser.",
               }));
     QStringList plants;
     for (const QVariantMap &r : dbRows("SELECT \"Plant ID\" FROM tabPlants ORDER BY 1"))
         plants << r.value("Plant ID").toString();
     EXPECT_EQ(plants, (QStringList{"Good", "Good too"}));
     EXPECT_EQ(tableCount("tabMeasures"), 6);
+}
+
+// The lines of a broken chain are worded in the user's language, as the
+// lines around them in the details.
+TEST(ChainRefusals, AreWordedInTheUsersLanguage)
+{
+    ASSERT_NE(gLM, nullptr);
+    const int language = gLM->LanguageIndex();
+    const auto restore = qScopeGuard([language] { gLM->setLanguageIndex(language); });
+    const struct {
+        int language;
+        ChainFault fault;
+        const char *line;
+    } cases[] = {
+        {0,
+         {ChainFaultKind::Shared, 5, {2, 7}},
+         "Tag 3 (plant P, boiler B) not imported, its chain of measures is broken: measure 5 is "
+         "also reached by the chains of tags 2, 7, and the program cannot tell to which of them "
+         "it belongs."},
+        {1,
+         {ChainFaultKind::Shared, 5, {2}},
+         "Tag 3 (impianto P, caldaia B) non importato, la sua catena di misure è interrotta: la "
+         "misura 5 è raggiunta anche dalla catena del tag 2, e il programma non può stabilire a "
+         "quale dei due appartenga."},
+        {1,
+         {ChainFaultKind::Loop, 4, {}},
+         "Tag 3 (impianto P, caldaia B) non importato, la sua catena di misure è interrotta: la "
+         "misura 4 ricompare (la catena torna su se stessa)."},
+        {2,
+         {ChainFaultKind::Free, 8, {}},
+         "Tag 3 (installation P, chaudière B) non importé, sa chaîne de mesures est rompue : la "
+         "mesure 8 est marquée comme emplacement libre."},
+        {2,
+         {ChainFaultKind::Outside, 9000, {}},
+         "Tag 3 (installation P, chaudière B) non importé, sa chaîne de mesures est rompue : la "
+         "mesure 9000 est hors de la mémoire des mesures de l'analyseur."},
+        {2,
+         {ChainFaultKind::NotRead, 40, {}},
+         "Tag 3 (installation P, chaudière B) non importé, sa chaîne de mesures est rompue : la "
+         "mesure 40 n'a pas été lue dans l'analyseur."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        gLM->setLanguageIndex(c.language);
+        EXPECT_EQ(RefusedChainText(RefusedChain{3, "P", "B", c.fault}), QString::fromUtf8(c.line));
+    }
 }
 
 // Every row of every table, in a fixed order, as text.
