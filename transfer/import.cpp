@@ -122,7 +122,7 @@ struct TagImport::Statements {
                                           "WHERE \"Plant ID\" = ? AND \"Boiler ID\" = ?")),
           findGroup(db, QStringLiteral("SELECT \"Group ID\" FROM tabGroups WHERE \"Plant ID\" = ? "
                                        "AND \"Boiler ID\" = ? AND \"Starting date\" = ? "
-                                       "ORDER BY \"Group ID\" LIMIT 1")),
+                                       "ORDER BY \"Group ID\"")),
           deleteGroup(db, QStringLiteral("DELETE FROM tabGroups WHERE \"Group ID\" = ?")),
           insertGroup(db, insertSql(QStringLiteral("tabGroups"), groupColumnNames(family))),
           completeGroup(db, QStringLiteral("UPDATE tabGroups SET \"param:218\" = ?, \"param:219\" = ?, "
@@ -221,6 +221,7 @@ void TagImport::storeAll(LastCsvFile &csv, const ImportProgress &progress)
     refusedChains_.clear();
     refusedIds_.clear();
     stored_.clear();
+    storedGroups_.clear();
     traced_ = nullptr;
     step_ = Step::Heading;
     csv.OpenLastCsv();
@@ -352,19 +353,26 @@ bool TagImport::checkmeasuresfortagandstore(const DownloadedTag &downloaded, qin
             sql_->updateBoiler.run(boilerFields + QVariantList{plantKey, boilerKey});
     }
 
-    // The analysis of the same boiler and starting date is replaced; its
-    // measures go with it.
+    // An analysis of the same boiler and starting date that an earlier
+    // download stored is replaced; its measures go with it. One that this
+    // download stored is another analysis of the same minute (two tags of
+    // one boiler): both are kept, and a later download of the two replaces
+    // each of them once.
     const QVariant start = toDbDate(downloaded.startingDate);
-    const QVariantList old = firstRow(sql_->findGroup, {plantKey, boilerKey, start}, 1);
-    if (!old.isEmpty()) {
-        sql_->deleteGroup.run({old.at(0)});
-        // An analysis of an earlier tag of this download goes from what it
-        // stored, too.
-        const qint32 replaced = old.at(0).toInt();
-        stored_.removeIf([replaced](const StoredAnalysis &a) { return a.groupId == replaced; });
+    QVariant replaced;
+    PreparedStatement &find = sql_->findGroup;
+    for (bool row = find.run({plantKey, boilerKey, start}); row; row = find.next()) {
+        if (!storedGroups_.contains(qint32(find.value(0).toLongLong()))) {
+            replaced = find.value(0);
+            break;
+        }
     }
+    find.finish();
+    if (replaced.isValid())
+        sql_->deleteGroup.run({replaced});
 
     groupId = insertGroup(downloaded, plantKey, boilerKey);
+    storedGroups_.insert(groupId);
     return true;
 }
 

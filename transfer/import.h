@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -149,6 +150,8 @@ private:
     QList<RefusedChain> refusedChains_;
     QList<RefusedId> refusedIds_;
     QList<StoredAnalysis> stored_;
+    // The analyses this download stored: a later tag never replaces them.
+    QSet<qint32> storedGroups_;
     Step step_ = Step::None;
     qint32 stepNumber_ = 0;               // the tag slot or the measure of the step
     const MeasureRecord *traced_ = nullptr; // the measure of the last StoreTagMeasures

@@ -1,9 +1,9 @@
 // Downloads from an analyser whose memory is damaged, end to end through the
 // transfer window and the simulated analyser on a pseudo-terminal: chains of
-// measures that meet, and a measure slot marked free among used ones. No
-// analysis is stored with measures that may be another's, none is lost to a
-// damage that does not touch it, and every tag left out is named in the
-// details.
+// measures that meet, a measure slot marked free among used ones, and two
+// tags of one boiler and one minute. No analysis is stored with measures
+// that may be another's, none is lost to a damage that does not touch it,
+// and every tag left out is named in the details.
 #include "tests/transfer/link_fixture.h"
 
 #include "analyser/records.h"
@@ -176,4 +176,24 @@ TEST_F(DamagedMemory, AnalysesPastASlotMarkedFreeAreStoredAndAFreeSlotIsNamed)
     for (const int slot : {3, 5, 4, 6, 8})
         expected << MeasureAddress(slot) << MeasureAddress(slot) + 32;
     EXPECT_EQ(past, expected);
+}
+
+// Two tags of one boiler whose analyses began in the same minute: both are
+// stored and both are told, nothing of the first is replaced by the second.
+TEST_F(DamagedMemory, TwoTagsOfOneBoilerAndOneMinuteAreBothStored)
+{
+    AnalyserImageBuilder b(11);
+    b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), measuresAt({0, 1}, kMarch7));
+    b.addTag(tagFor(QStringLiteral("p"), QStringLiteral("b")),
+             {fullMeasure(kMarch7.addSecs(20), 0, 2)});
+    store(b);
+    const QStringList details = downloadDetails();
+
+    EXPECT_EQ(storedAnalyses(), (QStringList{QStringLiteral("P:0 1"), QStringLiteral("P:2")}));
+    ASSERT_EQ(details.size(), 3);
+    EXPECT_EQ(details[0], QStringLiteral("Analyses stored: 2, measures stored: 3"));
+    EXPECT_TRUE(details[1].startsWith(QStringLiteral("Plant P, boiler B, started ")));
+    EXPECT_TRUE(details[1].endsWith(QStringLiteral("measures: 2")));
+    EXPECT_TRUE(details[2].startsWith(QStringLiteral("Plant p, boiler b, started ")));
+    EXPECT_TRUE(details[2].endsWith(QStringLiteral("measures: 1")));
 }

@@ -349,20 +349,48 @@ TEST_F(ImportTest, ASecondImportReplacesTheAnalysisOfTheSameStartingDate)
     EXPECT_EQ(tableCount("tabMeasures"), 3);
 }
 
-TEST_F(ImportTest, TwoTagsOfOneBoilerAndDateInOneDownloadLeaveTheLaterSlot)
+// Two tags of one boiler whose analyses began in the same minute: within
+// one download nothing stored is replaced, both analyses are kept and told;
+// a download of them again replaces each once, and an analysis an earlier
+// download stored is replaced as ever.
+TEST_F(ImportTest, TwoTagsOfOneBoilerAndMinuteInOneDownloadAreBothKept)
 {
+    AnalyserImageBuilder before(11);
+    MeasureSpec old = measureAt(kMarch7);
+    old.gas[0] = 9;
+    before.addTag(tagFor("P", "B"), {old, old, old});
+    download(before);
+    ASSERT_EQ(tableCount("tabMeasures"), 3);
+
     AnalyserImageBuilder b(11);
     MeasureSpec early = measureAt(kMarch7);
     early.gas[0] = 1;
-    MeasureSpec late = measureAt(kMarch7);
+    MeasureSpec late = measureAt(kMarch7.addSecs(30)); // the same minute
     late.gas[0] = 2;
     b.addTag(tagFor("P", "B"), {early, early});
-    b.addTag(tagFor("P", "B"), {late});
-    download(b);
-    EXPECT_EQ(tableCount("tabGroups"), 1);
-    const QList<QVariantMap> measures = dbRows("SELECT * FROM tabMeasures");
-    ASSERT_EQ(measures.size(), 1);
-    EXPECT_EQ(measures[0].value("Gas 1").toDouble(), 2);
+    b.addTag(tagFor("p", "b"), {late});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const DownloadedAnalyses d = decoded(b);
+        const StoredDownload stored = StoreDownload(d, gDB, LastCsvFile::defaultPath());
+        ASSERT_EQ(stored.analyses.size(), 2);
+        EXPECT_EQ(stored.analyses[0].measures, 2);
+        EXPECT_EQ(stored.analyses[1].measures, 1);
+        EXPECT_EQ(stored.measures, 3);
+        const QList<QVariantMap> groups = dbRows("SELECT * FROM tabGroups ORDER BY \"Group ID\"");
+        ASSERT_EQ(groups.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(groups[i].value("Group ID").toInt(), stored.analyses[i].groupId);
+            expectColumns(groups[i], {{"Plant ID", "P"}, {"Boiler ID", "B"}});
+        }
+        QStringList gas;
+        for (const QVariantMap &m :
+             dbRows("SELECT * FROM tabMeasures ORDER BY \"Group ID\", \"param:250\""))
+            gas << m.value("Group ID").toString() + ":" + m.value("Gas 1").toString();
+        const QString first = groups[0].value("Group ID").toString();
+        const QString second = groups[1].value("Group ID").toString();
+        EXPECT_EQ(gas, (QStringList{first + ":1", first + ":1", second + ":2"}));
+    }
 }
 
 TEST_F(ImportTest, FreeSlotsAndTagsWithoutMeasuresAreSkippedSilently)
@@ -560,9 +588,21 @@ TEST_F(ImportTest, AFullAnalyserOfEachFamilyStoresTheRowsAndTheTraceItAlwaysStor
         } catch (const platform::Error &e) {
             FAIL() << e.number() << " " << e.description().toStdString();
         }
-        // Every slot, but those of the analysis the last tag replaced.
+        // Every slot: the last tag's analysis and tag 14's, of one boiler and
+        // one minute, are both kept.
         const int slotCount = int((measureSectorSizeOf(c.type) - 384) / 64);
-        EXPECT_EQ(tableCount("tabMeasures"), slotCount - (slotCount / 60 + (14 < slotCount % 60 ? 1 : 0)));
+        EXPECT_EQ(tableCount("tabMeasures"), slotCount);
+        const QList<QVariantMap> twins =
+            dbRows("SELECT \"Group ID\" FROM tabGroups WHERE \"Plant ID\" = 'Plant ''14''' AND "
+                   "\"Boiler ID\" = 'B2' ORDER BY \"Group ID\"");
+        ASSERT_EQ(twins.size(), 2);
+        EXPECT_EQ(gDB.value("SELECT COUNT(*) FROM tabMeasures WHERE \"Group ID\" = ?",
+                            {twins[0].value("Group ID")})
+                      .toInt(),
+                  slotCount / 60 + (14 < slotCount % 60 ? 1 : 0));
+        // The digest was taken when the later one replaced the earlier: the
+        // rows are the same but for the earlier one.
+        gDB.exec("DELETE FROM tabGroups WHERE \"Group ID\" = ?", {twins[0].value("Group ID")});
 
         QCryptographicHash digest(QCryptographicHash::Sha256);
         for (const QString &row : dumpDatabase())

@@ -374,7 +374,8 @@ TEST_F(OverTheLink, PlantAndBoilerIdsThatDifferOnlyInTheCaseOfAccentedLettersNam
         QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\") VALUES (?, ?)"),
         {QString::fromUtf8("L'Aquila Caffè"), QString::fromUtf8("Chaudière")});
     AnalyserImageBuilder b(11);
-    // Two tags of the boiler and date: the later one's analysis is the one kept.
+    // Two tags of the boiler and date: both analyses are kept, under the
+    // stored spelling.
     b.addTag(tagFor(QString::fromUtf8("L'AQUILA CAFFÈ"), QString::fromUtf8("CHAUDIÈRE")),
              {fullMeasure(kMarch7), fullMeasure(kMarch7.addSecs(60))});
     b.addTag(tagFor(QString::fromUtf8("l'aquila caffÈ"), QString::fromUtf8("chaudiÈre")),
@@ -387,15 +388,17 @@ TEST_F(OverTheLink, PlantAndBoilerIdsThatDifferOnlyInTheCaseOfAccentedLettersNam
     EXPECT_EQ(tableCount("tabPlants"), 1);
     EXPECT_EQ(tableCount("tabGenerators"), 1);
     const QList<QVariantMap> groups = dbRows(QStringLiteral("SELECT * FROM tabGroups"));
-    ASSERT_EQ(groups.size(), 1);
-    EXPECT_EQ(groups[0].value(QStringLiteral("Plant ID")).toString(),
-              QString::fromUtf8("L'Aquila Caffè"));
-    EXPECT_EQ(groups[0].value(QStringLiteral("Boiler ID")).toString(),
-              QString::fromUtf8("Chaudière"));
-    EXPECT_EQ(tableCount("tabMeasures"), 1);
+    ASSERT_EQ(groups.size(), 2);
+    for (const QVariantMap &group : groups) {
+        EXPECT_EQ(group.value(QStringLiteral("Plant ID")).toString(),
+                  QString::fromUtf8("L'Aquila Caffè"));
+        EXPECT_EQ(group.value(QStringLiteral("Boiler ID")).toString(),
+                  QString::fromUtf8("Chaudière"));
+    }
+    EXPECT_EQ(tableCount("tabMeasures"), 3);
     const QStringList details = window()->detailsText().split(QStringLiteral("\r\n"));
-    ASSERT_EQ(details.size(), 2);
-    EXPECT_EQ(details[0], QStringLiteral("Analyses stored: 1, measures stored: 1"));
+    ASSERT_EQ(details.size(), 3);
+    EXPECT_EQ(details[0], QStringLiteral("Analyses stored: 2, measures stored: 3"));
 }
 
 TEST_F(OverTheLink, ASecondDownloadReplacesTheAnalysisOfTheSameDate)
