@@ -155,9 +155,11 @@ DownloadedAnalyses decodeDownload(const KelvraModel &model, const AnalyserMemory
     out.typeCode = model.Instrument_ID;
     out.family = model.family;
     out.settings = memory.settings;
-    // Only what was read: a chain that runs into the part not read is
-    // refused, not stored from zero bytes.
-    const QByteArray measures = memory.measuresRead();
+    // The whole sector, so that a measure beyond it is told from one that
+    // was not read.
+    QByteArray measures = memory.measureImage;
+    if (measures.size() < model.Measuresector_size)
+        measures.resize(qsizetype(model.Measuresector_size), '\0');
     QList<ChainStart> starts;
     for (qint16 n = 0; n < kTagSlots; ++n) {
         if (!holdsTag(memory.tagImage, n))
@@ -170,8 +172,17 @@ DownloadedAnalyses decodeDownload(const KelvraModel &model, const AnalyserMemory
         out.tags << d;
     }
     // A damaged chain would store garbage, another analysis's measures, or
-    // loop for ever: it is refused before anything of it is decoded.
-    const QList<MeasureChain> chains = followMeasureChains(measures, starts);
+    // loop for ever: it is refused before anything of it is decoded. So is
+    // a chain that runs into a slot not read, not stored from zero bytes.
+    QList<bool> read(measureSlotsIn(measures.size()));
+    for (qint32 n = 0; n < read.size(); ++n)
+        read[n] = MeasureAddress(n) + kMeasureRecordSize
+                  <= qMin(memory.measureBytesRead, qint64(memory.measureImage.size()));
+    for (const qint32 n : memory.measureSlotsBeyond)
+        if (n >= 0 && n < read.size())
+            read[n] = true;
+    const QList<MeasureChain> chains =
+        followMeasureChains(measures, starts, [&read](qint32 slot) { return read.at(slot); });
     for (qsizetype t = 0; t < out.tags.size(); ++t) {
         DownloadedTag &d = out.tags[t];
         const MeasureChain &chain = chains.at(t);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analyser/models.h"
+#include "analyser/records.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -52,10 +53,14 @@ struct AnalyserSettings {
 struct AnalyserMemory {
     QByteArray tagImage;       // the whole tag sector
     QByteArray measureImage;   // the whole measure sector; bytes not read stay 0
-    qint64 measureBytesRead = 0;
+    qint64 measureBytesRead = 0; // read from the start of the sector on
+    // Measure slots past that part, read whole because a tag's chain of
+    // measures reaches them (a slot marked free among used ones ends the
+    // read of the sector).
+    QList<qint32> measureSlotsBeyond;
     AnalyserSettings settings;
 
-    // The part of the measure sector that was read.
+    // The part of the measure sector that was read from its start.
     QByteArray measuresRead() const { return measureImage.left(qsizetype(measureBytesRead)); }
 };
 
@@ -150,8 +155,8 @@ struct DownloadedTag {
     QDateTime startingDate;
     // Its chain of measures in order; empty when the chain is broken.
     QList<MeasureRecord> measures;
-    // Why the chain cannot be stored, in plain words; empty when it can.
-    QString chainFault;
+    // Why the chain cannot be stored; kind None when it can.
+    ChainFault chainFault;
 };
 
 // Everything a download brings, decoded: the analyser's model and settings
@@ -222,7 +227,7 @@ MeasureRecord decodeMeasure(const QByteArray &measureImage, qint32 n, AnalyserFa
 
 // Decodes what a download read from an analyser of the model: every tag
 // slot that holds a tag with a first measure, its chain checked against the
-// part of the measure sector that was read and against the other tags'
-// chains (followMeasureChains). A tag image shorter than the tag sector
+// measure slots that were read and against the other tags' chains
+// (followMeasureChains). A tag image shorter than the tag sector
 // raises an index error.
 DownloadedAnalyses decodeDownload(const KelvraModel &model, const AnalyserMemory &memory);

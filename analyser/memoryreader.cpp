@@ -41,6 +41,7 @@ AnalyserMemory AnalyserMemoryReader::read(quint8 addr)
     if (observer_.measuresBegin)
         observer_.measuresBegin();
     memory.measureImage = readMeasureSector(addr, memory.measureBytesRead);
+    memory.measureSlotsBeyond = readChainsBeyond(addr, memory);
     memory.settings = readConfiguration(addr);
     return memory;
 }
@@ -83,6 +84,45 @@ QByteArray AnalyserMemoryReader::readMeasureSector(quint8 addr, qint64 &bytesRea
     QByteArray image(qsizetype(instrument_.Measuresector_size()), '\0');
     bytesRead = readSector(addr, KelvraGen::Measures, image, texts, true);
     return image;
+}
+
+QList<qint32> AnalyserMemoryReader::readChainsBeyond(quint8 addr, AnalyserMemory &memory)
+{
+    QByteArray &image = memory.measureImage;
+    const qint64 readUpTo = memory.measureBytesRead;
+    const qint32 slotCount = measureSlotsIn(image.size());
+    if (readUpTo >= MeasureAddress(slotCount))
+        return {};
+    BlockTransfer blocks(instrument_, observer_.advance);
+    QList<bool> reached(slotCount, false);
+    QList<qint32> beyond;
+    for (qint16 n = 0; n < kTagSlots; ++n) {
+        if (!holdsTag(memory.tagImage, n))
+            continue;
+        quint32 index = KelvraGen::Getfrombuffer(memory.tagImage, dtword,
+                                                 TagAddress(n) + TagField::FirstMeasure)
+                            .value<quint16>();
+        // Up to the end of the chain, a slot outside the sector, or a slot
+        // that this or an earlier chain reached (from there on it is read).
+        while (index < quint32(slotCount) && !reached[index]) {
+            reached[index] = true;
+            const qint64 at = MeasureAddress(qint32(index));
+            if (at + kMeasureRecordSize > readUpTo) {
+                // The blocks of the record not read yet (its first one is,
+                // when it is the free slot that ended the read).
+                for (qint64 p = qMax(at, readUpTo); p < at + kMeasureRecordSize; p += kBlock) {
+                    task(QStringLiteral("Reading Measure at offset %1").arg(p));
+                    blocks.readInto(addr, KelvraGen::Measures, image, p, kBlock);
+                }
+                beyond << qint32(index);
+            }
+            if (quint8(image.at(at + MeasureField::Status)) == kFreeMeasure)
+                break;
+            index =
+                KelvraGen::Getfrombuffer(image, dtword, at + MeasureField::Next).value<quint16>();
+        }
+    }
+    return beyond;
 }
 
 quint8 AnalyserMemoryReader::readByte(quint8 addr, qint32 device, qint64 position)

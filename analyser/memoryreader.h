@@ -35,10 +35,11 @@ struct ReadObserver {
 };
 
 // The reading phases of a download: the tag sector, then the measure sector
-// up to its first free slot and the calibration and configuration values,
-// every read one request through the protocol object. The caller owns the
-// link and the analyser's mode (a session switches it to remote mode around
-// the reading, analyser/session.h). Nothing is caught here.
+// up to its first free slot, the records past it that the tags' chains of
+// measures reach, and the calibration and configuration values, every read
+// one request through the protocol object. The caller owns the link and the
+// analyser's mode (a session switches it to remote mode around the reading,
+// analyser/session.h). Nothing is caught here.
 class AnalyserMemoryReader {
 public:
     explicit AnalyserMemoryReader(KelvraGen &instrument, ReadObserver observer = {});
@@ -52,6 +53,14 @@ public:
     // the first free measure slot. The image has the sector's size; bytes
     // not read stay 0. bytesRead: how far it was read.
     QByteArray readMeasureSector(quint8 addr, qint64 &bytesRead);
+    // After readMeasureSector stopped at a free slot: every record past the
+    // part read that the chains of the tags in memory.tagImage reach, read
+    // whole (two 32-byte blocks) into memory.measureImage, once, up to a
+    // free slot, a slot outside the sector or one reached before. A slot
+    // marked free among used ones so costs no analysis behind it, and a
+    // sector whose records all lie before its first free slot costs no
+    // request more. Returns the slots read, in the order they were.
+    QList<qint32> readChainsBeyond(quint8 addr, AnalyserMemory &memory);
     // The cell codes, the auxiliary inputs and the NO2 share.
     AnalyserSettings readConfiguration(quint8 addr);
     // The settings of the two auxiliary inputs of a second-family analyser:

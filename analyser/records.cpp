@@ -28,65 +28,78 @@ QDateTime TagDateFromBuffer(qint32 n, const QByteArray &measureImage)
                             byteAt(MeasureField::Minute));
 }
 
-MeasureChain followMeasureChain(const QByteArray &measureImage, quint16 first)
+MeasureChain followMeasureChain(const QByteArray &measureImage, quint16 first,
+                                const MeasureSlotRead &wasRead)
 {
-    return followMeasureChains(measureImage, {ChainStart{0, first}}).first();
+    return followMeasureChains(measureImage, {ChainStart{0, first}}, wasRead).first();
 }
 
 QList<MeasureChain> followMeasureChains(const QByteArray &measureImage,
-                                        const QList<ChainStart> &starts)
+                                        const QList<ChainStart> &starts,
+                                        const MeasureSlotRead &wasRead)
 {
-    constexpr qint16 kNobody = -1;
     const qint32 slotCount = measureSlotsIn(measureImage.size());
-    // The tag whose chain took each record, and the tag each record begins.
-    QList<qint16> takenBy(slotCount, kNobody);
-    QList<qint16> firstOf(slotCount, kNobody);
-    for (const ChainStart &s : starts)
-        if (s.first < slotCount && firstOf[s.first] == kNobody)
-            firstOf[s.first] = s.tag;
+    auto nextOf = [&](qint32 at) {
+        return quint8(measureImage.at(at + MeasureField::Next))
+               | (quint32(quint8(measureImage.at(at + MeasureField::Next + 1))) << 8);
+    };
 
+    // 1. Every chain on its own; each record counts the chains that reach it.
+    QList<qsizetype> lastWalk(slotCount, -1); // the last chain that reached each record
+    QList<int> reached(slotCount, 0);
     QList<MeasureChain> chains;
     chains.reserve(starts.size());
-    for (const ChainStart &s : starts) {
+    for (qsizetype c = 0; c < starts.size(); ++c) {
         MeasureChain &chain = chains.emplace_back();
-        quint32 index = s.first;
+        auto fail = [&chain](ChainFaultKind kind, quint32 index) {
+            chain.fault.kind = kind;
+            chain.fault.measure = qint32(index);
+        };
+        quint32 index = starts.at(c).first;
         while (index != kNoMeasure) {
             if (index >= quint32(slotCount)) {
-                chain.fault = QStringLiteral("measure %1 lies outside the measure memory read "
-                                             "from the analyser")
-                                  .arg(index);
+                fail(ChainFaultKind::Outside, index);
                 break;
             }
-            const qint16 taker = takenBy[index];
-            if (taker == s.tag) {
-                chain.fault = QStringLiteral("measure %1 comes again (the chain loops)").arg(index);
+            if (wasRead && !wasRead(qint32(index))) {
+                fail(ChainFaultKind::NotRead, index);
                 break;
             }
-            // A record of another chain, or the beginning of one: a pointer
-            // of this chain was changed (a wiped record points to slot 0),
-            // and the chain it entered is left whole.
-            if (taker != kNobody) {
-                chain.fault = QStringLiteral("measure %1 belongs to the chain of tag %2")
-                                  .arg(index)
-                                  .arg(taker);
-                break;
-            }
-            if (firstOf[index] != kNobody && firstOf[index] != s.tag) {
-                chain.fault = QStringLiteral("measure %1 is the first measure of tag %2")
-                                  .arg(index)
-                                  .arg(firstOf[index]);
+            if (lastWalk[index] == c) {
+                fail(ChainFaultKind::Loop, index);
                 break;
             }
             const qint32 at = MeasureAddress(qint32(index));
             if (quint8(measureImage.at(at + MeasureField::Status)) == kFreeMeasure) {
-                chain.fault = QStringLiteral("measure %1 is a free slot").arg(index);
+                fail(ChainFaultKind::Free, index);
                 break;
             }
-            takenBy[index] = s.tag;
+            lastWalk[index] = c;
+            ++reached[index];
             chain.indexes.append(qint32(index));
-            index = quint8(measureImage.at(at + MeasureField::Next))
-                    | (quint32(quint8(measureImage.at(at + MeasureField::Next + 1))) << 8);
+            index = nextOf(at);
         }
     }
+
+    // 2. A chain through a merge point fails at its first one, naming the
+    // other tags whose chains reach it.
+    QList<qsizetype> kept(chains.size(), -1); // the records a failing chain keeps
+    for (qsizetype c = 0; c < chains.size(); ++c) {
+        MeasureChain &chain = chains[c];
+        for (qsizetype i = 0; i < chain.indexes.size(); ++i) {
+            const qint32 index = chain.indexes.at(i);
+            if (reached[index] < 2)
+                continue;
+            chain.fault = ChainFault{ChainFaultKind::Shared, index, {}};
+            for (qsizetype o = 0; o < chains.size(); ++o)
+                if (o != c && chains.at(o).indexes.contains(index))
+                    chain.fault.others << starts.at(o).tag;
+            kept[c] = i;
+            break;
+        }
+    }
+    for (qsizetype c = 0; c < chains.size(); ++c)
+        if (kept.at(c) >= 0)
+            chains[c].indexes.resize(kept.at(c));
     return chains;
 }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // The tag and measure records of an analyser's memory.
 //
 // The tag sector (device 2, 16384 bytes) holds 60 tag slots of 256 bytes
@@ -109,28 +111,69 @@ qint32 measureSlotsIn(qint64 imageSize);
 // an index error.
 QDateTime TagDateFromBuffer(qint32 n, const QByteArray &measureImage);
 
+// Why a chain of measures cannot be stored, and where it fails.
+enum class ChainFaultKind {
+    None,
+    Outside, // a measure beyond the last slot of the measure sector
+    NotRead, // a measure of the sector that was not read
+    Loop,    // a measure that comes again in the chain
+    Free,    // a measure slot marked free
+    Shared,  // a measure that the chain of another tag reaches too
+};
+struct ChainFault {
+    ChainFaultKind kind = ChainFaultKind::None;
+    qint32 measure = 0;   // the measure at which the chain fails
+    QList<qint16> others; // Shared: the other tags whose chains reach it
+    bool operator==(const ChainFault &o) const
+    {
+        return kind == o.kind && measure == o.measure && others == o.others;
+    }
+};
+
 // The chain of measures that begins at `first`, checked against the image:
-// every slot must lie wholly inside the image, hold a record (not a free
-// slot), and appear once. A chain that fails stops at the fault, which
-// `fault` names in plain words; the chain is then not to be stored.
+// every slot must lie wholly inside the image, have been read, hold a
+// record (not a free slot), and appear once. A chain that fails stops at
+// the fault; it is then not to be stored.
 struct MeasureChain {
     QList<qint32> indexes;
-    QString fault;
-    bool ok() const { return fault.isEmpty(); }
+    ChainFault fault;
+    bool ok() const { return fault.kind == ChainFaultKind::None; }
 };
-MeasureChain followMeasureChain(const QByteArray &measureImage, quint16 first);
+// Whether a measure slot of the image holds what the analyser holds (a
+// download reads only part of the sector); empty: every slot wholly inside
+// the image.
+using MeasureSlotRead = std::function<bool(qint32 slot)>;
+MeasureChain followMeasureChain(const QByteArray &measureImage, quint16 first,
+                                const MeasureSlotRead &wasRead = {});
 
 // The chains of the tags of one memory, each checked as followMeasureChain
-// checks one, and against each other: a record belongs to one chain. They
-// are walked in the order given (a download's: the order of the tag slots)
-// and each takes the records it reaches. A chain that reaches a record an
-// earlier chain took, or the first measure of another tag, fails there: one
-// of its pointers was changed (a wiped record points to slot 0), and the
-// chain it entered stays whole. A failed chain keeps the records it took
-// before its fault.
+// checks one, and against each other.
+//
+// Once two chains reach one record they go on together: a record has one
+// next. In a memory that is whole every record is reached by one chain; a
+// record that two chains reach is a merge point, where a pointer was
+// changed: a damaged next of a record, or a damaged first measure of a tag.
+// Which of the pointers into the merge point is the damaged one the memory
+// does not tell: a wiped record and a wiped tag both point to slot 0, a
+// garbage tag may point anywhere, and neither the slot order of the tags
+// nor the length of the chains says which pointer was changed. So no chain
+// can be given the records from the merge point on, and without them its
+// analysis would be cut short. The rule:
+//   1. every chain is walked on its own, to its last measure or to its own
+//      fault (a measure outside the sector or not read, a free slot, a
+//      measure that comes again);
+//   2. each record counts the chains that reach it;
+//   3. a chain with a record that another chain reaches too fails at the
+//      first such record, naming every other tag whose chain reaches it;
+//      otherwise it keeps what step 1 found.
+// So the outcome does not depend on the order of the tags, every chain
+// through a merge point is refused (a cycle that another chain runs into
+// included), and a chain that nothing else touches is whole as before. A
+// failed chain keeps the records it took before its fault.
 struct ChainStart {
     qint16 tag;    // the tag slot
     quint16 first; // the tag's first measure
 };
 QList<MeasureChain> followMeasureChains(const QByteArray &measureImage,
-                                        const QList<ChainStart> &starts);
+                                        const QList<ChainStart> &starts,
+                                        const MeasureSlotRead &wasRead = {});

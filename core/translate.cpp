@@ -22,13 +22,7 @@ QString TRuntimeText(const QString &text)
     if (!gLM)
         return FillPlaceholders(text, {});
     // Looked up without ever being collected as a missing key.
-    struct CollectingOff {
-        LanguageManager *lm;
-        bool was;
-        explicit CollectingOff(LanguageManager *m) : lm(m), was(m->MakeDB()) { lm->setMakeDB(false); }
-        ~CollectingOff() { lm->setMakeDB(was); }
-    } off(gLM);
-    return gLM->TranslateString(text, text);
+    return gLM->TranslateUncollected(text, text);
 }
 
 QLocale LanguageLocale()

@@ -310,6 +310,12 @@ QString LanguageManager::TranslateString(const QString &key, const QString &defa
     return FillPlaceholders(GetTranslation(key, defaultValue, true), args);
 }
 
+QString LanguageManager::TranslateUncollected(const QString &key, const QString &defaultValue,
+                                              const QVariantList &args)
+{
+    return FillPlaceholders(GetTranslation(key, defaultValue, false), args);
+}
+
 QString LanguageManager::TranslateString(QString *s, const QString &defaultValue,
                                          const QVariantList &args)
 {

@@ -75,7 +75,13 @@ public:
     // and "%%" reduced to "%".
     Q_INVOKABLE QString TranslateString(const QString &key, const QString &defaultValue,
                                         const QVariantList &args = QVariantList());
-    // The same; *s holds the key on entry and receives the text with its
+    // The same for a text that is no key of the program (an error
+    // description as a library words it), looked up as its own key: never
+    // collected, whatever the key-collecting mode, which it leaves alone
+    // for the lookups of other threads.
+    QString TranslateUncollected(const QString &key, const QString &defaultValue,
+                                 const QVariantList &args = QVariantList());
+    // The same as TranslateString; *s holds the key on entry and receives the text with its
     // placeholders filled but "%%" not yet reduced.
     QString TranslateString(QString *s, const QString &defaultValue,
                             const QVariantList &args = QVariantList());

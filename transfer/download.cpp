@@ -28,7 +28,7 @@ StoredDownload StoreDownload(const DownloadedAnalyses &downloaded, Database &db,
     stored.analyses = import.stored();
     for (const StoredAnalysis &a : stored.analyses)
         stored.measures += a.measures;
-    stored.refusals = import.refusals();
+    stored.refusedChains = import.refusedChains();
     stored.refusedIds = import.refusedIds();
     return stored;
 }

@@ -13,8 +13,8 @@ class Database;
 struct StoredDownload {
     QList<StoredAnalysis> analyses; // in the order of their tags
     int measures = 0;
-    // Tags not imported for a broken chain of measures, one plain line each.
-    QStringList refusals;
+    // Tags not imported for a broken chain of measures.
+    QList<RefusedChain> refusedChains;
     // Tags not imported for a plant or boiler ID the program refuses.
     QList<RefusedId> refusedIds;
 };

@@ -272,7 +272,9 @@ void frmadvance::showOutcome(TransferKind kind, const TransferResult &r)
     setState(QString());
     if (kind == TransferKind::Download) {
         // Tags that could not be stored come first, and open the pane.
-        QStringList refused = r.stored.refusals;
+        QStringList refused;
+        for (const RefusedChain &chain : r.stored.refusedChains)
+            refused << RefusedChainText(chain);
         for (const RefusedId &id : r.stored.refusedIds)
             refused << RefusedIdText(id);
         SetdetailsText((refused + storedLines(r.stored)).join(QStringLiteral("\r\n")));

@@ -122,7 +122,7 @@ struct TagImport::Statements {
                                           "WHERE \"Plant ID\" = ? AND \"Boiler ID\" = ?")),
           findGroup(db, QStringLiteral("SELECT \"Group ID\" FROM tabGroups WHERE \"Plant ID\" = ? "
                                        "AND \"Boiler ID\" = ? AND \"Starting date\" = ? "
-                                       "ORDER BY \"Group ID\" LIMIT 1")),
+                                       "ORDER BY \"Group ID\"")),
           deleteGroup(db, QStringLiteral("DELETE FROM tabGroups WHERE \"Group ID\" = ?")),
           insertGroup(db, insertSql(QStringLiteral("tabGroups"), groupColumnNames(family))),
           completeGroup(db, QStringLiteral("UPDATE tabGroups SET \"param:218\" = ?, \"param:219\" = ?, "
@@ -160,6 +160,54 @@ QString RefusedIdText(const RefusedId &r)
                          args);
 }
 
+QString RefusedChainText(const RefusedChain &r)
+{
+    const ChainFault &f = r.fault;
+    QString where;
+    switch (f.kind) {
+    case ChainFaultKind::None:
+        break;
+    case ChainFaultKind::Outside:
+        where = T(QStringLiteral("msg_ChainOutside"),
+                  QStringLiteral("measure %1% lies outside the analyser's measure memory"),
+                  {f.measure});
+        break;
+    case ChainFaultKind::NotRead:
+        where = T(QStringLiteral("msg_ChainNotRead"),
+                  QStringLiteral("measure %1% was not read from the analyser"), {f.measure});
+        break;
+    case ChainFaultKind::Loop:
+        where = T(QStringLiteral("msg_ChainLoops"),
+                  QStringLiteral("measure %1% comes again (the chain loops)"), {f.measure});
+        break;
+    case ChainFaultKind::Free:
+        where = T(QStringLiteral("msg_ChainFree"),
+                  QStringLiteral("measure %1% is marked as a free slot"), {f.measure});
+        break;
+    case ChainFaultKind::Shared: {
+        QStringList tags;
+        for (const qint16 t : f.others)
+            tags << QString::number(t);
+        where = f.others.size() == 1
+                    ? T(QStringLiteral("msg_ChainSharedOne"),
+                        QStringLiteral("measure %1% is also reached by the chain of tag %2%, "
+                                       "and the program cannot tell to which of the two it "
+                                       "belongs"),
+                        {f.measure, tags.join(QStringLiteral(", "))})
+                    : T(QStringLiteral("msg_ChainSharedMany"),
+                        QStringLiteral("measure %1% is also reached by the chains of tags %2%, "
+                                       "and the program cannot tell to which of them it "
+                                       "belongs"),
+                        {f.measure, tags.join(QStringLiteral(", "))});
+        break;
+    }
+    }
+    return T(QStringLiteral("msg_DownloadChainBroken"),
+             QStringLiteral("Tag %1% (plant %2%, boiler %3%) not imported, its chain of measures "
+                            "is broken: %4%."),
+             {int(r.slot), PrintableId(r.plant), PrintableId(r.boiler), where});
+}
+
 TagImport::TagImport(const DownloadedAnalyses &downloaded, Database &db)
     : downloaded_(downloaded), db_(db), trhAux_(downloaded.settings.trhAux.value_or(0)),
       sql_(std::make_unique<Statements>(db, downloaded.family))
@@ -170,9 +218,10 @@ TagImport::~TagImport() = default;
 
 void TagImport::storeAll(LastCsvFile &csv, const ImportProgress &progress)
 {
-    refusals_.clear();
+    refusedChains_.clear();
     refusedIds_.clear();
     stored_.clear();
+    storedGroups_.clear();
     traced_ = nullptr;
     step_ = Step::Heading;
     csv.OpenLastCsv();
@@ -250,11 +299,8 @@ bool TagImport::checkmeasuresfortagandstore(const DownloadedTag &downloaded, qin
     const QString &boiler = tag.boiler;
     // A damaged chain would store garbage: the tag is refused before
     // anything of it is written.
-    if (!downloaded.chainFault.isEmpty()) {
-        refusals_ << QStringLiteral("Tag %1 (plant %2, boiler %3) not imported, its chain of "
-                                    "measures is broken: %4.")
-                         .arg(tag.slot)
-                         .arg(PrintableId(plant), PrintableId(boiler), downloaded.chainFault);
+    if (downloaded.chainFault.kind != ChainFaultKind::None) {
+        refusedChains_ << RefusedChain{tag.slot, plant, boiler, downloaded.chainFault};
         return false;
     }
     // IDs that the program refuses from the keyboard and from a plant list
@@ -307,19 +353,26 @@ bool TagImport::checkmeasuresfortagandstore(const DownloadedTag &downloaded, qin
             sql_->updateBoiler.run(boilerFields + QVariantList{plantKey, boilerKey});
     }
 
-    // The analysis of the same boiler and starting date is replaced; its
-    // measures go with it.
+    // An analysis of the same boiler and starting date that an earlier
+    // download stored is replaced; its measures go with it. One that this
+    // download stored is another analysis of the same minute (two tags of
+    // one boiler): both are kept, and a later download of the two replaces
+    // each of them once.
     const QVariant start = toDbDate(downloaded.startingDate);
-    const QVariantList old = firstRow(sql_->findGroup, {plantKey, boilerKey, start}, 1);
-    if (!old.isEmpty()) {
-        sql_->deleteGroup.run({old.at(0)});
-        // An analysis of an earlier tag of this download goes from what it
-        // stored, too.
-        const qint32 replaced = old.at(0).toInt();
-        stored_.removeIf([replaced](const StoredAnalysis &a) { return a.groupId == replaced; });
+    QVariant replaced;
+    PreparedStatement &find = sql_->findGroup;
+    for (bool row = find.run({plantKey, boilerKey, start}); row; row = find.next()) {
+        if (!storedGroups_.contains(qint32(find.value(0).toLongLong()))) {
+            replaced = find.value(0);
+            break;
+        }
     }
+    find.finish();
+    if (replaced.isValid())
+        sql_->deleteGroup.run({replaced});
 
     groupId = insertGroup(downloaded, plantKey, boilerKey);
+    storedGroups_.insert(groupId);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,19 @@ struct RefusedId {
 // The line of the transfer window's details that tells the user of such a
 // tag, its IDs shown on one line (translated: call it on the window thread).
 QString RefusedIdText(const RefusedId &refused);
+
+// A tag refused because its chain of measures is broken
+// (analyser/records.h), with its IDs as the tag gives them.
+struct RefusedChain {
+    qint16 slot = 0;
+    QString plant;
+    QString boiler;
+    ChainFault fault;
+};
+
+// The line of the transfer window's details that tells the user of such a
+// tag and where its chain fails (translated: call it on the window thread).
+QString RefusedChainText(const RefusedChain &refused);
 
 // An analysis the import stored: its plant, boiler and starting date, and
 // how many measures it holds.
@@ -85,7 +99,7 @@ public:
 
     // One tag: true when its plant, boiler and analysis rows are written and
     // its measures are to be stored under groupId. A tag whose chain of
-    // measures is broken (noted in refusals()), a plant or boiler ID the
+    // measures is broken (noted in refusedChains()), a plant or boiler ID the
     // program refuses (noted in refusedIds()) and a boiler bound to the
     // other family (told through `refused`) answer false and leave the
     // database as it was.
@@ -107,9 +121,9 @@ public:
     // after a CR LF ("\r\nNUM=7\r\nDATE=..."); empty when none.
     QString trace() const;
 
-    // Tags refused for a broken chain of measures, one plain line each, for
-    // the transfer window's details.
-    const QStringList &refusals() const { return refusals_; }
+    // Tags refused for a broken chain of measures, in the order of their
+    // slots.
+    const QList<RefusedChain> &refusedChains() const { return refusedChains_; }
     // Tags refused for their plant or boiler ID, in the order of their slots.
     const QList<RefusedId> &refusedIds() const { return refusedIds_; }
     // The analyses stored, in the order of their tags.
@@ -133,9 +147,11 @@ private:
     // The plants of Gas.mdb, read when the first tag asks for one; the
     // plants the download adds join them.
     std::optional<IdIndex> plants_;
-    QStringList refusals_;
+    QList<RefusedChain> refusedChains_;
     QList<RefusedId> refusedIds_;
     QList<StoredAnalysis> stored_;
+    // The analyses this download stored: a later tag never replaces them.
+    QSet<qint32> storedGroups_;
     Step step_ = Step::None;
     qint32 stepNumber_ = 0;               // the tag slot or the measure of the step
     const MeasureRecord *traced_ = nullptr; // the measure of the last StoreTagMeasures

@@ -39,7 +39,7 @@ TEST(Decoded, TagsWithMeasuresInSlotOrderWithTheirChainsOrTheirFault)
     EXPECT_EQ(d.family, AnalyserFamily::First);
     ASSERT_EQ(d.tags.size(), 2);
     EXPECT_EQ(d.tags[0].tag.plant, QStringLiteral("Loop"));
-    EXPECT_EQ(d.tags[0].chainFault, QStringLiteral("measure 0 comes again (the chain loops)"));
+    EXPECT_EQ(d.tags[0].chainFault, (ChainFault{ChainFaultKind::Loop, 0, {}}));
     EXPECT_TRUE(d.tags[0].measures.isEmpty());
 
     const DownloadedTag &t = d.tags[1];

@@ -2,6 +2,7 @@
 // requests read which parts of the memory, and what the configuration reads
 // give.
 #include "analyser/blocktransfer.h"
+#include "analyser/decoded.h"
 #include "analyser/memoryreader.h"
 #include "analyser/records.h"
 #include "tests/analyser/memory_link.h"
@@ -118,6 +119,65 @@ TEST(DownloadReads, TheMeasureSectorIsReadUpToTheBlockOfTheFirstFreeSlot)
         EXPECT_EQ(memory.measureImage.mid(memory.measureBytesRead).count('\0'),
                   b.measureImage().size() - memory.measureBytesRead);
     }
+}
+
+// A slot marked free among used ones ends the read of the sector; the
+// records past it that a tag's chain reaches are read after it, each whole
+// and once, so that the analyses behind the mark are not lost.
+TEST(DownloadReads, RecordsPastAFreeSlotAreReadWhereTheChainsOfTagsReachThem)
+{
+    AnalyserImageBuilder b(11);
+    const QDateTime when = measure().when;
+    b.addTag(tag(), {measureAt(when, 0), measureAt(when, 1)});
+    b.addTag(tag(), {measureAt(when, 5), measureAt(when, 3)}); // slots 2 and 4 free
+    b.addTag(tag(), {measureAt(when, 7)});
+    b.setNextMeasure(7, 9); // a free slot
+    b.addTag(tag(), {measureAt(when, 8)});
+    b.setNextMeasure(8, 9000); // beyond the sector's 250 slots
+    const int atTheMark = b.addTag(tag(), {});
+    b.poke(KelvraGen::Tags, TagAddress(qint16(atTheMark)) + TagField::FirstMeasure,
+           QByteArray::fromHex("0200")); // the free slot that ends the read
+    Reader r(b);
+    const AnalyserMemory memory = r.readMemory(0);
+
+    EXPECT_EQ(memory.measureBytesRead, MeasureAddress(2) + 32);
+    EXPECT_EQ(memory.measureSlotsBeyond, (QList<qint32>{5, 3, 7, 9, 8, 2}));
+    QList<QPair<qint64, int>> past;
+    for (const MemoryLink::Request &q : r.link.reads(KelvraGen::Measures))
+        if (q.start >= memory.measureBytesRead)
+            past << qMakePair(q.start, q.count);
+    QList<QPair<qint64, int>> expected;
+    for (const qint32 slot : {5, 3, 7, 9, 8})
+        expected << qMakePair(qint64(MeasureAddress(slot)), 32)
+                 << qMakePair(qint64(MeasureAddress(slot) + 32), 32);
+    expected << qMakePair(qint64(MeasureAddress(2) + 32), 32);
+    EXPECT_EQ(past, expected);
+    EXPECT_EQ(r.read, 16384 + memory.measureBytesRead + 32 * expected.size());
+    for (const qint32 slot : memory.measureSlotsBeyond)
+        EXPECT_EQ(memory.measureImage.mid(MeasureAddress(slot), kMeasureRecordSize),
+                  b.measureImage().mid(MeasureAddress(slot), kMeasureRecordSize))
+            << slot;
+
+    // The analysis behind the mark is whole; the others fail where they do.
+    const DownloadedAnalyses d = decodeDownload(*findKelvraModel(11), memory);
+    ASSERT_EQ(d.tags.size(), 5);
+    const struct {
+        ChainFaultKind kind;
+        qint32 measure;
+        int measures;
+    } outcomes[] = {{ChainFaultKind::None, 0, 2},
+                    {ChainFaultKind::None, 0, 2},
+                    {ChainFaultKind::Free, 9, 0},
+                    {ChainFaultKind::Outside, 9000, 0},
+                    {ChainFaultKind::Free, 2, 0}};
+    for (int t = 0; t < 5; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(d.tags[t].chainFault.kind, outcomes[t].kind);
+        EXPECT_EQ(d.tags[t].chainFault.measure, outcomes[t].measure);
+        EXPECT_EQ(d.tags[t].measures.size(), outcomes[t].measures);
+    }
+    EXPECT_EQ(d.tags[1].measures[0].slot, 5);
+    EXPECT_EQ(d.tags[1].measures[1].slot, 3);
 }
 
 TEST(DownloadReads, CalibrationAndConfigurationValuesOfTheFirstFamily)

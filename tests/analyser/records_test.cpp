@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 namespace {
 
 TEST(Records, SlotsFillTheirSectorsToTheLastByte)
@@ -94,6 +98,8 @@ QByteArray imageWithLinks(int slotCount, const QList<QPair<int, int>> &links,
     return image;
 }
 
+using Kind = ChainFaultKind;
+
 TEST(Records, ChainsAreFollowedAndCheckedBeforeUse)
 {
     struct Case {
@@ -101,82 +107,136 @@ TEST(Records, ChainsAreFollowedAndCheckedBeforeUse)
         int slotCount;
         QList<QPair<int, int>> links;
         QList<int> freeSlots;
+        int slotsRead; // the slots from 0 on that were read; -1: all
         int first;
         QList<qint32> indexes;
-        const char *fault; // nullptr: a good chain
+        ChainFault fault;
     };
     const Case cases[] = {
-        {"out of order", 8, {{5, 2}, {2, 7}, {7, 65535}}, {}, 5, {5, 2, 7}, nullptr},
-        {"single", 4, {{0, 65535}}, {}, 0, {0}, nullptr},
-        {"loop", 8, {{1, 3}, {3, 4}, {4, 1}}, {}, 1, {1, 3, 4}, "measure 1 comes again (the chain loops)"},
-        {"self loop", 4, {{2, 2}}, {}, 2, {2}, "measure 2 comes again (the chain loops)"},
-        {"next outside", 4, {{0, 1}, {1, 4}}, {}, 0, {0, 1},
-         "measure 4 lies outside the measure memory read from the analyser"},
-        {"first outside", 4, {}, {}, 300, {},
-         "measure 300 lies outside the measure memory read from the analyser"},
-        {"free slot", 6, {{0, 3}}, {3}, 0, {0}, "measure 3 is a free slot"},
+        {"out of order", 8, {{5, 2}, {2, 7}, {7, 65535}}, {}, -1, 5, {5, 2, 7}, {}},
+        {"single", 4, {{0, 65535}}, {}, -1, 0, {0}, {}},
+        {"loop", 8, {{1, 3}, {3, 4}, {4, 1}}, {}, -1, 1, {1, 3, 4}, {Kind::Loop, 1, {}}},
+        {"self loop", 4, {{2, 2}}, {}, -1, 2, {2}, {Kind::Loop, 2, {}}},
+        {"next outside", 4, {{0, 1}, {1, 4}}, {}, -1, 0, {0, 1}, {Kind::Outside, 4, {}}},
+        {"first outside", 4, {}, {}, -1, 300, {}, {Kind::Outside, 300, {}}},
+        {"free slot", 6, {{0, 3}}, {3}, -1, 0, {0}, {Kind::Free, 3, {}}},
+        {"not read", 6, {{0, 1}, {1, 4}}, {}, 2, 0, {0, 1}, {Kind::NotRead, 4, {}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const MeasureChain chain =
-            followMeasureChain(imageWithLinks(c.slotCount, c.links, c.freeSlots), quint16(c.first));
+        MeasureSlotRead read;
+        if (c.slotsRead >= 0)
+            read = [&c](qint32 slot) { return slot < c.slotsRead; };
+        const MeasureChain chain = followMeasureChain(
+            imageWithLinks(c.slotCount, c.links, c.freeSlots), quint16(c.first), read);
         EXPECT_EQ(chain.indexes, c.indexes);
-        EXPECT_EQ(chain.ok(), c.fault == nullptr);
-        EXPECT_EQ(chain.fault, QString::fromLatin1(c.fault));
+        EXPECT_EQ(chain.ok(), c.fault.kind == Kind::None);
+        EXPECT_EQ(chain.fault.kind, c.fault.kind);
+        EXPECT_EQ(chain.fault.measure, c.fault.measure);
+        EXPECT_TRUE(chain.fault.others.isEmpty());
     }
     // A chain that ends at once holds no measure.
     EXPECT_TRUE(followMeasureChain(QByteArray(), kNoMeasure).ok());
 }
 
-TEST(Records, ARecordBelongsToTheFirstChainThatReachesIt)
+// Chains that meet: a record that two chains reach belongs to neither for
+// sure, whichever tag slot holds the damaged chain. Each case runs with its
+// tags in every order of their slots, and must come out the same.
+TEST(Records, ChainsThatMeetAreRefusedWhateverTheOrderOfTheirTags)
 {
-    struct Chain {
-        QList<qint32> indexes;
-        const char *fault; // nullptr: a whole chain
+    struct Expected {
+        QList<qint32> indexes; // what the chain keeps
+        Kind kind;
+        qint32 measure;
+        QString others; // Shared: the letters of the other tags
     };
     struct Case {
         const char *name;
         QList<QPair<int, int>> links;
-        QList<ChainStart> starts;
-        QList<Chain> chains;
+        QList<int> firsts; // of tag A, B ...
+        QList<Expected> expected;
     };
     const Case cases[] = {
         {"apart",
          {{0, 1}, {1, 2}, {2, 65535}, {3, 4}, {4, 65535}},
-         {{0, 0}, {1, 3}},
-         {{{0, 1, 2}, nullptr}, {{3, 4}, nullptr}}},
-        {"a wiped last record points to slot 0, the chain of the tag before",
-         {{0, 1}, {1, 65535}, {2, 3}, {3, 0}},
-         {{0, 0}, {1, 2}},
-         {{{0, 1}, nullptr}, {{2, 3}, "measure 0 belongs to the chain of tag 0"}}},
-        {"a wiped last record points to slot 0, the first measure of a later tag",
-         {{2, 3}, {3, 0}, {0, 1}, {1, 65535}},
-         {{0, 2}, {1, 0}},
-         {{{2, 3}, "measure 0 is the first measure of tag 1"}, {{0, 1}, nullptr}}},
+         {0, 3},
+         {{{0, 1, 2}, Kind::None, 0, ""}, {{3, 4}, Kind::None, 0, ""}}},
         {"a pointer moved into the middle of another chain",
          {{0, 1}, {1, 2}, {2, 65535}, {3, 1}},
-         {{4, 0}, {7, 3}},
-         {{{0, 1, 2}, nullptr}, {{3}, "measure 1 belongs to the chain of tag 4"}}},
+         {3, 0},
+         {{{3}, Kind::Shared, 1, "B"}, {{0}, Kind::Shared, 1, "A"}}},
+        {"the last record of one chain points at the last record of the other",
+         {{0, 1}, {1, 2}, {2, 65535}, {3, 4}, {4, 2}},
+         {0, 3},
+         {{{0, 1}, Kind::Shared, 2, "B"}, {{3, 4}, Kind::Shared, 2, "A"}}},
+        {"a wiped last record points to slot 0, the first measure of the other",
+         {{0, 1}, {1, 65535}, {2, 3}, {3, 0}},
+         {0, 2},
+         {{{}, Kind::Shared, 0, "B"}, {{2, 3}, Kind::Shared, 0, "A"}}},
+        {"a first measure in the middle of another chain",
+         {{0, 1}, {1, 2}, {2, 3}, {3, 65535}},
+         {0, 1},
+         {{{0}, Kind::Shared, 1, "B"}, {{}, Kind::Shared, 1, "A"}}},
         {"two tags with one first measure",
-         {{0, 65535}},
-         {{0, 0}, {5, 0}},
-         {{{0}, nullptr}, {{}, "measure 0 belongs to the chain of tag 0"}}},
-        {"a looping chain keeps what it took",
-         {{0, 1}, {1, 0}, {2, 1}},
-         {{0, 0}, {1, 2}},
-         {{{0, 1}, "measure 0 comes again (the chain loops)"},
-          {{2}, "measure 1 belongs to the chain of tag 0"}}},
+         {{0, 1}, {1, 65535}, {2, 65535}},
+         {0, 0},
+         {{{}, Kind::Shared, 0, "B"}, {{}, Kind::Shared, 0, "A"}}},
+        {"a cycle of its own beside a whole chain",
+         {{0, 1}, {1, 0}, {2, 3}, {3, 65535}},
+         {0, 2},
+         {{{0, 1}, Kind::Loop, 0, ""}, {{2, 3}, Kind::None, 0, ""}}},
+        {"a chain that runs into the cycle of another",
+         {{0, 1}, {1, 2}, {2, 1}, {3, 2}},
+         {0, 3},
+         {{{0}, Kind::Shared, 1, "B"}, {{3}, Kind::Shared, 2, "A"}}},
+        {"a chain that runs outside beside a whole chain",
+         {{0, 9}, {1, 2}, {2, 65535}},
+         {0, 1},
+         {{{0}, Kind::Outside, 9, ""}, {{1, 2}, Kind::None, 0, ""}}},
+        {"two chains meet, a third is apart",
+         {{0, 1}, {1, 65535}, {2, 1}, {3, 4}, {4, 65535}},
+         {0, 2, 3},
+         {{{0}, Kind::Shared, 1, "B"}, {{2}, Kind::Shared, 1, "A"}, {{3, 4}, Kind::None, 0, ""}}},
+        {"three chains through one record",
+         {{0, 3}, {1, 3}, {2, 3}, {3, 65535}},
+         {0, 1, 2},
+         {{{0}, Kind::Shared, 3, "BC"},
+          {{1}, Kind::Shared, 3, "AC"},
+          {{2}, Kind::Shared, 3, "AB"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QList<MeasureChain> chains =
-            followMeasureChains(imageWithLinks(8, c.links), c.starts);
-        ASSERT_EQ(chains.size(), c.chains.size());
-        for (qsizetype i = 0; i < chains.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(chains[i].indexes, c.chains[i].indexes);
-            EXPECT_EQ(chains[i].fault, QString::fromLatin1(c.chains[i].fault));
-        }
+        const QByteArray image = imageWithLinks(8, c.links);
+        // order[k]: the tag in slot k.
+        std::vector<int> order(size_t(c.firsts.size()));
+        std::iota(order.begin(), order.end(), 0);
+        do {
+            std::string shown;
+            QList<qint16> slotOf(c.firsts.size());
+            QList<ChainStart> starts;
+            for (size_t k = 0; k < order.size(); ++k) {
+                slotOf[order[k]] = qint16(k * 7); // slots in the order of the tags
+                starts << ChainStart{qint16(k * 7), quint16(c.firsts.at(order[k]))};
+                shown += char('A' + order[k]);
+            }
+            SCOPED_TRACE("slot order " + shown);
+            const QList<MeasureChain> chains = followMeasureChains(image, starts);
+            ASSERT_EQ(chains.size(), c.firsts.size());
+            for (size_t k = 0; k < order.size(); ++k) {
+                const int tag = order[k];
+                SCOPED_TRACE(std::string("tag ") + char('A' + tag));
+                const Expected &e = c.expected.at(tag);
+                const MeasureChain &chain = chains.at(qsizetype(k));
+                EXPECT_EQ(chain.indexes, e.indexes);
+                EXPECT_EQ(chain.fault.kind, e.kind);
+                EXPECT_EQ(chain.fault.measure, e.measure);
+                QList<qint16> others;
+                for (const QChar letter : e.others)
+                    others << slotOf.at(letter.unicode() - 'A');
+                std::sort(others.begin(), others.end());
+                EXPECT_EQ(chain.fault.others, others);
+            }
+        } while (std::next_permutation(order.begin(), order.end()));
     }
 }
 
@@ -185,7 +245,7 @@ TEST(Records, ARecordCutByTheEndOfTheImageIsOutside)
     QByteArray image = imageWithLinks(3, {{0, 2}, {2, 65535}});
     image.chop(1); // slot 2 lacks its last byte
     const MeasureChain chain = followMeasureChain(image, 0);
-    EXPECT_FALSE(chain.ok());
+    EXPECT_EQ(chain.fault.kind, Kind::Outside);
     EXPECT_EQ(chain.indexes, QList<qint32>{0});
 }
 
@@ -202,7 +262,7 @@ TEST(ImageBuilder, LaysOutTagsAndChainsMeasuresForTheDownload)
     EXPECT_EQ(quint8(tags.at(TagAddress(0))), kTagMark);
     EXPECT_EQ(quint8(tags.at(TagAddress(1))), 0xFF); // a free slot
     const MeasureChain chain = followMeasureChain(b.measureImage(), 0);
-    EXPECT_TRUE(chain.ok()) << chain.fault.toStdString();
+    EXPECT_TRUE(chain.ok()) << int(chain.fault.kind);
     EXPECT_EQ(chain.indexes, (QList<qint32>{0, 10, 1}));
 
     // The download reads up to the block of the first free slot (slot 2).

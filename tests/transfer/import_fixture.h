@@ -55,7 +55,8 @@ protected:
     // Stores every tag of the images as a download does, in one transaction
     // committed when the import succeeds (a tag of a boiler bound to the
     // other family told in a box, as the transfer tells it); returns the
-    // refusal notes. After a failure lastTask names the step.
+    // lines of the tags refused for a broken chain. After a failure
+    // lastTask names the step.
     QStringList download(const AnalyserImageBuilder &b, const AnalyserSettings &settings = {})
     {
         return store(decoded(b, settings));
@@ -76,7 +77,12 @@ protected:
                                   platform::Buttons::Ok);
         };
         lastTask.clear();
-        return StoreDownload(analyses, gDB, LastCsvFile::defaultPath(), hooks, &lastTask).refusals;
+        QStringList lines;
+        for (const RefusedChain &refused :
+             StoreDownload(analyses, gDB, LastCsvFile::defaultPath(), hooks, &lastTask)
+                 .refusedChains)
+            lines << RefusedChainText(refused);
+        return lines;
     }
 
     // The lines of LastFile.csv, each checked to end with CR LF.

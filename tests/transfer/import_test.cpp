@@ -2,6 +2,7 @@
 
 #include "analyser/records.h"
 #include "core/errors.h"
+#include "core/language.h"
 #include "platform/error.h"
 #include "transfer/globals.h"
 
@@ -348,20 +349,48 @@ TEST_F(ImportTest, ASecondImportReplacesTheAnalysisOfTheSameStartingDate)
     EXPECT_EQ(tableCount("tabMeasures"), 3);
 }
 
-TEST_F(ImportTest, TwoTagsOfOneBoilerAndDateInOneDownloadLeaveTheLaterSlot)
+// Two tags of one boiler whose analyses began in the same minute: within
+// one download nothing stored is replaced, both analyses are kept and told;
+// a download of them again replaces each once, and an analysis an earlier
+// download stored is replaced as ever.
+TEST_F(ImportTest, TwoTagsOfOneBoilerAndMinuteInOneDownloadAreBothKept)
 {
+    AnalyserImageBuilder before(11);
+    MeasureSpec old = measureAt(kMarch7);
+    old.gas[0] = 9;
+    before.addTag(tagFor("P", "B"), {old, old, old});
+    download(before);
+    ASSERT_EQ(tableCount("tabMeasures"), 3);
+
     AnalyserImageBuilder b(11);
     MeasureSpec early = measureAt(kMarch7);
     early.gas[0] = 1;
-    MeasureSpec late = measureAt(kMarch7);
+    MeasureSpec late = measureAt(kMarch7.addSecs(30)); // the same minute
     late.gas[0] = 2;
     b.addTag(tagFor("P", "B"), {early, early});
-    b.addTag(tagFor("P", "B"), {late});
-    download(b);
-    EXPECT_EQ(tableCount("tabGroups"), 1);
-    const QList<QVariantMap> measures = dbRows("SELECT * FROM tabMeasures");
-    ASSERT_EQ(measures.size(), 1);
-    EXPECT_EQ(measures[0].value("Gas 1").toDouble(), 2);
+    b.addTag(tagFor("p", "b"), {late});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const DownloadedAnalyses d = decoded(b);
+        const StoredDownload stored = StoreDownload(d, gDB, LastCsvFile::defaultPath());
+        ASSERT_EQ(stored.analyses.size(), 2);
+        EXPECT_EQ(stored.analyses[0].measures, 2);
+        EXPECT_EQ(stored.analyses[1].measures, 1);
+        EXPECT_EQ(stored.measures, 3);
+        const QList<QVariantMap> groups = dbRows("SELECT * FROM tabGroups ORDER BY \"Group ID\"");
+        ASSERT_EQ(groups.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(groups[i].value("Group ID").toInt(), stored.analyses[i].groupId);
+            expectColumns(groups[i], {{"Plant ID", "P"}, {"Boiler ID", "B"}});
+        }
+        QStringList gas;
+        for (const QVariantMap &m :
+             dbRows("SELECT * FROM tabMeasures ORDER BY \"Group ID\", \"param:250\""))
+            gas << m.value("Group ID").toString() + ":" + m.value("Gas 1").toString();
+        const QString first = groups[0].value("Group ID").toString();
+        const QString second = groups[1].value("Group ID").toString();
+        EXPECT_EQ(gas, (QStringList{first + ":1", first + ":1", second + ":2"}));
+    }
 }
 
 TEST_F(ImportTest, FreeSlotsAndTagsWithoutMeasuresAreSkippedSilently)
@@ -400,15 +429,61 @@ TEST_F(ImportTest, ABrokenOrLoopingChainRefusesItsTagBeforeAnythingIsWritten)
                   "Tag 1 (plant Loop, boiler B) not imported, its chain of measures is broken: "
                   "measure 4 comes again (the chain loops).",
                   "Tag 2 (plant Outside, boiler B) not imported, its chain of measures is broken: "
-                  "measure 9000 lies outside the measure memory read from the analyser.",
+                  "measure 9000 lies outside the analyser's measure memory.",
                   "Tag 3 (plant Unread, boiler B) not imported, its chain of measures is broken: "
-                  "measure 40 lies outside the measure memory read from the analyser.",
+                  "measure 40 was not read from the analyser.",
               }));
     QStringList plants;
     for (const QVariantMap &r : dbRows("SELECT \"Plant ID\" FROM tabPlants ORDER BY 1"))
         plants << r.value("Plant ID").toString();
     EXPECT_EQ(plants, (QStringList{"Good", "Good too"}));
     EXPECT_EQ(tableCount("tabMeasures"), 6);
+}
+
+// The lines of a broken chain are worded in the user's language, as the
+// lines around them in the details.
+TEST(ChainRefusals, AreWordedInTheUsersLanguage)
+{
+    ASSERT_NE(gLM, nullptr);
+    const int language = gLM->LanguageIndex();
+    const auto restore = qScopeGuard([language] { gLM->setLanguageIndex(language); });
+    const struct {
+        int language;
+        ChainFault fault;
+        const char *line;
+    } cases[] = {
+        {0,
+         {ChainFaultKind::Shared, 5, {2, 7}},
+         "Tag 3 (plant P, boiler B) not imported, its chain of measures is broken: measure 5 is "
+         "also reached by the chains of tags 2, 7, and the program cannot tell to which of them "
+         "it belongs."},
+        {1,
+         {ChainFaultKind::Shared, 5, {2}},
+         "Tag 3 (impianto P, caldaia B) non importato, la sua catena di misure è interrotta: la "
+         "misura 5 è raggiunta anche dalla catena del tag 2, e il programma non può stabilire a "
+         "quale dei due appartenga."},
+        {1,
+         {ChainFaultKind::Loop, 4, {}},
+         "Tag 3 (impianto P, caldaia B) non importato, la sua catena di misure è interrotta: la "
+         "misura 4 ricompare (la catena torna su se stessa)."},
+        {2,
+         {ChainFaultKind::Free, 8, {}},
+         "Tag 3 (installation P, chaudière B) non importé, sa chaîne de mesures est rompue : la "
+         "mesure 8 est marquée comme emplacement libre."},
+        {2,
+         {ChainFaultKind::Outside, 9000, {}},
+         "Tag 3 (installation P, chaudière B) non importé, sa chaîne de mesures est rompue : la "
+         "mesure 9000 est hors de la mémoire des mesures de l'analyseur."},
+        {2,
+         {ChainFaultKind::NotRead, 40, {}},
+         "Tag 3 (installation P, chaudière B) non importé, sa chaîne de mesures est rompue : la "
+         "mesure 40 n'a pas été lue dans l'analyseur."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        gLM->setLanguageIndex(c.language);
+        EXPECT_EQ(RefusedChainText(RefusedChain{3, "P", "B", c.fault}), QString::fromUtf8(c.line));
+    }
 }
 
 // Every row of every table, in a fixed order, as text.
@@ -513,9 +588,21 @@ TEST_F(ImportTest, AFullAnalyserOfEachFamilyStoresTheRowsAndTheTraceItAlwaysStor
         } catch (const platform::Error &e) {
             FAIL() << e.number() << " " << e.description().toStdString();
         }
-        // Every slot, but those of the analysis the last tag replaced.
+        // Every slot: the last tag's analysis and tag 14's, of one boiler and
+        // one minute, are both kept.
         const int slotCount = int((measureSectorSizeOf(c.type) - 384) / 64);
-        EXPECT_EQ(tableCount("tabMeasures"), slotCount - (slotCount / 60 + (14 < slotCount % 60 ? 1 : 0)));
+        EXPECT_EQ(tableCount("tabMeasures"), slotCount);
+        const QList<QVariantMap> twins =
+            dbRows("SELECT \"Group ID\" FROM tabGroups WHERE \"Plant ID\" = 'Plant ''14''' AND "
+                   "\"Boiler ID\" = 'B2' ORDER BY \"Group ID\"");
+        ASSERT_EQ(twins.size(), 2);
+        EXPECT_EQ(gDB.value("SELECT COUNT(*) FROM tabMeasures WHERE \"Group ID\" = ?",
+                            {twins[0].value("Group ID")})
+                      .toInt(),
+                  slotCount / 60 + (14 < slotCount % 60 ? 1 : 0));
+        // The digest was taken when the later one replaced the earlier: the
+        // rows are the same but for the earlier one.
+        gDB.exec("DELETE FROM tabGroups WHERE \"Group ID\" = ?", {twins[0].value("Group ID")});
 
         QCryptographicHash digest(QCryptographicHash::Sha256);
         for (const QString &row : dumpDatabase())

@@ -3,7 +3,6 @@
 // LastFile.csv in a program folder of the test's own.
 #include "tests/transfer/link_fixture.h"
 
-#include "analyser/records.h"
 #include "quilink/qlkerrors.h"
 
 #include <QCursor>
@@ -301,89 +300,6 @@ TEST_F(OverTheLink, RefusedTagsAreReportedAndTheOtherTagsImported)
     EXPECT_EQ(window()->heightTwips(), 4845);
 }
 
-TEST_F(OverTheLink, AChainThatRunsIntoAnotherAnalysisIsRefusedAndTheOneItEnteredIsStoredWhole)
-{
-    auto measures = [](const QList<int> &at, int day) {
-        QList<MeasureSpec> out;
-        for (int i = 0; i < at.size(); ++i)
-            out << fullMeasure(kMarch7.addDays(day).addSecs(60 * i), 0, at[i]);
-        return out;
-    };
-    // A record wiped by the analyser (all bytes 0) points to slot 0.
-    auto wipe = [](AnalyserImageBuilder &b, int slot) {
-        b.poke(KelvraGen::Measures, MeasureAddress(slot), QByteArray(kMeasureRecordSize, '\0'));
-    };
-    struct Case {
-        const char *name;
-        QList<int> first, second; // the measure slots of tag 0 (P1) and of tag 1 (P2)
-        std::function<void(AnalyserImageBuilder &)> damage;
-        const char *whole;
-        int wholeMeasures;
-        const char *refusal;
-    };
-    const Case cases[] = {
-        {"the last record of the later tag wiped",
-         {0, 1, 2, 3},
-         {4, 5, 6},
-         [&](AnalyserImageBuilder &b) { wipe(b, 6); },
-         "P1",
-         4,
-         "Tag 1 (plant P2, boiler B2) not imported, its chain of measures is broken: "
-         "measure 0 belongs to the chain of tag 0."},
-        {"a pointer of the later tag moved into the earlier chain",
-         {0, 1, 2, 3},
-         {4, 5, 6},
-         [](AnalyserImageBuilder &b) { b.setNextMeasure(5, 1); },
-         "P1",
-         4,
-         "Tag 1 (plant P2, boiler B2) not imported, its chain of measures is broken: "
-         "measure 1 belongs to the chain of tag 0."},
-        {"the last record of the earlier tag wiped",
-         {4, 5, 6},
-         {0, 1, 2, 3},
-         [&](AnalyserImageBuilder &b) { wipe(b, 6); },
-         "P2",
-         4,
-         "Tag 0 (plant P1, boiler B1) not imported, its chain of measures is broken: "
-         "measure 0 is the first measure of tag 1."},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        gDB.exec(QStringLiteral("DELETE FROM tabPlants"));
-        AnalyserImageBuilder b(11);
-        b.addTag(tagFor(QStringLiteral("P1"), QStringLiteral("B1")), measures(c.first, 0));
-        b.addTag(tagFor(QStringLiteral("P2"), QStringLiteral("B2")), measures(c.second, 1));
-        c.damage(b);
-        store(b);
-        download();
-        ASSERT_EQ(status(), QStringLiteral("Receiving...Done"))
-            << window()->detailsText().toStdString();
-
-        const QString whole = QString::fromLatin1(c.whole);
-        const QList<QVariantMap> groups = dbRows(QStringLiteral("SELECT * FROM tabGroups"));
-        ASSERT_EQ(groups.size(), 1);
-        EXPECT_EQ(groups[0].value(QStringLiteral("Plant ID")).toString(), whole);
-        const QList<QVariantMap> stored =
-            dbRows(QStringLiteral("SELECT \"param:250\" FROM tabMeasures ORDER BY \"param:254\""));
-        QList<int> numbers;
-        for (const QVariantMap &m : stored)
-            numbers << m.value(QStringLiteral("param:250")).toInt();
-        EXPECT_EQ(numbers, (whole == QLatin1String("P1") ? c.first : c.second));
-
-        const QStringList details = window()->detailsText().split(QStringLiteral("\r\n"));
-        ASSERT_EQ(details.size(), 3);
-        EXPECT_EQ(details[0], QString::fromLatin1(c.refusal));
-        EXPECT_EQ(details[1],
-                  QStringLiteral("Analyses stored: 1, measures stored: %1").arg(c.wholeMeasures));
-        const QStringList lines = lastFile().split(QStringLiteral("\r\n"));
-        ASSERT_EQ(lines.size(), c.wholeMeasures + 2);
-        for (int i = 1; i <= c.wholeMeasures; ++i)
-            EXPECT_TRUE(lines[i].startsWith(whole + QLatin1Char(','))) << lines[i].toStdString();
-        button()->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 TEST_F(OverTheLink, ATagWithAPlantOrBoilerIdTheProgramRefusesIsNamedAndNothingOfItIsStored)
 {
     const QString blanks(16, QLatin1Char(' '));
@@ -459,7 +375,8 @@ TEST_F(OverTheLink, PlantAndBoilerIdsThatDifferOnlyInTheCaseOfAccentedLettersNam
         QStringLiteral("INSERT INTO tabGenerators (\"Plant ID\", \"Boiler ID\") VALUES (?, ?)"),
         {QString::fromUtf8("L'Aquila Caffè"), QString::fromUtf8("Chaudière")});
     AnalyserImageBuilder b(11);
-    // Two tags of the boiler and date: the later one's analysis is the one kept.
+    // Two tags of the boiler and date: both analyses are kept, under the
+    // stored spelling.
     b.addTag(tagFor(QString::fromUtf8("L'AQUILA CAFFÈ"), QString::fromUtf8("CHAUDIÈRE")),
              {fullMeasure(kMarch7), fullMeasure(kMarch7.addSecs(60))});
     b.addTag(tagFor(QString::fromUtf8("l'aquila caffÈ"), QString::fromUtf8("chaudiÈre")),
@@ -472,15 +389,17 @@ TEST_F(OverTheLink, PlantAndBoilerIdsThatDifferOnlyInTheCaseOfAccentedLettersNam
     EXPECT_EQ(tableCount("tabPlants"), 1);
     EXPECT_EQ(tableCount("tabGenerators"), 1);
     const QList<QVariantMap> groups = dbRows(QStringLiteral("SELECT * FROM tabGroups"));
-    ASSERT_EQ(groups.size(), 1);
-    EXPECT_EQ(groups[0].value(QStringLiteral("Plant ID")).toString(),
-              QString::fromUtf8("L'Aquila Caffè"));
-    EXPECT_EQ(groups[0].value(QStringLiteral("Boiler ID")).toString(),
-              QString::fromUtf8("Chaudière"));
-    EXPECT_EQ(tableCount("tabMeasures"), 1);
+    ASSERT_EQ(groups.size(), 2);
+    for (const QVariantMap &group : groups) {
+        EXPECT_EQ(group.value(QStringLiteral("Plant ID")).toString(),
+                  QString::fromUtf8("L'Aquila Caffè"));
+        EXPECT_EQ(group.value(QStringLiteral("Boiler ID")).toString(),
+                  QString::fromUtf8("Chaudière"));
+    }
+    EXPECT_EQ(tableCount("tabMeasures"), 3);
     const QStringList details = window()->detailsText().split(QStringLiteral("\r\n"));
-    ASSERT_EQ(details.size(), 2);
-    EXPECT_EQ(details[0], QStringLiteral("Analyses stored: 1, measures stored: 1"));
+    ASSERT_EQ(details.size(), 3);
+    EXPECT_EQ(details[0], QStringLiteral("Analyses stored: 2, measures stored: 3"));
 }
 
 // "BÄR" and "Bär", and their boilers "Öl" and "öl", are IDs stored twice (a

@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // key, English, Italian, French
@@ -183,6 +187,33 @@ TEST_F(WithManager, RuntimeTextsAreNeverCollectedAsKeys)
     // A key of the program is collected.
     EXPECT_EQ(T("madeUpKey", "Made up"), "Made up");
     EXPECT_EQ(readLanguageRows(path).size(), kRows.size() + 1);
+}
+
+// The storage of a transfer words its errors on threads of its own while
+// the window thread looks keys up: key collecting stays on throughout, and
+// after them.
+TEST_F(WithManager, RuntimeTextsOfOtherThreadsLeaveKeyCollectingAsItIs)
+{
+    install(0);
+    gLM->setMakeDB(true);
+    std::atomic<bool> stop{false};
+    std::atomic<int> lookups{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&] {
+            while (!stop) {
+                TRuntimeText("no such table: tabX");
+                ++lookups;
+            }
+        });
+    int seenOff = 0;
+    while (lookups < 20000)
+        seenOff += gLM->MakeDB() ? 0 : 1;
+    stop = true;
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(seenOff, 0);
+    EXPECT_TRUE(gLM->MakeDB());
 }
 
 TEST(NumberFields, TakeTheSeparatorsOfTheUserLocale)
