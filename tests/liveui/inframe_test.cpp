@@ -16,6 +16,7 @@
 #include "liveui/runtimechart.h"
 #include "liveui/runtimedisplays.h"
 #include "liveui/runtimeoptions.h"
+#include "measures/frmmeasures.h"
 #include "program/registerwindows.h"
 #include "runtime_fixture.h"
 #include "tests/live/live_fixture.h"
@@ -800,7 +801,7 @@ TEST_P(BackOnX11, TheSelectorComesBackAsTheUserLeftIt)
     ASSERT_TRUE(sub->isMaximized());
     if (!c.maximised) {
         sub->showNormal();
-        sub->setGeometry(30, 20, 900, 600);
+        sub->setGeometry(30, 20, 720, 600); // narrower than its captioned toolbar
     }
     const QRect before = sub->geometry();
     QToolBar *bar = selector()->findChild<QToolBar *>(QStringLiteral("Toolbar1"));
@@ -817,10 +818,13 @@ TEST_P(BackOnX11, TheSelectorComesBackAsTheUserLeftIt)
                 bar->widgetForAction(selector()->button(QStringLiteral("btViewMeasures"))));
             ASSERT_TRUE(runEventsUntil(
                 [&] {
-                    opened = Windows::loaded(QStringLiteral("frmMeasures"));
-                    return opened && opened->isVisible();
+                    auto *measures =
+                        qobject_cast<frmMeasures *>(Windows::loaded(QStringLiteral("frmMeasures")));
+                    opened = measures;
+                    return measures && measures->isVisible() && !measures->isFilling();
                 },
                 kDesktopLimitMs));
+            QApplication::processEvents(); // laid out as it is shown
             auto *toolbar = opened->findChild<QToolBar *>(QStringLiteral("Toolbar"));
             ASSERT_NE(toolbar, nullptr);
             QAction *back = nullptr;
