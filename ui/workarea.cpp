@@ -165,7 +165,7 @@ bool WorkAreaKeeper::eventFilter(QObject *watched, QEvent *event)
         if (type == QEvent::HideToParent) {
             // The window in front goes: the one the area brings to the
             // front next takes the state the user left it in.
-            if (area_->activeSubWindow() == sub)
+            if (area_->currentSubWindow() == sub)
                 frontWent_ = true;
         } else {
             keepLater(sub);
@@ -183,7 +183,7 @@ void WorkAreaKeeper::takesTheFront(QMdiSubWindow *next)
 {
     if (!area_)
         return;
-    QMdiSubWindow *front = area_->activeSubWindow();
+    QMdiSubWindow *front = area_->currentSubWindow();
     if (front && front != next)
         front->setProperty(kLeftMaximized, front->isMaximized());
 }

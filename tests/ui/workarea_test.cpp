@@ -5,10 +5,12 @@
 #include "tests/support/event_wait.h"
 #include "ui/workarea.h"
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,29 @@ TEST_F(WorkArea, AMaximisedWindowNeedsNoMoreThanTheFrame)
         << sub->width() << "x" << sub->height() << " in " << room().width() << "x"
         << room().height();
     EXPECT_TRUE(sub->isMaximized());
+}
+
+// A dialog of the frame that grows past the screen's edge, or larger than
+// the screen, keeps within the part of the screen left to windows.
+TEST_F(WorkArea, ADialogThatGrowsKeepsWithinTheScreen)
+{
+    QDialog dialog(frame.get());
+    const QRect screen = dialog.screen()->availableGeometry();
+    dialog.setGeometry(screen.right() - 350, screen.top() + 50, 300, 200);
+    dialog.show();
+    QApplication::processEvents();
+    for (const QSize grown : {QSize(500, 300), screen.size() + QSize(400, 300)}) {
+        SCOPED_TRACE(grown.width());
+        dialog.resize(grown);
+        EXPECT_TRUE(runEventsUntil([&] { return screen.contains(dialog.frameGeometry()); },
+                                   kLimitMs))
+            << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x" << dialog.height()
+            << " in " << screen.width() << "x" << screen.height();
+        // Shrunk only where the screen is too small.
+        if (grown.width() < screen.width()) {
+            EXPECT_EQ(dialog.size(), grown);
+        }
+    }
 }
 
 // The first window maximised or at a size of the user's; a second one
