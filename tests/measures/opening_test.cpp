@@ -686,7 +686,7 @@ TEST_F(DocumentWindowsOnX11, TheColumnChooserShowsItsEntriesWholeInFrench)
                             .arg(shown.y())
                             .arg(shown.width())
                             .arg(shown.height());
-        desktop::typeKeys(QKeySequence(Qt::Key_Escape));
+        desktop::click(dialog->findChild<QPushButton *>("cmdCancel"));
     });
     auto *bar = w->findChild<QToolBar *>("Toolbar");
     desktop::click(bar->widgetForAction(w->button("ShowColums")));
