@@ -167,7 +167,7 @@ void AcquisitionEngine::onGoodPackage()
                                     : dispatchBasicPackage(package, record_, wall);
     link_->restartReceiver();
     if (d.status)
-        setPanel(spAnalyser, analyserStatusText(*d.status));
+        setPanel(spAnalyser, [status = *d.status] { return analyserStatusText(status); });
     switch (d.result) {
     case DecodeResult::Malformed:
         // A frame whose values cannot be taken is no data: it counts toward
@@ -201,7 +201,7 @@ void AcquisitionEngine::onGoodPackage()
 
 void AcquisitionEngine::onDataSetComplete()
 {
-    setPanel(spStatus, inProgressText());
+    setPanel(spStatus, &inProgressText);
     if (autoStopped())
         return;
     undecodableSets_ = 0;
@@ -266,14 +266,16 @@ void AcquisitionEngine::stopShowing(const SinkFailure &failure)
 {
     const bool running = running_ || state_ != esIdle;
     if (failure.refusal.isEmpty() && failure.error.Number != 0) {
-        const QString saving =
-            T(QStringLiteral("msg_DBMeasSavingFailed"), QStringLiteral("Error saving value."));
+        const auto saving = [] {
+            return T(QStringLiteral("msg_DBMeasSavingFailed"),
+                     QStringLiteral("Error saving value."));
+        };
         // Said in the status bar, then the stop gives it its idle text.
         if (running)
             setPanel(spStatus, saving);
         if (running)
             abortAcquisition();
-        QString text = saving;
+        QString text = saving();
         if (!failure.error.Description.isEmpty())
             text += QStringLiteral("\r\n") + failure.error.Description;
         showCritical(text);
@@ -289,10 +291,12 @@ void AcquisitionEngine::noteQuietLine()
     const qint64 quietMs = clock_->nowMs() - lastSetMs_;
     if (state_ == esIdle || quietMs < qint64(kQuietNoteSec) * 1000)
         return;
-    setPanel(spStatus, T(QStringLiteral("msg_NoDataSet"),
-                         QStringLiteral("No values received for %1% s: check the line and the "
-                                        "acquisition type."),
-                         {QString::number(quietMs / 1000)}));
+    setPanel(spStatus, [seconds = quietMs / 1000] {
+        return T(QStringLiteral("msg_NoDataSet"),
+                 QStringLiteral("No values received for %1% s: check the line and the "
+                                "acquisition type."),
+                 {QString::number(seconds)});
+    });
 }
 
 bool AcquisitionEngine::errorLimitReached(EngineEvent event, bool reached)
@@ -304,7 +308,7 @@ bool AcquisitionEngine::errorLimitReached(EngineEvent event, bool reached)
     if (event == evTimeout) {
         showCritical(timeoutText());
         if (acquiring)
-            setPanel(spStatus, timeoutText());
+            setPanel(spStatus, &timeoutText);
     } else {
         showCritical(T(QStringLiteral("err_toomanyBadPackages"),
                        QStringLiteral("Too many errors occured during measures acquisition.")));
@@ -348,7 +352,9 @@ bool AcquisitionEngine::stopAcquisition()
     resetAcquisitionState();
     state_ = esIdle;
     setRunning(false);
-    setPanel(spStatus, T(QStringLiteral("msg_PressOn"), QStringLiteral("Press on to start test")));
+    setPanel(spStatus, [] {
+        return T(QStringLiteral("msg_PressOn"), QStringLiteral("Press on to start test"));
+    });
     if (sink_)
         sink_->acquisitionStopped();
     // The rows stored when it stops, whenever the last tick came; rows
@@ -482,12 +488,15 @@ void AcquisitionEngine::runTick()
 {
     setRunIcon(runIcon_ % 4 + 1);
     const int samples = hooks_.chartSamples ? hooks_.chartSamples() : 0;
-    setPanel(spChartSamples, T(QStringLiteral("msg_ChartSamples"), QStringLiteral("Graph Samples")) +
-                                 QStringLiteral(" : ") + QString::number(samples));
+    setPanel(spChartSamples, [samples] {
+        return T(QStringLiteral("msg_ChartSamples"), QStringLiteral("Graph Samples"))
+               + QStringLiteral(" : ") + QString::number(samples);
+    });
     showStoredCount();
-    setPanel(spElapsed, T(QStringLiteral("msg_ElapsedTime"), QStringLiteral("Elapsed Time")) +
-                            QStringLiteral(" : ") +
-                            elapsedText(clock_->nowMs() - acquisition_.start.ms));
+    setPanel(spElapsed, [elapsed = elapsedText(clock_->nowMs() - acquisition_.start.ms)] {
+        return T(QStringLiteral("msg_ElapsedTime"), QStringLiteral("Elapsed Time"))
+               + QStringLiteral(" : ") + elapsed;
+    });
     if (acquisition_.type != atDemo)
         noteQuietLine();
 }
@@ -496,9 +505,10 @@ void AcquisitionEngine::runTick()
 
 void AcquisitionEngine::showStoredCount()
 {
-    setPanel(spRecorded, T(QStringLiteral("msg_RecordedSamples"), QStringLiteral("Recorded Samples")) +
-                             QStringLiteral(" : ") +
-                             QString::number(sink_ ? sink_->storedCount() : 0));
+    setPanel(spRecorded, [stored = sink_ ? sink_->storedCount() : 0] {
+        return T(QStringLiteral("msg_RecordedSamples"), QStringLiteral("Recorded Samples"))
+               + QStringLiteral(" : ") + QString::number(stored);
+    });
 }
 
 void AcquisitionEngine::setRunning(bool running)
@@ -517,12 +527,20 @@ void AcquisitionEngine::setRunIcon(int icon)
     Q_EMIT runIconChanged(icon);
 }
 
-void AcquisitionEngine::setPanel(int panel, const QString &text)
+void AcquisitionEngine::setPanel(int panel, PanelText text)
 {
-    if (panel < spStatus || panel > spElapsed)
+    if (panel < spStatus || panel > spElapsed || !text)
         return;
-    panels_[size_t(panel)] = text;
-    Q_EMIT panelChanged(panel, text);
+    panelTexts_[size_t(panel)] = std::move(text);
+    panels_[size_t(panel)] = panelTexts_[size_t(panel)]();
+    Q_EMIT panelChanged(panel, panels_[size_t(panel)]);
+}
+
+void AcquisitionEngine::retranslatePanels()
+{
+    for (int panel = spStatus; panel <= spElapsed; ++panel)
+        if (panelTexts_[size_t(panel)])
+            setPanel(panel, panelTexts_[size_t(panel)]);
 }
 
 QString AcquisitionEngine::inProgressText()

@@ -169,6 +169,10 @@ public:
     // 1 to 4 while running, 0 when hidden.
     int runIcon() const { return runIcon_; }
     QString panelText(int panel) const;
+    // Writes every panel again in the language of the moment, each with the
+    // facts it showed (the analyser's status, the counts and the time as they
+    // were last shown, also after a stop); panelChanged says each.
+    void retranslatePanels();
     const LiveRecord &record() const { return record_; }
     LiveRecord &record() { return record_; }
     const LiveAcquisition &acquisition() const { return acquisition_; }
@@ -230,7 +234,10 @@ private:
 
     void setRunning(bool running);
     void setRunIcon(int icon);
-    void setPanel(int panel, const QString &text);
+    // A panel's text, made in the language of the moment: once now and again
+    // at each retranslatePanels().
+    using PanelText = std::function<QString()>;
+    void setPanel(int panel, PanelText text);
     // Panel 4: the rows the sink says the database holds.
     void showStoredCount();
     int recordCount() const;
@@ -255,6 +262,7 @@ private:
     LiveRecord record_;
     LiveAcquisition acquisition_;
     std::array<QString, 6> panels_; // 1 to 5
+    std::array<PanelText, 6> panelTexts_;
 
     int undecodableSets_ = 0;
     // The analyser's cycle in progress holds a frame that could not be decoded.

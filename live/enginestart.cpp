@@ -202,9 +202,10 @@ void AcquisitionEngine::startDemo()
     if (demo_)
         demo_->configure(record_, acquisition_);
     clock_->startTimer(LiveTimer::Demo);
-    setPanel(spAnalyser, T(QStringLiteral("msg_status"), QStringLiteral("Status")) +
-                             QStringLiteral(" : ") +
-                             T(QStringLiteral("msg_NotAvailable"), QStringLiteral("Not Available")));
+    setPanel(spAnalyser, [] {
+        return T(QStringLiteral("msg_status"), QStringLiteral("Status")) + QStringLiteral(" : ")
+               + T(QStringLiteral("msg_NotAvailable"), QStringLiteral("Not Available"));
+    });
 }
 
 void AcquisitionEngine::beginAcquisition(AcqType type, const LiveMoment &now)

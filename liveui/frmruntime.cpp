@@ -283,6 +283,9 @@ void frmRuntime::translate()
     setWindowTitle(T(QStringLiteral("frmRuntime"), QStringLiteral("Travik")) + QStringLiteral(" - ")
                    + boilerText());
     showSwitch(engine_->isRunning());
+    // The status bar's texts again, each with what it said: the analyser's
+    // status, the counts and the time, during an acquisition and after it.
+    engine_->retranslatePanels();
     if (!engine_->isRunning() && !engine_->isStarting())
         panels_[spStatus]->setText(
             T(QStringLiteral("msg_PressOn"), QStringLiteral("Press on to start test")));

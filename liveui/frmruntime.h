@@ -40,8 +40,9 @@ public:
     ~frmRuntime() override;
 
     // The texts the window sets itself in the language of the moment (the
-    // title with the boiler, the switch, the idle status, the chart's and
-    // the grid's captions and names); the error record is left clear.
+    // title with the boiler, the switch, the status bar's panels with what
+    // they said, the chart's and the grid's captions and names, the legend's
+    // and the display bars' statistics); the error record is left clear.
     Q_INVOKABLE void translate();
 
     live::AcquisitionEngine &engine() { return *engine_; }

@@ -1,5 +1,7 @@
 #include "liveui/runtimechart.h"
 
+#include "core/translate.h"
+
 #include <QDateTimeAxis>
 #include <QLabel>
 #include <QLegendMarker>
@@ -16,6 +18,21 @@ QString number(double v)
 }
 
 } // namespace
+
+QString StatisticCaption(Statistic statistic)
+{
+    switch (statistic) {
+    case Statistic::Actual:
+        return T(QStringLiteral("msg_StatActual"), QStringLiteral("Actual"));
+    case Statistic::Max:
+        return T(QStringLiteral("msg_StatMax"), QStringLiteral("Max"));
+    case Statistic::Min:
+        return T(QStringLiteral("msg_StatMin"), QStringLiteral("Min"));
+    case Statistic::Mean:
+        break;
+    }
+    return T(QStringLiteral("msg_StatAvg"), QStringLiteral("Avg"));
+}
 
 RuntimeChart::RuntimeChart(QWidget *parent) : QChartView(parent)
 {
@@ -209,14 +226,17 @@ QString RuntimeChart::legendText(int i) const
     QString text = titles_[size_t(i)];
     if (t.numericCount() == 0)
         return text;
+    auto column = [&](const QString &caption, double value) {
+        text += QStringLiteral("  ") + caption + QLatin1Char(' ') + number(value);
+    };
     if (showActual_ && !std::isnan(t.latest().y()))
-        text += QStringLiteral("  Actual ") + number(t.latest().y());
+        column(StatisticCaption(Statistic::Actual), t.latest().y());
     if (showMax_)
-        text += QStringLiteral("  Max ") + number(t.maximum());
+        column(StatisticCaption(Statistic::Max), t.maximum());
     if (showMin_)
-        text += QStringLiteral("  Min ") + number(t.minimum());
+        column(StatisticCaption(Statistic::Min), t.minimum());
     if (showMean_)
-        text += QStringLiteral("  Avg ") + number(t.mean());
+        column(StatisticCaption(Statistic::Mean), t.mean());
     return text;
 }
 

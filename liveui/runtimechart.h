@@ -16,6 +16,13 @@ class QLabel;
 class QLineSeries;
 class QValueAxis;
 
+// A channel's statistics, as the chart's legend and the display bars name
+// them.
+enum class Statistic { Actual, Max, Min, Mean };
+// The statistic's caption in the language of the moment: "Actual", "Max",
+// "Min", "Avg".
+QString StatisticCaption(Statistic statistic);
+
 // The live window's chart: eight channels over a time axis, each drawn
 // against a Y axis of its own (visible axes on alternating sides). A channel
 // is drawn as one line series per unbroken run of numeric points: a point
@@ -73,7 +80,9 @@ public:
     const ChannelTrace &trace(int i) const { return traces_[size_t(i)]; }
     // The line series of channel i (one per run of numeric points).
     int segmentCount(int i) const { return segments_[size_t(i)].size(); }
-    // The legend text of channel i.
+    // The legend text of channel i (its statistics named in the language of
+    // the moment: a change of language shows at the next drawing, or at once
+    // through setChannelTitle).
     QString legendText(int i) const;
     // The label that shows the legend, and the side of the chart it is on
     // (the settings file's legend position).

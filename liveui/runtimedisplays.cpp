@@ -203,6 +203,9 @@ void RuntimeDisplays::retranslate(const QString &chartTitle, const ParamTable &c
         const bool auxInput = e.Number == 253 || e.Number == 252;
         bars_[size_t(i)]->iLblDataAct->setText(auxInput ? paramName(e) : displayName(e));
         chart_->setChannelTitle(i, channelTitle(e, aux));
+        // The statistic as the last data set gave it.
+        if (!bars_[size_t(i)]->iLblDataAvg->text().isEmpty())
+            bars_[size_t(i)]->iLblDataAvg->setText(FormatStatLabel(i, valueTexts_[size_t(i)]));
     }
     gridData_->setHorizontalHeaderLabels(gridCaptions());
     for (int r = 0; r < gridList.size() && r < gridData_->rowCount(); ++r)
@@ -258,13 +261,14 @@ QString RuntimeDisplays::FormatStatLabel(int i, const QString &valueText) const
         decimals = after <= 0 ? 0 : after == 1 ? 1 : 2;
     }
     const ChannelTrace &t = chart_->trace(i);
+    const QString sep = QStringLiteral(" : ");
     switch (statSelector()) {
     case 0:
-        return QStringLiteral("Avg : ") + FormatDecimal(float(t.mean()), decimals);
+        return StatisticCaption(Statistic::Mean) + sep + FormatDecimal(float(t.mean()), decimals);
     case 1:
-        return QStringLiteral("Max : ") + FormatDecimal(float(t.maximum()), decimals);
+        return StatisticCaption(Statistic::Max) + sep + FormatDecimal(float(t.maximum()), decimals);
     case 2:
-        return QStringLiteral("Min : ") + FormatDecimal(float(t.minimum()), decimals);
+        return StatisticCaption(Statistic::Min) + sep + FormatDecimal(float(t.minimum()), decimals);
     default:
         return QString();
     }
@@ -306,6 +310,7 @@ void RuntimeDisplays::RefreshValue(const live::LiveDataSet &set)
         DisplayBar *bar = bars_[size_t(i)];
         bar->showValue(number, v.decimals);
         bar->iLedBarAct->setValue(number);
+        valueTexts_[size_t(i)] = v.text;
         bar->iLblDataAvg->setText(FormatStatLabel(i, v.text));
         bar->iLedBarAvg->setValue(chart_->trace(i).mean());
     }

@@ -52,15 +52,16 @@ public:
     // Three columns Parameter / Value / U.M., one row per grid list entry.
     void SetupGrid(const ParamTable &gridList);
     // The names and captions in the language of the moment (after a change
-    // of language); the values, the points and the scales stay.
+    // of language), the statistic labels' words too; the values, the points
+    // and the scales stay.
     void retranslate(const QString &chartTitle, const ParamTable &chartList,
                      const ParamTable &gridList, const std::array<AuxConfig, 2> &aux);
     QString gridText(int row, int column) const;
 
     void RefreshValue(const live::LiveDataSet &set) override;
 
-    // "Avg : ", "Max : " or "Min : " and channel i's statistic in the
-    // pattern of the value text's decimals.
+    // "Avg : ", "Max : " or "Min : " (in the language of the moment) and
+    // channel i's statistic in the pattern of the value text's decimals.
     QString FormatStatLabel(int i, const QString &valueText) const;
 
     // The statistic the labels show: 0 mean, 1 maximum, 2 minimum. Kept
@@ -91,6 +92,8 @@ private:
     QGridLayout *chartArea_;
     QLabel *legend_;
     std::array<DisplayBar *, kChartChannels> bars_{};
+    // The value text of each bar's last number (its statistic's decimals).
+    std::array<QString, kChartChannels> valueTexts_;
     QTableView *grdRun_;
     QStandardItemModel *gridData_;
     int scrolling_ = 0;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -119,6 +120,11 @@ void frmcolumns::fillColumnList(QListWidget *list, DataGrid *grid)
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(grid->isColumnVisible(c) ? Qt::Checked : Qt::Unchecked);
     }
+    // Wide enough for its longest entry with its check box, in the list's
+    // own font, and for the scroll bar beside it: no caption is cut, in any
+    // language. The window grows with it (within the screen).
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + scrollBar);
 }
 
 bool frmcolumns::inGroup(Group group, QListWidget *list, int row) const

@@ -428,59 +428,6 @@ void frmMeasures::keepMinimumSize()
     // fonts): no caption is ever cut.
     layout()->activate();
     setMinimumSize(layout()->minimumSize().expandedTo(QSize(kMinWidth, kMinHeight)));
-    measureToolbar();
-    fitToolbar();
-}
-
-void frmMeasures::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    fitToolbar();
-}
-
-// What each toolbar button's caption takes, and the toolbar with every
-// caption (measured again when the captions change).
-void frmMeasures::measureToolbar()
-{
-    toolButtons_.clear();
-    captionRoom_.clear();
-    for (QAction *a : Toolbar_->actions())
-        if (auto *tool = qobject_cast<QToolButton *>(Toolbar_->widgetForAction(a)))
-            toolButtons_ << tool;
-    for (QToolButton *tool : std::as_const(toolButtons_)) {
-        tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        const int bare = tool->sizeHint().width();
-        tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        captionRoom_ << tool->sizeHint().width() - bare;
-    }
-    Toolbar_->layout()->invalidate();
-    captionedToolbarWidth_ = Toolbar_->sizeHint().width();
-}
-
-// Every button stays on the toolbar, none only in its overflow menu: where
-// the window is too narrow for every caption, the buttons whose captions
-// take the most room show their icons alone (their tool tips name them),
-// the widest first, until the toolbar fits.
-void frmMeasures::fitToolbar()
-{
-    const QMargins margins = layout()->contentsMargins();
-    int excess = captionedToolbarWidth_ - (width() - margins.left() - margins.right());
-    QVector<int> room = captionRoom_;
-    QVector<bool> bare(room.size(), false);
-    while (excess > 0) {
-        const auto widest = std::max_element(room.begin(), room.end());
-        if (widest == room.end() || *widest <= 0)
-            break;
-        bare[widest - room.begin()] = true;
-        excess -= *widest;
-        *widest = 0;
-    }
-    for (int i = 0; i < toolButtons_.size(); ++i) {
-        const Qt::ToolButtonStyle style =
-            bare.at(i) ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon;
-        if (toolButtons_.at(i) && toolButtons_.at(i)->toolButtonStyle() != style)
-            toolButtons_.at(i)->setToolButtonStyle(style);
-    }
 }
 
 // ---- the analysis grids ----------------------------------------------------

@@ -21,7 +21,6 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QToolBar;
-class QToolButton;
 class SheetModel;
 
 // The measures window: one analysis of Gas.mdb in three grids, the
@@ -120,7 +119,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -184,8 +182,6 @@ private:
     void saveUMSettings();
     void updateHeader();
     void keepMinimumSize();
-    void measureToolbar();
-    void fitToolbar();
     // The name of a fuel number among the fuels read at the last reload.
     QString fuelName(qint16 fuel) const;
 
@@ -194,11 +190,6 @@ private:
     void saveLayout();
 
     QToolBar *Toolbar_;
-    // The toolbar's buttons, the room each caption takes and the toolbar's
-    // width with every caption (measureToolbar).
-    QList<QPointer<QToolButton>> toolButtons_;
-    QVector<int> captionRoom_;
-    int captionedToolbarWidth_ = 0;
     QHash<QString, QAction *> buttons_;
     QHash<QString, QAction *> menuEntries_;
     QLabel *lblMeas_;

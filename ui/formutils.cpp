@@ -3,6 +3,7 @@
 #include "core/language.h"
 #include "core/utils.h"
 #include "ui/numberfield.h"
+#include "ui/workarea.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -145,6 +146,7 @@ void GrowToFit(QWidget *window)
                       inner.height() < least.height() ? preferred.height() : inner.height());
     if (grown != inner)
         outer->resize(grown + frame);
+    KeepInWorkArea(window);
 }
 
 void SetTopMost(QWidget *window)

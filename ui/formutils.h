@@ -52,7 +52,8 @@ void FitToMdiClient(QWidget *child);
 // Grows a window (with its frame in the main frame) once its content needs
 // more room: a side shorter than its layout's least takes the layout's
 // preferred length, so that nothing of it is cut. It never shrinks, and a
-// side long enough (a size the user gave it) stays.
+// side long enough (a size the user gave it) stays; it never grows past its
+// work area (ui/workarea.h).
 void GrowToFit(QWidget *window);
 
 // Keeps the window above the others.

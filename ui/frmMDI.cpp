@@ -21,6 +21,7 @@
 #include "ui/measuresview.h"
 #include "ui/transferguard.h"
 #include "ui/windows.h"
+#include "ui/workarea.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,8 +105,9 @@ frmMDI::frmMDI(QWidget *parent) : QMainWindow(parent), mdiArea_(new QMdiArea(thi
     // was in before it (the measures window that opened the chart), not to
     // the first one opened.
     mdiArea_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    workArea_ = new WorkAreaKeeper(mdiArea_);
     Windows::setMdiHost([this](QWidget *child) -> QWidget * {
-        QMdiSubWindow *sub = mdiArea_->addSubWindow(child);
+        QMdiSubWindow *sub = workArea_->addChild(child);
         giveCloseKeys(sub);
         return sub;
     });

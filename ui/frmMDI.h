@@ -8,6 +8,7 @@
 class QAction;
 class QMdiArea;
 class QMenu;
+class WorkAreaKeeper;
 
 // The program's main frame: the window the browsing and measures windows
 // live in, with the program's menus, the two pop-up menus other windows
@@ -99,6 +100,9 @@ private:
     void mnuCollapseall_Click();
 
     QMdiArea *mdiArea_;
+    // Every window within its room, each child window in the state the user
+    // left it in.
+    WorkAreaKeeper *workArea_;
     QHash<QString, QMenu *> menus_;
     QHash<QString, QAction *> items_;
     QList<QAction *> windowListActions_;

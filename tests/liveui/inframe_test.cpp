@@ -7,12 +7,16 @@
 // it, the measures window closed, a switch of windows) and Back from the
 // live window leave the selector on the boiler the user chose.
 #include "browser/frmanalysissel.h"
+#include "core/appstate.h"
 #include "core/handover.h"
 #include "core/language.h"
+#include "core/qttranslations.h"
 #include "langman/languagemanager.h"
+#include "liveui/displaybar.h"
 #include "liveui/runtimechart.h"
 #include "liveui/runtimedisplays.h"
 #include "liveui/runtimeoptions.h"
+#include "measures/frmmeasures.h"
 #include "program/registerwindows.h"
 #include "runtime_fixture.h"
 #include "tests/live/live_fixture.h"
@@ -25,13 +29,19 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
+
+#include <array>
 
 using namespace live;
 
@@ -164,7 +174,8 @@ TEST_F(LiveInTheFrame, NothingIsCutAtTheSizeTheWindowOpensWith)
         ASSERT_TRUE(runEventsUntil(
             [&] {
                 return !live->panelText(spElapsed).isEmpty()
-                       && live->displays()->chart()->legendText(3).contains(QStringLiteral("Avg"));
+                       && live->displays()->chart()->legendText(3).contains(
+                           StatisticCaption(Statistic::Mean));
             },
             20000));
         live->displays()->chart()->drawNow();
@@ -565,6 +576,314 @@ TEST_F(RuntimeAgain, ARightClickedNodeIsNotWhereTheLiveWindowStores)
     ASSERT_NE(live, nullptr);
     acquireFor(live, QStringLiteral("P2"));
     EXPECT_EQ(storedUnder(before), QStringList({"P2/B1"}));
+}
+
+// ---- on a desktop: a change of language, Back and the frame's room -------
+
+constexpr qint64 kDesktopLimitMs = 10000;
+
+// The frame maximised as the program shows it the first time, on the private
+// X server, the second plant chosen; the user works with the mouse, through
+// the frame's menus and the windows' buttons. The language, the wording and
+// the view flags the options dialog sets are put back.
+class LiveWindowOnX11 : public LiveInTheFrame {
+protected:
+    void SetUp() override
+    {
+        if (!desktop::onX11())
+            GTEST_SKIP() << "needs the private X desktop (CINDRAL_TEST_DESKTOP=x11)";
+        LiveInTheFrame::SetUp();
+        saved_ = {gClientType, gGroupsXShowed, gGroupsItaShowed};
+        frame = new frmMDI;
+        frame->showMaximized();
+        ASSERT_TRUE(
+            runEventsUntil([&] { return desktop::isShownOnScreen(frame); }, kDesktopLimitMs));
+        ASSERT_TRUE(desktop::makeActive(frame));
+        ASSERT_NE(selector(), nullptr);
+        DataGrid *grid = plants();
+        grid->setCurrentIndex(grid->model()->index(1, grid->columnOfField("Plant ID")));
+    }
+    void TearDown() override
+    {
+        if (!desktop::onX11())
+            return;
+        LiveInTheFrame::TearDown();
+        gLM->setLanguageIndex(0);
+        InstallQtTranslations();
+        gClientType = saved_[0];
+        gGroupsXShowed = saved_[1];
+        gGroupsItaShowed = saved_[2];
+    }
+
+    void choose(const char *menu, const char *item)
+    {
+        ASSERT_TRUE(desktop::chooseMenuItem(frame->menuBar(), frame->menu(QLatin1String(menu)),
+                                            frame->menuItem(QLatin1String(item))))
+            << menu << " did not open";
+    }
+    // Settings > Language..., the language clicked and OK.
+    void chooseLanguage(int language)
+    {
+        desktop::DialogAnswerer answerer([language](QWidget *dialog) {
+            auto *list = dialog->findChild<QListWidget *>(QStringLiteral("lstlang"));
+            auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("cmdOK"));
+            if (!list || !ok || language >= list->count()) {
+                ADD_FAILURE() << "no language list";
+                dialog->close();
+                return;
+            }
+            const QRect row = list->visualItemRect(list->item(language));
+            desktop::click(desktop::screenGeometry(dialog).topLeft()
+                           + list->viewport()->mapTo(dialog, row.center()));
+            desktop::click(ok);
+        });
+        choose("mnuconfigure", "mnuconfigurelanguage");
+        ASSERT_TRUE(runEventsUntil(
+            [&] {
+                return answerer.answered() == 1 && !QApplication::activeModalWidget()
+                       && gLM->LanguageIndex() == language;
+            },
+            kDesktopLimitMs))
+            << "language " << language << " not chosen";
+    }
+    static QMdiSubWindow *frameOf(QWidget *w)
+    {
+        return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
+    }
+    // The child windows that are not wholly within the frame's inner area,
+    // and the scroll bars a window past its edges brings.
+    QString outside() const
+    {
+        QStringList out;
+        QMdiArea *area = frame->mdiArea();
+        const QRect room(QPoint(0, 0), area->viewport()->size());
+        for (QMdiSubWindow *sub : area->subWindowList())
+            if (sub->isVisible() && !room.contains(sub->geometry()))
+                out << QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                           .arg(sub->widget()->objectName())
+                           .arg(sub->x())
+                           .arg(sub->y())
+                           .arg(sub->width())
+                           .arg(sub->height())
+                           .arg(room.width())
+                           .arg(room.height());
+        if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
+            out << QStringLiteral("scroll bars");
+        return out.join(QStringLiteral("; "));
+    }
+    frmRuntime *openLive()
+    {
+        choose("mnuTools", "mnuRuntime");
+        frmRuntime *live = nullptr;
+        runEventsUntil(
+            [&] {
+                live = qobject_cast<frmRuntime *>(Windows::loaded(QStringLiteral("frmRuntime")));
+                return live && live->isVisible();
+            },
+            kDesktopLimitMs);
+        return live;
+    }
+    // The demo with four parameters on the chart and every statistic in the
+    // legend, started with a click on the switch, until a row is stored and
+    // the counts show.
+    static void startDemo(frmRuntime *live)
+    {
+        GraphOptions o = live->options()->options();
+        o.acqType = atDemo;
+        o.showActual = true;
+        live->options()->setOptions(o);
+        live->cmdApply_Click();
+        desktop::click(live->findChild<QPushButton *>(QStringLiteral("iSwitch")));
+        ASSERT_TRUE(runEventsUntil(
+            [&] {
+                return live->session().storedCount() >= 1 && !live->panelText(spElapsed).isEmpty()
+                       && !live->displays()->bar(0)->iLblDataAvg->text().isEmpty();
+            },
+            20000))
+            << live->panelText(spStatus).toStdString();
+    }
+    static void stop(frmRuntime *live)
+    {
+        desktop::click(live->findChild<QPushButton *>(QStringLiteral("iSwitch")));
+        ASSERT_TRUE(runEventsUntil([&] { return !live->engine().isRunning(); }, kDesktopLimitMs))
+            << "the switch was not clicked";
+    }
+    static void chooseFourChartParameters()
+    {
+        for (const char *key : {"PAR2VIS", "PAR5VIS", "PAR60VIS"})
+            WriteIniString(settingsIniPath(), QStringLiteral("States"), QLatin1String(key),
+                           QStringLiteral("True"));
+    }
+
+    frmMDI *frame = nullptr;
+
+private:
+    std::array<quint8, 3> saved_{};
+};
+
+// Settings > Language during a demo and after it: the analyser's status, the
+// counts and the time of the status bar, the legend's statistics and the
+// display bars' statistic are in the language chosen, whole; after the stop
+// each panel keeps what it said (the counts as they stood at the stop).
+TEST_F(LiveWindowOnX11, ALanguageChangeRewritesTheStatusBarTheLegendAndTheBars)
+{
+    chooseFourChartParameters();
+    frmRuntime *live = openLive();
+    ASSERT_NE(live, nullptr);
+    startDemo(live);
+    // What follows " : " in a panel: a count or the time.
+    auto figure = [&](int panel) {
+        return live->panelText(panel).section(QStringLiteral(" : "), 1);
+    };
+    struct Language {
+        int index;
+        const char *status, *samples, *recorded, *elapsed, *mean;
+    };
+    auto expectIn = [&](const Language &l) {
+        SCOPED_TRACE(l.index);
+        EXPECT_EQ(live->panelText(spAnalyser).toStdString(), l.status);
+        const struct {
+            int panel;
+            const char *caption;
+        } counts[] = {
+            {spChartSamples, l.samples}, {spRecorded, l.recorded}, {spElapsed, l.elapsed}};
+        for (const auto &c : counts)
+            EXPECT_TRUE(live->panelText(c.panel).startsWith(QString::fromUtf8(c.caption) + " : "))
+                << live->panelText(c.panel).toStdString();
+        const QString mean = QString::fromUtf8(l.mean);
+        EXPECT_TRUE(live->displays()->chart()->legendText(0).contains("  " + mean + " "))
+            << live->displays()->chart()->legendText(0).toStdString();
+        EXPECT_TRUE(live->displays()->bar(0)->iLblDataAvg->text().startsWith(mean + " : "))
+            << live->displays()->bar(0)->iLblDataAvg->text().toStdString();
+        std::vector<QLabel *> labels{live->displays()->legend()};
+        for (int p = spStatus; p <= spElapsed; ++p)
+            labels.push_back(live->panel(p));
+        for (QLabel *label : labels) {
+            QString why;
+            EXPECT_TRUE(ShowsWholeText(*label, why))
+                << "\"" << label->text().toStdString() << "\": " << why.toStdString();
+        }
+    };
+
+    chooseLanguage(1);
+    expectIn({1, "Stato : Non disponibile", "Campioni grafico", "Campioni registrati",
+              "Tempo trascorso", "Media"});
+
+    stop(live);
+    QApplication::processEvents();
+    const QStringList atStop = {figure(spChartSamples), figure(spRecorded), figure(spElapsed)};
+    chooseLanguage(2);
+    expectIn({2, "\u00c9tat : Non disponible", "\u00c9chantillons du graphique",
+              "\u00c9chantillons enregistr\u00e9s", "Temps \u00e9coul\u00e9", "Moy."});
+    EXPECT_EQ(QStringList({figure(spChartSamples), figure(spRecorded), figure(spElapsed)})
+                  .join(" | ")
+                  .toStdString(),
+              atStop.join(" | ").toStdString());
+}
+
+// Back from the live window and from the measures window: the selector comes
+// back maximised when the user left it maximised, at the place and size the
+// user gave it otherwise, within the frame, every button of its toolbar on
+// view.
+struct BackCase {
+    const char *name;
+    const char *window; // "frmRuntime" or "frmMeasures"
+    bool maximised;
+};
+
+class BackOnX11 : public LiveWindowOnX11, public ::testing::WithParamInterface<BackCase> {};
+
+TEST_P(BackOnX11, TheSelectorComesBackAsTheUserLeftIt)
+{
+    const BackCase c = GetParam();
+    QMdiSubWindow *sub = frameOf(selector());
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(sub->isMaximized());
+    if (!c.maximised) {
+        sub->showNormal();
+        sub->setGeometry(30, 20, 720, 600); // narrower than its captioned toolbar
+    }
+    const QRect before = sub->geometry();
+    QToolBar *bar = selector()->findChild<QToolBar *>(QStringLiteral("Toolbar1"));
+    ASSERT_NE(bar, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QPointer<QWidget> opened;
+        if (QLatin1String(c.window) == QLatin1String("frmRuntime")) {
+            opened = openLive();
+            ASSERT_NE(opened, nullptr);
+            desktop::click(opened->findChild<QPushButton *>(QStringLiteral("cmdBack")));
+        } else {
+            desktop::click(
+                bar->widgetForAction(selector()->button(QStringLiteral("btViewMeasures"))));
+            ASSERT_TRUE(runEventsUntil(
+                [&] {
+                    auto *measures =
+                        qobject_cast<frmMeasures *>(Windows::loaded(QStringLiteral("frmMeasures")));
+                    opened = measures;
+                    return measures && measures->isVisible() && !measures->isFilling();
+                },
+                kDesktopLimitMs));
+            QApplication::processEvents(); // laid out as it is shown
+            auto *toolbar = opened->findChild<QToolBar *>(QStringLiteral("Toolbar"));
+            ASSERT_NE(toolbar, nullptr);
+            QAction *back = nullptr;
+            for (QAction *a : toolbar->actions())
+                if (a->text() == QLatin1String("Back"))
+                    back = a;
+            ASSERT_NE(back, nullptr);
+            desktop::click(toolbar->widgetForAction(back));
+        }
+        ASSERT_TRUE(runEventsUntil([&] { return opened.isNull(); }, kDesktopLimitMs));
+        runEventsUntil([&] { return sub->isMaximized() == c.maximised; }, 2000);
+        EXPECT_EQ(sub->isMaximized(), c.maximised);
+        if (!c.maximised) {
+            EXPECT_EQ(sub->geometry(), before);
+        }
+        EXPECT_EQ(outside().toStdString(), "");
+        EXPECT_TRUE(bar->widgetForAction(selector()->button(QStringLiteral("btRuntimeMeasures")))
+                        ->isVisible())
+            << "Runtime Measures only in the toolbar's overflow menu";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LiveWindowOnX11, BackOnX11,
+    ::testing::Values(BackCase{"FromTheLiveWindowMaximised", "frmRuntime", true},
+                      BackCase{"FromTheLiveWindowRestored", "frmRuntime", false},
+                      BackCase{"FromTheMeasuresWindowMaximised", "frmMeasures", true},
+                      BackCase{"FromTheMeasuresWindowRestored", "frmMeasures", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The selector at a size of the user's, the measures window over the whole
+// inner area and the live window at its own size during a demo: whatever
+// language the user chooses, every window keeps within the frame (the
+// frame needs no scroll bars), the live window's switch stays where the
+// user clicks it, and its status bar shows its texts whole.
+TEST_F(LiveWindowOnX11, ALanguageChangeGrowsNoWindowPastTheFrame)
+{
+    chooseFourChartParameters();
+    frameOf(selector())->showNormal();
+    QToolBar *bar = selector()->findChild<QToolBar *>(QStringLiteral("Toolbar1"));
+    desktop::click(bar->widgetForAction(selector()->button(QStringLiteral("btViewMeasures"))));
+    ASSERT_TRUE(runEventsUntil([] { return Windows::isVisible(QStringLiteral("frmMeasures")); },
+                               kDesktopLimitMs));
+    frmRuntime *live = openLive();
+    ASSERT_NE(live, nullptr);
+    ASSERT_FALSE(frameOf(live)->isMaximized());
+    startDemo(live);
+    for (int language : {1, 0, 2, 0}) {
+        SCOPED_TRACE(language);
+        chooseLanguage(language);
+        runEventsUntil([&] { return outside().isEmpty(); }, 2000);
+        EXPECT_EQ(outside().toStdString(), "");
+        for (int p = spStatus; p <= spElapsed; ++p) {
+            QString why;
+            EXPECT_TRUE(ShowsWholeText(*live->panel(p), why))
+                << "\"" << live->panelText(p).toStdString() << "\": " << why.toStdString();
+        }
+    }
+    stop(live);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "tests/support/db_helpers.h"
 #include "tests/support/desktop.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/grid_texts.h"
 #include "transfer/download.h"
 #include "transfer/lastcsv.h"
 #include "ui/datagrid.h"
@@ -28,15 +29,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QToolBar>
 #include <QValueAxis>
 
 #include <cmath>
@@ -588,6 +593,109 @@ TEST_F(DocumentWindowsOnX11, ThePrintPreviewStaysInFrontOfTheFrame)
     EXPECT_LE(offCentre.manhattanLength(), 60) << "centred over the frame";
     ASSERT_TRUE(desktop::makeActive(frame));
     EXPECT_TRUE(runEventsUntil([&] { return desktop::isAbove(preview, frame); }, 5000));
+}
+
+// A frame as small as on a netbook's screen (1024 by 480 once the desktop's
+// panels have their room): the measures window and its chart window keep
+// within the frame's inner area, and the chart's Close button is on view.
+TEST_F(DocumentWindowsOnX11, TheChartWindowKeepsItsCloseButtonInASmallFrame)
+{
+    WriteIniString(settingsIniPath(), "States", "frmMeasures!GrdMeasures#3ITA", "True");
+    auto *frame = new frmMDI;
+    frame->show();
+    frame->resize(1024, 480);
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            return desktop::isShownOnScreen(frame)
+                   && desktop::screenGeometry(frame).size() == QSize(1024, 480);
+        },
+        10000));
+    ASSERT_TRUE(desktop::makeActive(frame));
+    ASSERT_NE(selector(), nullptr);
+    auto *selectorBar = selector()->findChild<QToolBar *>("Toolbar1");
+    desktop::click(selectorBar->widgetForAction(selector()->button("btViewMeasures")));
+    frmMeasures *w = nullptr;
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            w = qobject_cast<frmMeasures *>(Windows::loaded("frmMeasures"));
+            return w && w->isVisible();
+        },
+        10000));
+    waitFilled(*w);
+    auto *measuresBar = w->findChild<QToolBar *>("Toolbar");
+    desktop::click(measuresBar->widgetForAction(w->button("ShowGraph")));
+    QWidget *chart = nullptr;
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            chart = Windows::loaded("frmGraphIoC");
+            return chart && chart->isVisible();
+        },
+        10000));
+    auto *close = chart->findChild<QPushButton *>("cmdClose");
+    ASSERT_NE(close, nullptr);
+    QWidget *viewport = area()->viewport();
+    auto closeOnView = [&] {
+        return viewport->rect().contains(
+            QRect(close->mapTo(viewport, QPoint(0, 0)), close->size()));
+    };
+    runEventsUntil(closeOnView, 2000);
+    EXPECT_TRUE(closeOnView()) << "Close at " << close->mapTo(viewport, QPoint(0, 0)).y() << " + "
+                               << close->height() << " in " << viewport->height();
+    for (const char *window : {"frmMeasures", "frmGraphIoC"}) {
+        const QRect r = frameOf(window)->geometry();
+        EXPECT_TRUE(viewport->rect().contains(r))
+            << window << " at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
+            << " in " << viewport->width() << "x" << viewport->height();
+    }
+    EXPECT_FALSE(area()->horizontalScrollBar()->isVisible() || area()->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+}
+
+// In French the column chooser, opened by its toolbar button, shows every
+// entry of its three lists whole (with its check box), and keeps within the
+// screen.
+TEST_F(DocumentWindowsOnX11, TheColumnChooserShowsItsEntriesWholeInFrench)
+{
+    frmMeasures *w = openFromTheSelector();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(desktop::makeActive(frmMDI::instance()));
+    struct English {
+        ~English()
+        {
+            gLM->setLanguageIndex(0);
+            TranslateAllForms();
+        }
+    } english;
+    gLM->setLanguageIndex(2);
+    TranslateAllForms();
+    waitFilled(*w);
+    QStringList entries;
+    QStringList cut;
+    QString offScreen;
+    desktop::DialogAnswerer answerer([&](QWidget *dialog) {
+        for (QListWidget *list : dialog->findChildren<QListWidget *>()) {
+            for (int i = 0; i < list->count(); ++i)
+                entries << list->item(i)->text();
+            cut << CutListTexts(*list);
+        }
+        const QRect room = dialog->screen()->availableGeometry();
+        const QRect shown = desktop::screenGeometry(dialog);
+        if (!room.contains(shown))
+            offScreen = QStringLiteral("%1,%2 %3x%4")
+                            .arg(shown.x())
+                            .arg(shown.y())
+                            .arg(shown.width())
+                            .arg(shown.height());
+        desktop::click(dialog->findChild<QPushButton *>("cmdCancel"));
+    });
+    auto *bar = w->findChild<QToolBar *>("Toolbar");
+    desktop::click(bar->widgetForAction(w->button("ShowColums")));
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return answerer.answered() == 1 && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_TRUE(entries.contains(QString::fromUtf8("D\u00e9bit combustible [m^3/h]")))
+        << entries.join(" | ").toStdString();
+    EXPECT_EQ(cut.join("\n").toStdString(), "");
+    EXPECT_EQ(offScreen.toStdString(), "");
 }
 
 // A "Show graph" that is off says why and what to do, in the user's

@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "tests/support/event_wait.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -565,6 +568,23 @@ void click(const QWidget *widget)
     const QWidget *top = widget->window();
     const QPoint inTop = widget->mapTo(top, widget->rect().center());
     click(screenGeometry(top).topLeft() + inTop);
+}
+
+bool chooseMenuItem(QMenuBar *bar, QMenu *menu, QAction *item)
+{
+    if (!bar || !menu || !item)
+        return false;
+    if (!onX11()) {
+        item->trigger();
+        return true;
+    }
+    const QWidget *top = bar->window();
+    const QRect title = bar->actionGeometry(menu->menuAction());
+    click(screenGeometry(top).topLeft() + bar->mapTo(top, title.center()));
+    if (!runEventsUntil([&] { return menu->isVisible() && isShownOnScreen(menu); }, 10000))
+        return false;
+    click(screenGeometry(menu).topLeft() + menu->actionGeometry(item).center());
+    return true;
 }
 
 QPoint closeButtonOf(const QWidget *window)

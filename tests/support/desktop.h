@@ -9,6 +9,9 @@
 #include <functional>
 #include <memory>
 
+class QAction;
+class QMenu;
+class QMenuBar;
 class QWidget;
 
 // A desktop of its own for one test program: a private X server (Xvfb, on a
@@ -105,6 +108,12 @@ void click(const QWidget *widget);
 // The place of the close button the window manager draws in the window's
 // title bar (in the frame's top right corner), in screen coordinates.
 QPoint closeButtonOf(const QWidget *window);
+
+// Chooses an entry of a window's menu with the mouse, as a user does: a
+// click on the menu's title in the menu bar, then, once the menu is on the
+// screen, a click on the entry; offscreen the entry is triggered. False when
+// the menu did not open.
+bool chooseMenuItem(QMenuBar *bar, QMenu *menu, QAction *item);
 
 // The program's own dialogs (message boxes, file dialogs), not a test's
 // script, answered as the user does while the object lives: each modal

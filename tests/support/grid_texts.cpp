@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -54,6 +55,29 @@ QStringList CutGridTexts(const QTableView &grid, int rows)
                            .arg(needed)
                            .arg(width);
         }
+    }
+    return cut;
+}
+
+QStringList CutListTexts(const QListView &list)
+{
+    QStringList cut;
+    const QAbstractItemModel *model = list.model();
+    if (!model)
+        return cut;
+    const int width = list.viewport()->width();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex index = model->index(r, list.modelColumn());
+        if (list.isRowHidden(r))
+            continue;
+        const int needed = list.sizeHintForIndex(index).width();
+        if (needed > width)
+            cut << QStringLiteral("%1 row %2: %3 needs %4 px in %5")
+                       .arg(list.objectName())
+                       .arg(r)
+                       .arg(index.data().toString())
+                       .arg(needed)
+                       .arg(width);
     }
     return cut;
 }

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class QLabel;
+class QListView;
 class QTableView;
 
 // The texts a grid cuts: each heading of a shown column that does not fit
@@ -13,6 +14,12 @@ class QTableView;
 // "<grid> heading <caption>: needs N px in W" or
 // "<grid> row R <caption>: <text> needs N px in W". Empty: nothing is cut.
 QStringList CutGridTexts(const QTableView &grid, int rows);
+
+// The entries a list cuts: each entry whose text, with its check box and
+// icon, needs more than the width the list shows, measured as the list's
+// delegate lays the entry out in the list's own font and style. One line per
+// cut entry: "<list> row R: <text> needs N px in W". Empty: nothing is cut.
+QStringList CutListTexts(const QListView &list);
 
 // Whether a label shows its whole text in the room it has, measured with its
 // own font: a wrapped label on as many lines as its height holds, each word
