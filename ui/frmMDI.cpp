@@ -12,6 +12,7 @@
 #include "platform/programfolder.h"
 #include "platform/settingsstore.h"
 #include "ui/backupcommands.h"
+#include "ui/childfocus.h"
 #include "ui/datagrid.h"
 #include "ui/formutils.h"
 #include "ui/framecommands.h"
@@ -89,7 +90,9 @@ frmMDI *frmMDI::instance()
     return g_frame;
 }
 
-frmMDI::frmMDI(QWidget *parent) : QMainWindow(parent), mdiArea_(new QMdiArea(this))
+frmMDI::frmMDI(QWidget *parent)
+    : QMainWindow(parent), mdiArea_(new QMdiArea(this)),
+      focusKeeper_(new ChildFocusKeeper(mdiArea_))
 {
     setObjectName(QStringLiteral("frmMDI"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -107,6 +110,7 @@ frmMDI::frmMDI(QWidget *parent) : QMainWindow(parent), mdiArea_(new QMdiArea(thi
     Windows::setMdiHost([this](QWidget *child) -> QWidget * {
         QMdiSubWindow *sub = mdiArea_->addSubWindow(child);
         giveCloseKeys(sub);
+        focusKeeper_->watch(sub);
         return sub;
     });
 

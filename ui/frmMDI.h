@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMainWindow>
 
+class ChildFocusKeeper;
 class QAction;
 class QMdiArea;
 class QMenu;
@@ -16,7 +17,8 @@ class QMenu;
 // it asks "Exit from program" and ends the program; the frame's place
 // and size are kept in the settings store for the next run. Ctrl+F4 and
 // Ctrl+W close the active child window; the child window that was active
-// before it then comes to the front.
+// before it then comes to the front. A child window that comes to the front
+// again has the keyboard focus where the user left it.
 //
 // Every menu and item is a QMenu or QAction whose object name is its name
 // (mnuTools, mnuAnalysis ...). Commands that need a window of a feature
@@ -99,6 +101,7 @@ private:
     void mnuCollapseall_Click();
 
     QMdiArea *mdiArea_;
+    ChildFocusKeeper *focusKeeper_;
     QHash<QString, QMenu *> menus_;
     QHash<QString, QAction *> items_;
     QList<QAction *> windowListActions_;
