@@ -128,8 +128,11 @@ void LinkSelectorThroughRegistry(SelectorLinks &links)
     links.showUnitSettings = nullptr;
     if (registered("frmUMSettings"))
         links.showUnitSettings = [] {
-            if (QWidget *w = Windows::show(QStringLiteral("frmUMSettings")))
-                SetTopMost(w);
+            // In front of the frame, as the frame's dialog (never above
+            // other programs' windows).
+            if (QWidget *w = Windows::load(QStringLiteral("frmUMSettings")))
+                SetTopMost(w, frmAnalysisSel::instance());
+            Windows::show(QStringLiteral("frmUMSettings"));
         };
 
     // The live window's own showing, as the frame's Tools menu runs it.

@@ -147,15 +147,36 @@ void GrowToFit(QWidget *window)
         outer->resize(grown + frame);
 }
 
-void SetTopMost(QWidget *window)
+void SetTopMost(QWidget *window, QWidget *opener)
 {
     if (!window)
         return;
     QWidget *top = window->window();
+    // Never above the windows of other programs: an old hint to stay on top
+    // goes.
     const bool visible = top->isVisible();
-    top->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (top->windowFlags() & Qt::WindowStaysOnTopHint) {
+        top->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        if (visible)
+            top->show(); // changing the flags hides a shown window
+    }
+    // A window of its own that belongs to a window of the program already
+    // (a tool window of its parent's) stays in front of that one.
+    if (top->parentWidget())
+        return;
+    QWidget *host = opener ? opener->window() : nullptr;
+    if (!host)
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmMDI") && w->isVisible())
+                host = w;
+    if (!host || host == top)
+        return;
+    // The desktop reads the window it belongs to when it is shown.
     if (visible)
-        top->show(); // changing the flags hides a shown window
+        top->hide();
+    KeepInFrontOf(top, host);
+    if (visible)
+        top->show();
 }
 
 void KeepInFrontOf(QWidget *window, QWidget *opener)

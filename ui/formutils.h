@@ -55,8 +55,13 @@ void FitToMdiClient(QWidget *child);
 // side long enough (a size the user gave it) stays.
 void GrowToFit(QWidget *window);
 
-// Keeps the window above the others.
-void SetTopMost(QWidget *window);
+// Keeps a window of its own in front of the program's windows, never above
+// other programs' windows: it becomes a window of a dialog's kind that
+// belongs to the window of `opener` (the main frame when none is given),
+// as the program's other dialogs, and the desktop keeps it in front of that
+// window, also when the user clicks that window. A window with a parent
+// (a tool window of its parent's) keeps belonging to its parent's window.
+void SetTopMost(QWidget *window, QWidget *opener = nullptr);
 
 // Makes a window of its own belong to the window that opens it: the
 // desktop keeps it in front of that window, also when that window is

@@ -473,8 +473,11 @@ void frmMDI::mnuconfiguresetclock_Click()
 
 void frmMDI::SetUMs_Click()
 {
-    if (QWidget *w = Windows::show(QStringLiteral("frmUMSettings")))
-        SetTopMost(w);
+    // In front of the frame, as the frame's dialog (never above other
+    // programs' windows).
+    if (QWidget *w = Windows::load(QStringLiteral("frmUMSettings")))
+        SetTopMost(w, this);
+    Windows::show(QStringLiteral("frmUMSettings"));
 }
 
 void frmMDI::toggleViewFlag(const char *item, const char *key, quint8 &flag, ViewFlag which)
