@@ -88,6 +88,7 @@ frmNotePad::frmNotePad(QWidget *parent) : QWidget(parent)
     Toolbar1_->setGeometry(0, 0, width(), Toolbar1_->sizeHint().height());
     Form_Resize();
     SetTopMost(this);
+    CloseWithKeys(this);
     TranslateForm(this);
 }
 

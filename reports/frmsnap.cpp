@@ -113,6 +113,7 @@ frmSnap::frmSnap(QWidget *parent) : QWidget(parent), printer_(printService().cur
     QWidget *over = platform::dialogParent();
     KeepInFrontOf(this, over);
     CentreOver(this, over);
+    CloseWithKeys(this);
     placeImage(450, 10, 7920 - 850, 8703 - 200);
     const QString paperFile = FindPathNoCase(platform::programFolder(), kWhitePaper);
     if (!paper_.load(paperFile)) {

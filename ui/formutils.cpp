@@ -15,6 +15,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 #include <QWindow>
 
@@ -197,6 +198,18 @@ void KeepInFrontOf(QWidget *window, QWidget *opener)
     window->winId(); // its window handle, made now
     if (QWindow *handle = window->windowHandle())
         handle->setTransientParent(host->windowHandle());
+}
+
+void CloseWithKeys(QWidget *window)
+{
+    if (!window)
+        return;
+    for (const QKeySequence &key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto *shortcut = new QShortcut(key, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+    }
 }
 
 void CentreOver(QWidget *window, QWidget *over)

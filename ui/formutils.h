@@ -69,6 +69,10 @@ void SetTopMost(QWidget *window, QWidget *opener = nullptr);
 // transient parent is that window). Before the window is shown; `opener` is
 // any widget of the opening window, or null for none.
 void KeepInFrontOf(QWidget *window, QWidget *opener);
+// Escape and Ctrl+W close a window of its own (one that is no dialog, which
+// Escape closes already), wherever the focus is in it, as the keys close
+// the program's other windows.
+void CloseWithKeys(QWidget *window);
 // Places a window centred over another window (any widget of it), wholly on
 // that window's screen; over the screen's middle when that window is null
 // or hidden. Shown windows are placed with the frame the desktop gave them.

@@ -138,9 +138,9 @@ frmMDI::frmMDI(QWidget *parent)
     addItem(settings, "mnuconfigureoptions", QStringLiteral("&Options..."),
             &frmMDI::mnuconfigureoptions_Click)
         ->setVisible(false);
-    addItem(settings, "mnuconfiguresetclock", QStringLiteral("&Set instrument clock"),
+    addItem(settings, "mnuconfiguresetclock", QStringLiteral("Set instrument &clock"),
             &frmMDI::mnuconfiguresetclock_Click);
-    addItem(settings, "SetUMs", QStringLiteral("&Set Unit measures"), &frmMDI::SetUMs_Click);
+    addItem(settings, "SetUMs", QStringLiteral("Set &Unit measures"), &frmMDI::SetUMs_Click);
     addSeparator(settings, "Linea1");
     addItem(settings, "mnuShowGroups", QStringLiteral("Show/Hide Groups"),
             &frmMDI::mnuShowGroups_Click)
@@ -277,7 +277,7 @@ void frmMDI::load()
                MenuCaption(QStringLiteral("frmMDI!mnuconfigure"), QStringLiteral("&Settings"))
                    + QStringLiteral(" > ")
                    + MenuCaption(QStringLiteral("frmMDI!SetUMs"),
-                                 QStringLiteral("&Set Unit measures"))}));
+                                 QStringLiteral("Set &Unit measures"))}));
     updateAvailability();
     // A failure here (the database busy, a query that fails) is shown; the
     // frame stays, and Tools > Analysis opens the selector again.

@@ -219,3 +219,26 @@ TEST_F(DiagnosticWindowOnX11, TheRefusalOfADatabaseFileNameStandsInFrontOfIt)
     EXPECT_EQ(refusal.toStdString(), "");
     EXPECT_TRUE(pad);
 }
+
+// Escape or Ctrl+W typed while the focus is in its text closes the
+// diagnostic's window, as the keys close the program's other windows.
+TEST_F(DiagnosticWindowOnX11, EscapeAndCtrlWCloseIt)
+{
+    frmRuntime &w = openMaster();
+    w.show();
+    ASSERT_TRUE(desktop::makeActive(&w));
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QPointer<frmNotePad> pad = frmNotePad::instance(&w);
+        pad->setNoteText(QStringLiteral("- A0           0"));
+        pad->show();
+        ASSERT_TRUE(desktop::makeActive(pad));
+        desktop::click(pad->txtNote()); // the user clicks into the text
+        ASSERT_TRUE(runEventsUntil([&] { return pad->txtNote()->hasFocus(); }, 10000));
+        desktop::typeKeys(QKeySequence(key));
+        EXPECT_TRUE(runEventsUntil([&] { return !pad; }, 10000));
+        if (pad)
+            pad->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -650,6 +651,50 @@ TEST_F(UnitsDialogOnX11, StandsInFrontOfTheFrameOnly)
         ASSERT_TRUE(runEventsUntil([&] { return !units; }, 10000));
         ASSERT_TRUE(desktop::makeActive(frame));
     }
+}
+
+// On a desktop with a window manager, the keys typed in the measures window
+// inside the frame: Alt+S opens the frame's Settings menu, every time (no
+// field of the window takes Alt+S), and in it U chooses Set Unit measures
+// (the menu's other entries take other keys).
+class KeysInTheFrameOnX11 : public InTheFrame {
+protected:
+    void SetUp() override
+    {
+        if (!desktop::onX11())
+            GTEST_SKIP() << "needs the private X desktop (CINDRAL_TEST_DESKTOP=x11)";
+        InTheFrame::SetUp();
+    }
+};
+
+TEST_F(KeysInTheFrameOnX11, AltSOpensTheSettingsMenuAndUTheUnitsDialog)
+{
+    frmMeasures *w = openFromTheSelector();
+    ASSERT_NE(w, nullptr);
+    frmMDI *frame = frmMDI::instance();
+    ASSERT_TRUE(desktop::makeActive(frame));
+    desktop::click(w->measuresGrid()); // the user works in the measures grid
+    ASSERT_TRUE(runEventsUntil([&] { return w->measuresGrid()->hasFocus(); }, 10000));
+    QMenu *settings = frame->menu("mnuconfigure");
+    for (int press = 1; press <= 4; ++press) {
+        SCOPED_TRACE(press);
+        desktop::typeKeys(QKeySequence(Qt::ALT | Qt::Key_S));
+        EXPECT_TRUE(runEventsUntil([&] { return settings->isVisible(); }, 5000))
+            << "the focus went to "
+            << (QApplication::focusWidget()
+                    ? QApplication::focusWidget()->objectName().toStdString()
+                    : std::string("nothing"));
+        if (settings->isVisible())
+            desktop::typeKeys(QKeySequence(Qt::Key_Escape));
+        ASSERT_TRUE(runEventsUntil([&] { return !settings->isVisible(); }, 5000));
+        ASSERT_TRUE(desktop::makeActive(frame));
+        desktop::click(w->measuresGrid());
+        ASSERT_TRUE(runEventsUntil([&] { return w->measuresGrid()->hasFocus(); }, 10000));
+    }
+    desktop::typeKeys(QKeySequence(Qt::ALT | Qt::Key_S));
+    ASSERT_TRUE(runEventsUntil([&] { return settings->isVisible(); }, 5000));
+    desktop::typeKeys(QKeySequence(Qt::Key_U));
+    EXPECT_TRUE(runEventsUntil([] { return Windows::isVisible("frmUMSettings"); }, 10000));
 }
 
 // A "Show graph" that is off says why and what to do, in the user's
