@@ -28,7 +28,7 @@ bool registered(const char *name)
     return Windows::isRegistered(QString::fromLatin1(name));
 }
 
-// Runs a piece of work once the window of a widget is on the screen, in
+// Runs some work once the window of a widget is on the screen, in
 // the place and size the desktop gave it: at once when it is, else right
 // after (never inside its showing).
 class OnceOnScreen : public QObject {
