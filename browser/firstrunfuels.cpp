@@ -114,7 +114,7 @@ bool loadDefaultFuels(const QString &fuelsFile, const QString &tableName)
     return true;
 }
 
-void FirstRunFuels(const std::function<void()> &showFuelsWindow)
+void FirstRunFuels(const std::function<void()> &showFuelsWindow, const QuestionRunner &askWhen)
 {
     if (isFirstRun()) {
         bool loaded = false;
@@ -128,8 +128,16 @@ void FirstRunFuels(const std::function<void()> &showFuelsWindow)
             sendErrorMessagge(QString());
             return; // still a first run: the next load tries again
         }
-        if (loaded && showFuelsWindow && askFirstRun())
-            showFuelsWindow();
+        if (loaded && showFuelsWindow) {
+            auto question = [showFuelsWindow] {
+                if (askFirstRun())
+                    showFuelsWindow();
+            };
+            if (askWhen)
+                askWhen(question);
+            else
+                question();
+        }
     }
     platform::settings::write(kOptions, kAlreadyRun, QStringLiteral("1"));
 }

@@ -21,11 +21,16 @@ QString DefaultFuelsTable(int languageIndex);
 // tabFuels empty.
 bool loadDefaultFuels(const QString &fuelsFile, const QString &tableName);
 
+// Runs a question now, or hands it on to be asked later.
+using QuestionRunner = std::function<void(std::function<void()> question)>;
+
 // The first-run handling of the selector's load. On a first run it copies
 // the default fuels of the language of gLM; when they went in and the fuels
 // window exists (showFuelsWindow not empty), it asks whether to download the
-// analyser's fuels now and shows that window on Yes. "AlreadyRun" is then
-// written "1", as on every later load. A failed copy is reported in an error
-// message and leaves "AlreadyRun" as it was, so that the next load tries
-// again.
-void FirstRunFuels(const std::function<void()> &showFuelsWindow);
+// analyser's fuels now and shows that window on Yes: at once, or through
+// `askWhen` when given (the selector's load asks once the frame is on the
+// screen). "AlreadyRun" is then written "1", as on every later load. A
+// failed copy is reported in an error message and leaves "AlreadyRun" as it
+// was, so that the next load tries again.
+void FirstRunFuels(const std::function<void()> &showFuelsWindow,
+                   const QuestionRunner &askWhen = {});

@@ -40,8 +40,8 @@ const QVector<frmfuels::Coefficient> &frmfuels::coefficients()
         {"TDBNumpark1", "Park1", "lblpark1", "K&1/K/A/C", 4, 99999.999},
         {"TDBNumpark2", "Park2", "lblpark2", "K&2/B/D", 4, 99999.999},
         {"TDBNumparkl", "Parkl", "lblparkl", "K&L", 2, 99999.99},
-        {"TDBNumparco2max", "Parco2max", "lblparco2max", "&CO2MAX", 1, 99999.9},
-        {"TDBNumparfgj", "Parfgj", "lblparfgj", "&FGJ", 4, 99999.999},
+        {"TDBNumparco2max", "Parco2max", "lblparco2max", "CO2&MAX", 1, 99999.9},
+        {"TDBNumparfgj", "Parfgj", "lblparfgj", "FG&J", 4, 99999.999},
         {"TDBNumparkgross", "Parkgross", "lblparkgross", "K&gross/Hl-Hg", 4, 99999.999},
         {"TDBNumparknet", "Parknet", "lblparknet", "K&nett", 3, 99999.999},
         {"TDBNumparh", "Parh", "lblparh", "&H", 1, 99999.9},
@@ -118,7 +118,7 @@ frmfuels::frmfuels(QWidget *parent) : QWidget(parent)
     none->addWidget(lblnonefuel_);
     franone_->hide();
 
-    cmdgetfuels_ = named(new QPushButton(QStringLiteral("&Get from instrument")), "cmdgetfuels");
+    cmdgetfuels_ = named(new QPushButton(QStringLiteral("Get from &instrument")), "cmdgetfuels");
     cmdClose_ = named(new QPushButton(QStringLiteral("&Close")), "cmdClose");
     cmdgetfuels_->setEnabled(bool(browserTransfers().getfuels));
     connect(cmdgetfuels_, &QPushButton::clicked, this, &frmfuels::cmdgetfuels_Click);

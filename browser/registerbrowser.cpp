@@ -14,8 +14,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QMenu>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -24,6 +26,57 @@ const QString kMeasures = QStringLiteral("frmMeasures");
 bool registered(const char *name)
 {
     return Windows::isRegistered(QString::fromLatin1(name));
+}
+
+// Runs some work once the window of a widget is on the screen, in
+// the place and size the desktop gave it: at once when it is, else right
+// after (never inside its showing).
+class OnceOnScreen : public QObject {
+public:
+    OnceOnScreen(QWidget *window, std::function<void()> work)
+        : QObject(window), window_(window), work_(std::move(work))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Shown: its window on the platform exists; exposed: on the screen.
+        if (watched == window_ && event->type() == QEvent::Show) {
+            window_->removeEventFilter(this);
+            if (QWindow *handle = window_->windowHandle(); handle && !handle->isExposed()) {
+                handle->installEventFilter(this);
+                return false;
+            }
+            runLater();
+        } else if (event->type() == QEvent::Expose && window_->windowHandle() == watched
+                   && window_->windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            runLater();
+        }
+        return false;
+    }
+
+private:
+    void runLater()
+    {
+        QTimer::singleShot(0, window_, std::move(work_));
+        deleteLater();
+    }
+
+    QWidget *window_;
+    std::function<void()> work_;
+};
+
+void onceOnScreen(QWidget *widget, std::function<void()> work)
+{
+    QWidget *window = widget ? widget->window() : nullptr;
+    if (!window
+        || (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()))
+        work();
+    else
+        new OnceOnScreen(window, std::move(work));
 }
 
 // Shows a window not modal and brings it to the front.
@@ -75,8 +128,11 @@ void LinkSelectorThroughRegistry(SelectorLinks &links)
     links.showUnitSettings = nullptr;
     if (registered("frmUMSettings"))
         links.showUnitSettings = [] {
-            if (QWidget *w = Windows::show(QStringLiteral("frmUMSettings")))
-                SetTopMost(w);
+            // In front of the frame, as the frame's dialog (never above
+            // other programs' windows).
+            if (QWidget *w = Windows::load(QStringLiteral("frmUMSettings")))
+                SetTopMost(w, frmAnalysisSel::instance());
+            Windows::show(QStringLiteral("frmUMSettings"));
         };
 
     // The live window's own showing, as the frame's Tools menu runs it.
@@ -86,13 +142,21 @@ void LinkSelectorThroughRegistry(SelectorLinks &links)
 
     std::function<void()> showFuels;
     if (registered("frmfuels"))
-        // The question comes while the selector loads, before the frame
-        // shows it maximised: the fuels window opens once that is done, so
-        // that it is not buried under the selector.
+        // The fuels window opens once the answer has let the frame finish
+        // what it does, so that it is not buried under the selector.
         showFuels = [] {
             QTimer::singleShot(0, qApp, [] { showInFront(QStringLiteral("frmfuels")); });
         };
-    links.firstRunFuels = [showFuels] { FirstRunFuels(showFuels); };
+    // The selector loads while the frame is made, before the frame is on
+    // the screen: the first run's question comes once it is, so that it
+    // stands in front of the frame (while nothing else of the program is
+    // shown, a box belongs to no window and may come anywhere, even behind
+    // the splash picture).
+    links.firstRunFuels = [showFuels] {
+        FirstRunFuels(showFuels, [](std::function<void()> question) {
+            onceOnScreen(frmAnalysisSel::instance(), std::move(question));
+        });
+    };
 
     links.enableFrameMenus = [](bool on) {
         if (frmMDI *frame = frmMDI::instance())

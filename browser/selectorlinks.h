@@ -42,7 +42,8 @@ struct SelectorLinks {
     // Selection of boilers due for a visit, shown modally ("Select to Do").
     std::function<void()> selectToDo;
 
-    // Units-of-measure settings, shown not modal and topmost ("Settings").
+    // Units-of-measure settings, shown not modal in front of the frame
+    // ("Settings").
     std::function<void()> showUnitSettings;
 
     // Live acquisition window, shown not modal ("Runtime Measures").

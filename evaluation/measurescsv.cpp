@@ -113,7 +113,7 @@ MeasuresCsvView TranslatedCsvLabels(quint8 clientType)
     v.refO2Label[0] =
         T(QStringLiteral("frmMeasures!TDBNumreferenceo2#0"), QStringLiteral("%Ref. &O2 for CO"));
     v.refO2Label[1] = T(QStringLiteral("frmMeasures!TDBNumreferenceo2#1"),
-                        QStringLiteral("%Ref. O2 for other&s"));
+                        QStringLiteral("%Ref. O2 for ot&hers"));
     return v;
 }
 

@@ -83,11 +83,12 @@ frmNotePad::frmNotePad(QWidget *parent) : QWidget(parent)
 
     Windows::track(this);
 
-    // Form_Load: the text box under the toolbar, the window above all
-    // others, its texts translated.
+    // Form_Load: the text box under the toolbar, the window in front of the
+    // program's windows, its texts translated.
     Toolbar1_->setGeometry(0, 0, width(), Toolbar1_->sizeHint().height());
     Form_Resize();
     SetTopMost(this);
+    CloseWithKeys(this);
     TranslateForm(this);
 }
 

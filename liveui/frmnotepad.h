@@ -9,12 +9,14 @@
 class QPlainTextEdit;
 class QToolBar;
 
-// The diagnostic text window: a small window of its own, above all others
-// and not modal, that shows a text (the live window's diagnostic writes its
+// The diagnostic text window: a small window of its own, in front of the
+// program's windows (never above other programs') and not modal, that
+// shows a text (the live window's diagnostic writes its
 // result here) and lets the user save it as a text file, copy it to the
 // clipboard or close the window. One instance: instance() gives the loaded
 // window or makes it, centred over the window that opens it and kept in
-// front of that window. Closing the window discards it and its text.
+// front of that window. Closing the window (Close, Escape, Ctrl+W) discards
+// it and its text.
 //
 // The text box keeps its lines with "\n" inside; the text goes out (file,
 // clipboard) with CR LF line ends, as the diagnostic writes it.

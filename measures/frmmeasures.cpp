@@ -393,7 +393,7 @@ void frmMeasures::translate()
     lblreferenceo2_[0]->setText(T(QStringLiteral("frmMeasures!TDBNumreferenceo2#0"),
                                   QStringLiteral("%Ref. &O2 for CO")));
     lblreferenceo2_[1]->setText(T(QStringLiteral("frmMeasures!TDBNumreferenceo2#1"),
-                                  QStringLiteral("%Ref. O2 for other&s")));
+                                  QStringLiteral("%Ref. O2 for ot&hers")));
     const struct {
         const char *entry;
         const char *key;

@@ -4,8 +4,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-frmProgress::frmProgress(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), Pbar_(new QProgressBar(this))
+frmProgress::frmProgress(QWidget *parent) : QWidget(parent, Qt::Tool), Pbar_(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("frmProgress"));
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -4,10 +4,11 @@
 
 class QProgressBar;
 
-// The small topmost window with one progress bar that the measures window
-// shows while it computes the measures of an analysis. It has no texts and
-// no buttons; the measures window makes a new one for each fill, drives it
-// and closes it.
+// The small window with one progress bar that the measures window shows
+// while it computes the measures of an analysis: a tool window of the
+// measures window, in front of it and never above other programs' windows.
+// It has no texts and no buttons; the measures window makes a new one for
+// each fill, drives it and closes it.
 class frmProgress : public QWidget {
     Q_OBJECT
 public:

@@ -131,7 +131,7 @@ void frmUMSettings::translate()
     lblreferenceo2_[0]->setText(T(QStringLiteral("frmUMSettings!TDBNumreferenceo2#0"),
                                   QStringLiteral("%Ref. &O2 for CO")));
     lblreferenceo2_[1]->setText(T(QStringLiteral("frmUMSettings!TDBNumreferenceo2#1"),
-                                  QStringLiteral("%Ref. O2 for other&s")));
+                                  QStringLiteral("%Ref. O2 for ot&hers")));
 }
 
 void frmUMSettings::FillFuels(qint16 fuel)

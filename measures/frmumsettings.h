@@ -18,8 +18,9 @@ class QRadioButton;
 // them (settings store section "Options") and tells the other windows
 // (notice optionsChanged), which show their values in the new units; the
 // dialog stays open. Cancel closes it without storing. One instance, shown
-// not modal and topmost by the main frame's menu and the analysis
-// selector's "Settings" button.
+// not modal and in front of the main frame (its dialog, never above other
+// programs' windows) by the main frame's menu and the analysis selector's
+// "Settings" button.
 class frmUMSettings : public QDialog {
     Q_OBJECT
 public:

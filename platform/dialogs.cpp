@@ -3,10 +3,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QList>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -24,29 +26,89 @@ QtDialogService &qtService()
     return service;
 }
 
-// The window the user worked in last: a box that comes while none of the
-// program's windows is active (the user works in another program) belongs
-// to it all the same.
-QPointer<QWidget> &lastActiveWindow()
+// Whether a window is one the user works in, which boxes can belong to:
+// shown, and neither a menu, a tool tip, a splash picture nor a window
+// that shows itself without taking the keys (a progress bar).
+bool isWorkWindow(const QWidget *w)
 {
-    static QPointer<QWidget> window;
-    return window;
+    if (!w || !w->isWindow() || !w->isVisible() || w->testAttribute(Qt::WA_ShowWithoutActivating))
+        return false;
+    switch (w->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Tool:
+    case Qt::Desktop:
+        return false;
+    default:
+        return true;
+    }
 }
 
-void followActiveWindow()
-{
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!app)
-        return;
-    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow *focus) {
-        if (!focus)
+// The windows the user worked in, the latest first: each window of the
+// program the desktop made active, and each it showed to be worked in
+// (before the desktop has made it active). A box that comes while none of
+// them is active (the user works in another program, or a dialog has just
+// closed and the desktop has not yet made its window active again)
+// belongs to the latest still shown.
+class WorkedIn : public QObject {
+public:
+    // The one of the application (nullptr without a widget application).
+    static WorkedIn *instance()
+    {
+        static QPointer<WorkedIn> windows;
+        if (!windows && qobject_cast<QApplication *>(QCoreApplication::instance()))
+            windows = new WorkedIn(QCoreApplication::instance());
+        return windows;
+    }
+    QWidget *latestShown() const
+    {
+        for (const QPointer<QWidget> &w : windows_)
+            if (isWorkWindow(w))
+                return w;
+        return nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            note(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    explicit WorkedIn(QObject *app) : QObject(app)
+    {
+        app->installEventFilter(this);
+        auto *gui = qobject_cast<QGuiApplication *>(app);
+        connect(gui, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+            if (!focus)
+                return;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->windowHandle() == focus)
+                    note(w);
+        });
+    }
+    void note(QWidget *w)
+    {
+        if (!isWorkWindow(w))
             return;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->windowHandle() == focus)
-                lastActiveWindow() = w;
-    });
+        windows_.removeIf([w](const QPointer<QWidget> &p) { return !p || p == w; });
+        windows_.prepend(w);
+        constexpr int kKept = 16;
+        if (windows_.size() > kKept)
+            windows_.resize(kKept);
+    }
+
+    QList<QPointer<QWidget>> windows_;
+};
+
+void followWorkWindows()
+{
+    WorkedIn::instance();
 }
-Q_COREAPP_STARTUP_FUNCTION(followActiveWindow)
+Q_COREAPP_STARTUP_FUNCTION(followWorkWindows)
 
 // A shown window of the program that belongs to `window` and stands in
 // front of it (its transient child), enabled; nullptr when none.
@@ -61,18 +123,25 @@ QWidget *enabledWindowInFrontOf(const QWidget *window)
     return nullptr;
 }
 
-// The window a dialog belongs to, which the desktop keeps it in front of:
-// the modal dialog the user is in, else the active window, else the window
-// the user worked in last. A window that another window keeps disabled
-// (the main frame under the transfer window) hands it on to that window,
-// which stands in front of it and could hide it.
+QString titleOrProgram(const QString &title)
+{
+    return title.isEmpty() ? programTitle() : title;
+}
+
+} // namespace
+
+// The modal dialog the user is in, else the active window, else the window
+// the user worked in last (the active one may be none for a moment, right
+// after a dialog closed). A window that another window keeps disabled (the
+// main frame under the transfer window) hands it on to that window, which
+// stands in front of it and could hide it.
 QWidget *dialogParent()
 {
     QWidget *w = QApplication::activeModalWidget();
-    if (!w)
+    if (!isWorkWindow(w))
         w = QApplication::activeWindow();
-    if (!w && lastActiveWindow() && lastActiveWindow()->isVisible())
-        w = lastActiveWindow();
+    if (!isWorkWindow(w))
+        w = WorkedIn::instance() ? WorkedIn::instance()->latestShown() : nullptr;
     for (int depth = 0; w && !w->isEnabled() && depth < 8; ++depth) {
         QWidget *front = enabledWindowInFrontOf(w);
         if (!front)
@@ -81,13 +150,6 @@ QWidget *dialogParent()
     }
     return w;
 }
-
-QString titleOrProgram(const QString &title)
-{
-    return title.isEmpty() ? programTitle() : title;
-}
-
-} // namespace
 
 DialogService &dialogs()
 {

@@ -77,6 +77,12 @@ public:
     std::optional<QString> inputText(const InputRequest &request) override;
 };
 
+// The window a dialog or a window of its own shown now belongs to, which the
+// desktop keeps it in front of and centres it over: the window the user
+// works in, also right after another dialog closed (when no window is
+// active for a moment). nullptr while no window of the program is shown.
+QWidget *dialogParent();
+
 // The current service: the Qt one unless a test installed another.
 DialogService &dialogs();
 // Installs a service (not owned); nullptr restores the Qt one.

@@ -110,8 +110,10 @@ frmSnap::frmSnap(QWidget *parent) : QWidget(parent), printer_(printService().cur
     setMinimumSize(int(6400 * px), int(5000 * px));
     resize(int(8703 * px), int(7920 * px));
     // Opened over the window the user works in, and kept in front of it.
-    KeepInFrontOf(this, QApplication::activeWindow());
-    CentreOver(this, QApplication::activeWindow());
+    QWidget *over = platform::dialogParent();
+    KeepInFrontOf(this, over);
+    CentreOver(this, over);
+    CloseWithKeys(this);
     placeImage(450, 10, 7920 - 850, 8703 - 200);
     const QString paperFile = FindPathNoCase(platform::programFolder(), kWhitePaper);
     if (!paper_.load(paperFile)) {

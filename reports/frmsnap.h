@@ -18,8 +18,9 @@ class QToolBar;
 // and previews the print-out: the printer's page drawn to scale as a white
 // sheet in the window with the picture placed on it (orientation, fit,
 // ratio and centring chosen above). Geometry follows the layout record of
-// reports/snaplayout.h, in twips. It opens centred over the window that was
-// active when it was made, and stays in front of that window.
+// reports/snaplayout.h, in twips. It opens centred over the window the user
+// works in when it is made, and stays in front of that window; Escape and
+// Ctrl+W close it.
 class frmSnap : public QWidget {
     Q_OBJECT
 public:

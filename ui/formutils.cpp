@@ -16,6 +16,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 #include <QWindow>
 
@@ -149,15 +150,36 @@ void GrowToFit(QWidget *window)
     KeepInWorkArea(window);
 }
 
-void SetTopMost(QWidget *window)
+void SetTopMost(QWidget *window, QWidget *opener)
 {
     if (!window)
         return;
     QWidget *top = window->window();
+    // Never above the windows of other programs: an old hint to stay on top
+    // goes.
     const bool visible = top->isVisible();
-    top->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (top->windowFlags() & Qt::WindowStaysOnTopHint) {
+        top->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        if (visible)
+            top->show(); // changing the flags hides a shown window
+    }
+    // A window of its own that belongs to a window of the program already
+    // (a tool window of its parent's) stays in front of that one.
+    if (top->parentWidget())
+        return;
+    QWidget *host = opener ? opener->window() : nullptr;
+    if (!host)
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmMDI") && w->isVisible())
+                host = w;
+    if (!host || host == top)
+        return;
+    // The desktop reads the window it belongs to when it is shown.
     if (visible)
-        top->show(); // changing the flags hides a shown window
+        top->hide();
+    KeepInFrontOf(top, host);
+    if (visible)
+        top->show();
 }
 
 void KeepInFrontOf(QWidget *window, QWidget *opener)
@@ -178,6 +200,18 @@ void KeepInFrontOf(QWidget *window, QWidget *opener)
     window->winId(); // its window handle, made now
     if (QWindow *handle = window->windowHandle())
         handle->setTransientParent(host->windowHandle());
+}
+
+void CloseWithKeys(QWidget *window)
+{
+    if (!window)
+        return;
+    for (const QKeySequence &key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto *shortcut = new QShortcut(key, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+    }
 }
 
 void CentreOver(QWidget *window, QWidget *over)

@@ -56,8 +56,13 @@ void FitToMdiClient(QWidget *child);
 // work area (ui/workarea.h).
 void GrowToFit(QWidget *window);
 
-// Keeps the window above the others.
-void SetTopMost(QWidget *window);
+// Keeps a window of its own in front of the program's windows, never above
+// other programs' windows: it becomes a window of a dialog's kind that
+// belongs to the window of `opener` (the main frame when none is given),
+// as the program's other dialogs, and the desktop keeps it in front of that
+// window, also when the user clicks that window. A window with a parent
+// (a tool window of its parent's) keeps belonging to its parent's window.
+void SetTopMost(QWidget *window, QWidget *opener = nullptr);
 
 // Makes a window of its own belong to the window that opens it: the
 // desktop keeps it in front of that window, also when that window is
@@ -65,6 +70,10 @@ void SetTopMost(QWidget *window);
 // transient parent is that window). Before the window is shown; `opener` is
 // any widget of the opening window, or null for none.
 void KeepInFrontOf(QWidget *window, QWidget *opener);
+// Escape and Ctrl+W close a window of its own (one that is no dialog, which
+// Escape closes already), wherever the focus is in it, as the keys close
+// the program's other windows.
+void CloseWithKeys(QWidget *window);
 // Places a window centred over another window (any widget of it), wholly on
 // that window's screen; over the screen's middle when that window is null
 // or hidden. Shown windows are placed with the frame the desktop gave them.

@@ -12,6 +12,7 @@
 #include "platform/programfolder.h"
 #include "platform/settingsstore.h"
 #include "ui/backupcommands.h"
+#include "ui/childfocus.h"
 #include "ui/datagrid.h"
 #include "ui/formutils.h"
 #include "ui/framecommands.h"
@@ -90,7 +91,9 @@ frmMDI *frmMDI::instance()
     return g_frame;
 }
 
-frmMDI::frmMDI(QWidget *parent) : QMainWindow(parent), mdiArea_(new QMdiArea(this))
+frmMDI::frmMDI(QWidget *parent)
+    : QMainWindow(parent), mdiArea_(new QMdiArea(this)),
+      focusKeeper_(new ChildFocusKeeper(mdiArea_))
 {
     setObjectName(QStringLiteral("frmMDI"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -109,6 +112,7 @@ frmMDI::frmMDI(QWidget *parent) : QMainWindow(parent), mdiArea_(new QMdiArea(thi
     Windows::setMdiHost([this](QWidget *child) -> QWidget * {
         QMdiSubWindow *sub = workArea_->addChild(child);
         giveCloseKeys(sub);
+        focusKeeper_->watch(sub);
         return sub;
     });
 
@@ -136,9 +140,9 @@ frmMDI::frmMDI(QWidget *parent) : QMainWindow(parent), mdiArea_(new QMdiArea(thi
     addItem(settings, "mnuconfigureoptions", QStringLiteral("&Options..."),
             &frmMDI::mnuconfigureoptions_Click)
         ->setVisible(false);
-    addItem(settings, "mnuconfiguresetclock", QStringLiteral("&Set instrument clock"),
+    addItem(settings, "mnuconfiguresetclock", QStringLiteral("Set instrument &clock"),
             &frmMDI::mnuconfiguresetclock_Click);
-    addItem(settings, "SetUMs", QStringLiteral("&Set Unit measures"), &frmMDI::SetUMs_Click);
+    addItem(settings, "SetUMs", QStringLiteral("Set &Unit measures"), &frmMDI::SetUMs_Click);
     addSeparator(settings, "Linea1");
     addItem(settings, "mnuShowGroups", QStringLiteral("Show/Hide Groups"),
             &frmMDI::mnuShowGroups_Click)
@@ -275,7 +279,7 @@ void frmMDI::load()
                MenuCaption(QStringLiteral("frmMDI!mnuconfigure"), QStringLiteral("&Settings"))
                    + QStringLiteral(" > ")
                    + MenuCaption(QStringLiteral("frmMDI!SetUMs"),
-                                 QStringLiteral("&Set Unit measures"))}));
+                                 QStringLiteral("Set &Unit measures"))}));
     updateAvailability();
     // A failure here (the database busy, a query that fails) is shown; the
     // frame stays, and Tools > Analysis opens the selector again.
@@ -471,8 +475,11 @@ void frmMDI::mnuconfiguresetclock_Click()
 
 void frmMDI::SetUMs_Click()
 {
-    if (QWidget *w = Windows::show(QStringLiteral("frmUMSettings")))
-        SetTopMost(w);
+    // In front of the frame, as the frame's dialog (never above other
+    // programs' windows).
+    if (QWidget *w = Windows::load(QStringLiteral("frmUMSettings")))
+        SetTopMost(w, this);
+    Windows::show(QStringLiteral("frmUMSettings"));
 }
 
 void frmMDI::toggleViewFlag(const char *item, const char *key, quint8 &flag, ViewFlag which)

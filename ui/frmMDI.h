@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMainWindow>
 
+class ChildFocusKeeper;
 class QAction;
 class QMdiArea;
 class QMenu;
@@ -17,7 +18,8 @@ class WorkAreaKeeper;
 // it asks "Exit from program" and ends the program; the frame's place
 // and size are kept in the settings store for the next run. Ctrl+F4 and
 // Ctrl+W close the active child window; the child window that was active
-// before it then comes to the front.
+// before it then comes to the front. A child window that comes to the front
+// again has the keyboard focus where the user left it.
 //
 // Every menu and item is a QMenu or QAction whose object name is its name
 // (mnuTools, mnuAnalysis ...). Commands that need a window of a feature
@@ -103,6 +105,7 @@ private:
     // Every window within its room, each child window in the state the user
     // left it in.
     WorkAreaKeeper *workArea_;
+    ChildFocusKeeper *focusKeeper_;
     QHash<QString, QMenu *> menus_;
     QHash<QString, QAction *> items_;
     QList<QAction *> windowListActions_;

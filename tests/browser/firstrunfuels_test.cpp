@@ -3,26 +3,31 @@
 #include "browser/firstrunfuels.h"
 #include "browser/registerbrowser.h"
 #include "browser/selectorlinks.h"
-#include "ui/frmMDI.h"
 #include "core/language.h"
-#include "ui/windows.h"
 #include "langman/languagemanager.h"
 #include "platform/settingsstore.h"
 #include "tests/browser/browser_fixture.h"
 #include "tests/support/db_helpers.h"
+#include "tests/support/desktop.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/scripted_dialogs.h"
+#include "ui/frmMDI.h"
+#include "ui/windows.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
-#include <QTest>
-#include <QFile>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -302,11 +307,15 @@ TEST_F(SelectorFirstRun, TheFirstLoadFillsTheFuelsAndOffersTheFuelsWindow)
     });
     dialogs.expectMessage(platform::Answer::Yes, "first Time");
     auto *frame = new frmMDI; // its load opens the selector
-    frame->show();
     ASSERT_NE(Windows::loaded(QStringLiteral("frmAnalysisSel")), nullptr);
     EXPECT_EQ(tableCount("tabFuels"), 10);
-    EXPECT_TRUE(Windows::isVisible(QStringLiteral("frmfuels")));
     EXPECT_EQ(alreadyRun(), "1");
+    // The question comes once the frame is on the screen.
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    frame->show();
+    EXPECT_TRUE(
+        runEventsUntil([] { return Windows::isVisible(QStringLiteral("frmfuels")); }, 5000));
 
     // Loaded again (closed and shown): no question.
     Windows::loaded(QStringLiteral("frmAnalysisSel"))->close();
@@ -342,6 +351,60 @@ TEST_F(SelectorFirstRun, YesBringsTheFuelsWindowInFrontOfTheMaximisedSelector)
     QCoreApplication::sendPostedEvents();
     QApplication::processEvents();
     EXPECT_TRUE(fuelsInFront());
+    delete frame.data();
+}
+
+// On a desktop with a window manager, the program's start on a user's
+// first run: the language page of the options dialog has just closed, the
+// frame is made (its load opens the selector) and shown as at the start.
+// The question about the fuels belongs to the frame: in front of it, on
+// top of every window, over its middle; Yes brings the fuels window.
+class SelectorFirstRunOnX11 : public SelectorFirstRun {
+protected:
+    void SetUp() override
+    {
+        if (!desktop::onX11())
+            GTEST_SKIP() << "needs the private X desktop (CINDRAL_TEST_DESKTOP=x11)";
+        SelectorFirstRun::SetUp();
+    }
+};
+
+TEST_F(SelectorFirstRunOnX11, TheQuestionStandsInFrontOfTheFrame)
+{
+    folder.copyFromApp(QStringLiteral("Fuels.mdb"));
+    newUser(0);
+    RegisterBrowserWindows();
+    QStringList shown;
+    QString misplaced = QStringLiteral("(no question)");
+    desktop::DialogAnswerer answerer([&](QWidget *dialog) {
+        const bool active = desktop::waitUntilActive(dialog);
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            shown << box->text();
+            if (box->text().contains(QLatin1String("first Time")))
+                misplaced = frmMDI::instance() ? desktop::notInFrontOf(dialog, frmMDI::instance())
+                                               : QStringLiteral("no frame");
+            if (!active)
+                misplaced += QStringLiteral(" (not active)");
+        }
+        desktop::typeKeys(QKeySequence(Qt::Key_Return));
+    });
+    {
+        // The language page, answered.
+        QDialog language;
+        language.setWindowTitle(QStringLiteral("Settings"));
+        language.setModal(true);
+        QTimer::singleShot(0, &language, &QDialog::accept);
+        language.exec();
+    }
+    QPointer<frmMDI> frame = new frmMDI;
+    frame->showAtStart();
+    ASSERT_TRUE(runEventsUntil([&] { return answerer.answered() >= 1; }, 20000));
+    ASSERT_TRUE(
+        runEventsUntil([] { return Windows::isVisible(QStringLiteral("frmfuels")); }, 10000));
+    EXPECT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+    EXPECT_EQ(misplaced.toStdString(), "");
+    EXPECT_EQ(tableCount("tabFuels"), 10);
+    EXPECT_EQ(alreadyRun(), "1");
     delete frame.data();
 }
 

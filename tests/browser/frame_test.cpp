@@ -545,6 +545,71 @@ TEST_F(TreeInTheFrame, AfterAResyncTheTreeShowsTheBoilerChosenInItsOpenedPlant)
     }
 }
 
+// The focus moves only when the user moves it, whatever happens to the
+// windows meanwhile: chosen with a click on its node, the tree keeps the
+// focus, and the keys go on from the choice, after another window came in
+// front of the maximised selector and went (closed with Ctrl+W, or the
+// selector chosen in the Window menu), after the selector was restored and
+// maximised again, and after it was read again on a notice.
+TEST_F(TreeInTheFrame, TheTreeKeepsTheFocusWhateverHappensToTheWindows)
+{
+    registerOther("frmMeasures");
+    auto *sub = qobject_cast<QMdiSubWindow *>(selector()->parentWidget());
+    ASSERT_TRUE(sub->isMaximized());
+    auto otherInFront = [] {
+        QWidget *other = Windows::show("frmMeasures");
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(runEventsUntil([other] { return other->isVisible(); }, 5000));
+    };
+    const struct {
+        const char *name;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"another window closed with Ctrl+W",
+         [&] {
+             otherInFront();
+             desktop::typeKeys(QKeySequence(Qt::CTRL | Qt::Key_W));
+             ASSERT_TRUE(runEventsUntil([] { return !Windows::loaded("frmMeasures"); }, 5000));
+         }},
+        {"the selector chosen in the Window menu",
+         [&] {
+             otherInFront();
+             QMenu *windows = frame->menu("mnuwindow");
+             Q_EMIT windows->aboutToShow();
+             QAction *entry = nullptr;
+             for (QAction *a : windows->actions())
+                 if (a->text().endsWith(sub->windowTitle()))
+                     entry = a;
+             ASSERT_NE(entry, nullptr);
+             entry->trigger();
+             Windows::unload(Windows::loaded("frmMeasures")); // for the next case
+         }},
+        {"restored and maximised again",
+         [&] {
+             sub->showNormal();
+             sub->showMaximized();
+         }},
+        {"read again on a notice", [] { notices().analysesChanged.notify(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sub->isMaximized());
+        clickNode(nodes->plantIndex("P3"));
+        expectChosen("P3", "B1", nodes->plantIndex("P3"));
+        ASSERT_TRUE(tree->hasFocus());
+        c.meanwhile();
+        QApplication::processEvents(); // the program idles before the user's next move
+        ASSERT_EQ(frame->mdiArea()->activeSubWindow(), sub);
+        // The node below the choice (the plant's boiler when a read opened
+        // the plant, else the next plant).
+        const QModelIndex below = tree->indexBelow(tree->currentIndex());
+        ASSERT_TRUE(below.isValid());
+        press(Qt::Key_Down);
+        expectChosen(below.data(PlantTreeModel::PlantIdRole).toString(), "B1", below);
+        tree->collapseAll();
+    }
+}
+
 // ---- the choice through a restore ----------------------------------------
 
 // The program folder of a run (the translations, the parameter files, the

@@ -5,6 +5,7 @@
 #include "browser/registerbrowser.h"
 #include "tests/browser/selector_fixture.h"
 #include "tests/support/db_helpers.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui/frmMDI.h"
 #include "ui/windows.h"
@@ -143,6 +144,9 @@ TEST_F(FirstRunInFrame, TheQuestionOffersTheFuelsWindow)
     auto *frame = new frmMDI;
     frame->show();
 
+    // Asked once the frame is on the screen.
+    ASSERT_TRUE(
+        runEventsUntil([] { return Windows::isVisible(QStringLiteral("frmfuels")); }, 5000));
     auto *fuels = qobject_cast<frmfuels *>(Windows::loaded(QStringLiteral("frmfuels")));
     ASSERT_NE(fuels, nullptr);
     EXPECT_TRUE(fuels->isVisible());

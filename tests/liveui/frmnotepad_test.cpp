@@ -174,10 +174,12 @@ TEST_F(NotePadTest, TheTextBoxFillsTheWindowBelowTheToolbar)
     }
 }
 
-TEST_F(NotePadTest, OneTopmostInstanceThatCloseDiscards)
+TEST_F(NotePadTest, OneInstanceInFrontThatCloseDiscards)
 {
     EXPECT_EQ(frmNotePad::instance(), pad.data());
-    EXPECT_TRUE(pad->windowFlags() & Qt::WindowStaysOnTopHint);
+    // In front of the program's windows, never above other programs'.
+    EXPECT_EQ(pad->windowType(), Qt::Dialog);
+    EXPECT_FALSE(pad->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(pad->isModal());
     EXPECT_EQ(pad->windowTitle(), "Diagnostic");
     // The font the text box shows is one of fixed pitch, whatever font the

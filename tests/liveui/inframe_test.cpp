@@ -434,6 +434,17 @@ protected:
         tree = selector()->tree();
         nodes = &selector()->treeModel();
     }
+    // A click of the left button at a point of a widget, as the user makes
+    // it: on the X server through the server.
+    static void userClick(QWidget *widget, const QPoint &at)
+    {
+        if (desktop::onX11()) {
+            const QWidget *top = widget->window();
+            desktop::click(desktop::screenGeometry(top).topLeft() + widget->mapTo(top, at));
+        } else {
+            QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+        }
+    }
     // Back in the selector, a click on a plant's node: its first boiler.
     void choosePlant(const QString &plant)
     {
@@ -499,6 +510,51 @@ protected:
     QTreeView *tree = nullptr;
     PlantTreeModel *nodes = nullptr;
 };
+
+// The frame and its windows maximised, as the program opens them. The live
+// window acquires on P1; the user chooses P2 in the tree, goes back to the
+// live window (Runtime Measures), clicks Stop, and Back: the analysis is
+// stored under P1, and the selector, read again, comes to the front. The
+// keys go on in the tree from P2, never in the plants grid.
+TEST_F(RuntimeAgain, AfterASessionStoredUnderAnotherBoilerTheKeysGoOnInTheTree)
+{
+    const qint64 before = gDB.value("SELECT MAX(\"Group ID\") FROM tabGroups").toLongLong();
+    frame->showMaximized();
+    subWindowOf(selector())->showMaximized();
+    choosePlant(QStringLiteral("P1"));
+    frmRuntime *live = runtimeMeasures(true);
+    ASSERT_NE(live, nullptr);
+    startDemo(live);
+    choosePlant(QStringLiteral("P2"));
+    ASSERT_TRUE(runEventsUntil([&] { return tree->hasFocus(); }, 5000));
+
+    ASSERT_EQ(runtimeMeasures(true), live);
+    auto *onOff = live->findChild<QPushButton *>(QStringLiteral("iSwitch"));
+    ASSERT_NE(onOff, nullptr);
+    ASSERT_TRUE(runEventsUntil([&] { return onOff->isVisible(); }, 5000));
+    userClick(onOff, onOff->rect().center());
+    ASSERT_TRUE(runEventsUntil([&] { return !live->switchIsOn(); }, 5000));
+    live->session().storage().flush();
+    EXPECT_EQ(storedUnder(before), QStringList({"P1/B1"}));
+
+    auto *back = live->findChild<QPushButton *>(QStringLiteral("cmdBack"));
+    ASSERT_TRUE(runEventsUntil([&] { return back->isEnabled(); }, 5000));
+    userClick(back, back->rect().center());
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return Windows::loaded(QStringLiteral("frmRuntime")) == nullptr; }, 5000));
+    ASSERT_TRUE(runEventsUntil([&] { return tree->hasFocus(); }, 5000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : std::string("no focus"));
+    expectShown(QStringLiteral("P2"), QStringLiteral("B1"));
+    ASSERT_EQ(tree->currentIndex(), nodes->boilerIndex(QStringLiteral("P2"), QStringLiteral("B1")));
+    desktop::typeKeys(QKeySequence(Qt::Key_Down));
+    QApplication::processEvents();
+    expectShown(QStringLiteral("P2"), QStringLiteral("B2"));
+    desktop::typeKeys(QKeySequence(Qt::Key_Up));
+    QApplication::processEvents();
+    expectShown(QStringLiteral("P2"), QStringLiteral("B1"));
+    EXPECT_EQ(dialogs.messages().size(), 0) << dialogs.texts().join(" | ").toStdString();
+}
 
 // The live window open and idle on P1; back in the selector P2 is chosen;
 // Runtime Measures again (the button, then the Tools menu) brings the same

@@ -181,3 +181,64 @@ TEST_F(DiagnosticWindowOnX11, OpensOverTheLiveWindowAndItsSaveAsInFrontOfIt)
     EXPECT_TRUE(inFront);
     EXPECT_TRUE(pad);
 }
+
+// The name of one of the program's database files typed into Save As: the
+// refusal comes right after the file dialog has gone, while no window of
+// the program is active yet. It belongs to the diagnostic's window all the
+// same: in front of it (on top of every window), over its middle, where
+// the keys reach it.
+TEST_F(DiagnosticWindowOnX11, TheRefusalOfADatabaseFileNameStandsInFrontOfIt)
+{
+    frmRuntime &w = openMaster();
+    w.resize(900, 700);
+    w.show();
+    ASSERT_TRUE(desktop::makeActive(&w));
+    QPointer<frmNotePad> pad = frmNotePad::instance(&w);
+    pad->setNoteText(QStringLiteral("- A0           0"));
+    pad->show();
+    ASSERT_TRUE(desktop::makeActive(pad));
+
+    QString refusal;
+    desktop::DialogAnswerer answerer([&](QWidget *dialog) {
+        const bool active = desktop::waitUntilActive(dialog);
+        if (answerer.answered() == 1) { // the file dialog: the name, Enter
+            EXPECT_TRUE(active);
+            desktop::typeText(QStringLiteral("Gas.mdb"));
+            desktop::typeKeys(QKeySequence(Qt::Key_Return));
+            return;
+        }
+        refusal = desktop::notInFrontOf(dialog, pad) + (active ? "" : " (not active)");
+        desktop::typeKeys(QKeySequence(Qt::Key_Return));
+    });
+    auto *bar = pad->findChild<QToolBar *>(QStringLiteral("Toolbar1"));
+    auto *saveAs = pad->findChild<QAction *>(QStringLiteral("btSaveAs"));
+    ASSERT_TRUE(bar && saveAs);
+    desktop::click(bar->widgetForAction(saveAs));
+    ASSERT_TRUE(runEventsUntil([&] { return answerer.answered() == 2; }, 20000));
+    EXPECT_TRUE(runEventsUntil([&] { return !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_EQ(refusal.toStdString(), "");
+    EXPECT_TRUE(pad);
+}
+
+// Escape or Ctrl+W typed while the focus is in its text closes the
+// diagnostic's window, as the keys close the program's other windows.
+TEST_F(DiagnosticWindowOnX11, EscapeAndCtrlWCloseIt)
+{
+    frmRuntime &w = openMaster();
+    w.show();
+    ASSERT_TRUE(desktop::makeActive(&w));
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QPointer<frmNotePad> pad = frmNotePad::instance(&w);
+        pad->setNoteText(QStringLiteral("- A0           0"));
+        pad->show();
+        ASSERT_TRUE(desktop::makeActive(pad));
+        desktop::click(pad->txtNote()); // the user clicks into the text
+        ASSERT_TRUE(runEventsUntil([&] { return pad->txtNote()->hasFocus(); }, 10000));
+        desktop::typeKeys(QKeySequence(key));
+        EXPECT_TRUE(runEventsUntil([&] { return !pad; }, 10000));
+        if (pad)
+            pad->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

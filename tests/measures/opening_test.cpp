@@ -32,6 +32,8 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -230,14 +232,16 @@ TEST_F(InTheFrame, TheSelectorOpensTheMeasuresWindowOnItsAnalysis)
     EXPECT_EQ(frame->menuItem("SetUMs")->isEnabled(), true);
 
     // The selector's Settings button and the frame's menu show the one
-    // units dialog, topmost.
+    // units dialog, the frame's dialog (never above other programs).
     QAction *settings = selector()->button("btSettings");
     ASSERT_TRUE(settings->isEnabled());
     settings->trigger();
     QWidget *units = Windows::loaded("frmUMSettings");
     ASSERT_NE(units, nullptr);
     EXPECT_TRUE(units->isVisible());
-    EXPECT_TRUE(units->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(units->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_NE(units->windowHandle(), nullptr);
+    EXPECT_EQ(units->windowHandle()->transientParent(), frame->windowHandle());
     frame->menuItem("SetUMs")->trigger();
     EXPECT_EQ(Windows::loaded("frmUMSettings"), units);
 }
@@ -696,6 +700,109 @@ TEST_F(DocumentWindowsOnX11, TheColumnChooserShowsItsEntriesWholeInFrench)
         << entries.join(" | ").toStdString();
     EXPECT_EQ(cut.join("\n").toStdString(), "");
     EXPECT_EQ(offScreen.toStdString(), "");
+}
+
+// On a desktop with a window manager: Settings > Set Unit measures, and
+// the selector's Settings button, show the units dialog as the frame's
+// dialog: in front of the frame, also when the user clicks the frame, and
+// only there: another program the user goes to comes in front of it.
+class UnitsDialogOnX11 : public InTheFrame {
+protected:
+    void SetUp() override
+    {
+        if (!desktop::onX11())
+            GTEST_SKIP() << "needs the private X desktop (CINDRAL_TEST_DESKTOP=x11)";
+        InTheFrame::SetUp();
+    }
+};
+
+TEST_F(UnitsDialogOnX11, StandsInFrontOfTheFrameOnly)
+{
+    auto *frame = new frmMDI;
+    frame->show();
+    ASSERT_TRUE(desktop::makeActive(frame));
+    ASSERT_NE(selector(), nullptr);
+    const struct {
+        const char *name;
+        QAction *command;
+    } openers[] = {
+        {"Settings > Set Unit measures", frame->menuItem("SetUMs")},
+        {"the selector's Settings button", selector()->button("btSettings")},
+    };
+    for (const auto &o : openers) {
+        SCOPED_TRACE(o.name);
+        ASSERT_TRUE(o.command->isEnabled());
+        o.command->trigger();
+        QPointer<QWidget> units = Windows::loaded("frmUMSettings");
+        ASSERT_NE(units, nullptr);
+        // On the screen, the window the keys go to.
+        ASSERT_TRUE(runEventsUntil([&] { return desktop::isShownOnScreen(units); }, 10000));
+        ASSERT_TRUE(desktop::waitUntilActive(units));
+        EXPECT_EQ(desktop::transientFor(units), desktop::windowOf(frame));
+        EXPECT_EQ(desktop::windowType(units), QStringLiteral("DIALOG"));
+        // A click on the frame: the dialog stays in front of it.
+        ASSERT_TRUE(desktop::makeActive(frame));
+        EXPECT_TRUE(runEventsUntil([&] { return desktop::isAbove(units, frame); }, 10000));
+        // Another program made active comes in front of the dialog.
+        desktop::OtherProgramWindow other;
+        ASSERT_TRUE(
+            runEventsUntil([&] { return desktop::isShownOnScreen(other.window()); }, 10000));
+        desktop::activate(other.window());
+        EXPECT_TRUE(runEventsUntil(
+            [&] {
+                return desktop::activeWindow() == other.window()
+                       && desktop::isAbove(other.window(), desktop::windowOf(units));
+            },
+            10000))
+            << "the units dialog stays above another program's window";
+        units->close();
+        ASSERT_TRUE(runEventsUntil([&] { return !units; }, 10000));
+        ASSERT_TRUE(desktop::makeActive(frame));
+    }
+}
+
+// On a desktop with a window manager, the keys typed in the measures window
+// inside the frame: Alt+S opens the frame's Settings menu, every time (no
+// field of the window takes Alt+S), and in it U chooses Set Unit measures
+// (the menu's other entries take other keys).
+class KeysInTheFrameOnX11 : public InTheFrame {
+protected:
+    void SetUp() override
+    {
+        if (!desktop::onX11())
+            GTEST_SKIP() << "needs the private X desktop (CINDRAL_TEST_DESKTOP=x11)";
+        InTheFrame::SetUp();
+    }
+};
+
+TEST_F(KeysInTheFrameOnX11, AltSOpensTheSettingsMenuAndUTheUnitsDialog)
+{
+    frmMeasures *w = openFromTheSelector();
+    ASSERT_NE(w, nullptr);
+    frmMDI *frame = frmMDI::instance();
+    ASSERT_TRUE(desktop::makeActive(frame));
+    desktop::click(w->measuresGrid()); // the user works in the measures grid
+    ASSERT_TRUE(runEventsUntil([&] { return w->measuresGrid()->hasFocus(); }, 10000));
+    QMenu *settings = frame->menu("mnuconfigure");
+    for (int press = 1; press <= 4; ++press) {
+        SCOPED_TRACE(press);
+        desktop::typeKeys(QKeySequence(Qt::ALT | Qt::Key_S));
+        EXPECT_TRUE(runEventsUntil([&] { return settings->isVisible(); }, 5000))
+            << "the focus went to "
+            << (QApplication::focusWidget()
+                    ? QApplication::focusWidget()->objectName().toStdString()
+                    : std::string("nothing"));
+        if (settings->isVisible())
+            desktop::typeKeys(QKeySequence(Qt::Key_Escape));
+        ASSERT_TRUE(runEventsUntil([&] { return !settings->isVisible(); }, 5000));
+        ASSERT_TRUE(desktop::makeActive(frame));
+        desktop::click(w->measuresGrid());
+        ASSERT_TRUE(runEventsUntil([&] { return w->measuresGrid()->hasFocus(); }, 10000));
+    }
+    desktop::typeKeys(QKeySequence(Qt::ALT | Qt::Key_S));
+    ASSERT_TRUE(runEventsUntil([&] { return settings->isVisible(); }, 5000));
+    desktop::typeKeys(QKeySequence(Qt::Key_U));
+    EXPECT_TRUE(runEventsUntil([] { return Windows::isVisible("frmUMSettings"); }, 10000));
 }
 
 // A "Show graph" that is off says why and what to do, in the user's

@@ -233,7 +233,7 @@ TEST_F(UnitsDialog, ReferenceFieldsKeepToTheirRange)
     EXPECT_EQ(f->text(), "120") << "nothing is guessed at the value check";
     for (QLabel *l : d.findChildren<QLabel *>()) {
         if (l->buddy() == f) {
-            EXPECT_EQ(l->text(), "%Ref. O2 for other&s");
+            EXPECT_EQ(l->text(), "%Ref. O2 for ot&hers");
         }
     }
     // Apply refuses it with a message and stores nothing.

@@ -153,7 +153,11 @@ TEST_F(MeasuresWindow, AProgressWindowFollowsTheFillAndCloses)
             seen = p;
             maximum = p->bar()->maximum();
             EXPECT_EQ(p->bar()->minimum(), 0);
-            EXPECT_TRUE(p->windowFlags() & Qt::WindowStaysOnTopHint);
+            // A tool window of the measures window's, never above other
+            // programs' windows.
+            EXPECT_EQ(p->windowType(), Qt::Tool);
+            EXPECT_EQ(p->parentWidget(), window.get());
+            EXPECT_FALSE(p->windowFlags() & Qt::WindowStaysOnTopHint);
             QObject::connect(p->bar(), &QProgressBar::valueChanged,
                              [&values](int v) { values << v; });
         }

@@ -261,3 +261,24 @@ TEST_F(SnapViewerOnX11, OpensOverTheWindowTheUserWorksInAndStaysInFrontOfIt)
     ASSERT_TRUE(desktop::makeActive(&working));
     EXPECT_TRUE(runEventsUntil([&] { return desktop::isAbove(w.get(), &working); }, 10000));
 }
+
+// Escape or Ctrl+W typed in the viewer closes it, as the keys close the
+// program's other windows.
+TEST_F(SnapViewerOnX11, EscapeAndCtrlWCloseIt)
+{
+    QWidget working;
+    working.resize(900, 700);
+    working.show();
+    ASSERT_TRUE(desktop::makeActive(&working));
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QPointer<frmSnap> w = new frmSnap;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        ASSERT_TRUE(w->opened());
+        w->show();
+        ASSERT_TRUE(desktop::waitUntilActive(w));
+        desktop::typeKeys(QKeySequence(key));
+        EXPECT_TRUE(runEventsUntil([&] { return !w; }, 10000));
+        delete w.data();
+    }
+}

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -237,6 +238,8 @@ KeySym keysymOf(int key)
         {Qt::Key_Delete, XK_Delete},
         {Qt::Key_Insert, XK_Insert},
         {Qt::Key_Space, XK_space},
+        {Qt::Key_Period, XK_period},
+        {Qt::Key_Minus, XK_minus},
         {Qt::Key_Left, XK_Left},
         {Qt::Key_Right, XK_Right},
         {Qt::Key_Up, XK_Up},
@@ -453,6 +456,19 @@ void typeKeys(const QKeySequence &keys)
     }
 }
 
+void typeText(const QString &text)
+{
+    for (const QChar c : text) {
+        int key = c.toUpper().unicode();
+        if (c == QLatin1Char('.'))
+            key = Qt::Key_Period;
+        else if (c == QLatin1Char('-'))
+            key = Qt::Key_Minus;
+        typeKeys(QKeySequence(c.isUpper() ? QKeyCombination(Qt::SHIFT, Qt::Key(key))
+                                          : QKeyCombination(Qt::Key(key))));
+    }
+}
+
 XWindow windowOf(const QWidget *window)
 {
     return window ? XWindow(window->window()->internalWinId()) : 0;
@@ -510,6 +526,24 @@ bool isAbove(XWindow upper, XWindow lower)
     const qsizetype u = order.indexOf(upper);
     const qsizetype l = order.indexOf(lower);
     return u >= 0 && l >= 0 && u > l;
+}
+
+QString notInFrontOf(const QWidget *dialog, const QWidget *owner)
+{
+    QStringList why;
+    if (transientFor(dialog) != windowOf(owner))
+        why << QStringLiteral("transient for %1, not for %2")
+                   .arg(transientFor(dialog))
+                   .arg(windowOf(owner));
+    const QList<XWindow> order = stacking();
+    if (order.isEmpty() || order.last() != windowOf(dialog))
+        why << QStringLiteral("not on top of every window");
+    const QPoint off = screenGeometry(dialog).center() - screenGeometry(owner).center();
+    if (off.manhattanLength() > 60)
+        why << QStringLiteral("%1, %2 pixels off the middle of its window")
+                   .arg(off.x())
+                   .arg(off.y());
+    return why.join(QStringLiteral("; "));
 }
 
 bool isShownOnScreen(const QWidget *window)
@@ -613,6 +647,20 @@ bool makeActive(QWidget *window, qint64 limitMs)
     // The keys go to the platform's focus window, which a popup that
     // closed may have left empty while the widgets still take the window
     // for the active one.
+    return runEventsUntil(
+        [&] {
+            return QApplication::activeWindow() == top
+                   && QGuiApplication::focusWindow() == top->windowHandle()
+                   && (!onX11() || activeWindow() == windowOf(top));
+        },
+        limitMs);
+}
+
+bool waitUntilActive(const QWidget *window, qint64 limitMs)
+{
+    const QWidget *top = window ? window->window() : nullptr;
+    if (!top)
+        return false;
     return runEventsUntil(
         [&] {
             return QApplication::activeWindow() == top

@@ -59,6 +59,9 @@ bool onX11();
 // program's window); offscreen to the application's focus window through
 // the platform's input path.
 void typeKeys(const QKeySequence &keys);
+// Types a text key by key (letters, digits, '.', '-', ' '; capitals with
+// Shift), as typeKeys() does.
+void typeText(const QString &text);
 
 // Identifiers of top-level windows on the X server (0: none). A widget's is
 // the X window Qt made for it.
@@ -79,6 +82,11 @@ QList<XWindow> stacking();
 // Whether both windows are managed and the first is stacked above the second.
 bool isAbove(const QWidget *upper, const QWidget *lower);
 bool isAbove(XWindow upper, XWindow lower);
+// What keeps a dialog on the screen from standing as the dialog of the
+// window `owner`: the server must hold it as transient for that window,
+// on top of every window, centred over it (to within 60 pixels). Empty
+// when it stands so, else the reasons.
+QString notInFrontOf(const QWidget *dialog, const QWidget *owner);
 // Whether the window manager has put the window on the screen (its frame
 // mapped and the window viewable).
 bool isShownOnScreen(const QWidget *window);
@@ -94,6 +102,12 @@ void activate(XWindow window);
 // the server and the program both have it active; offscreen as the program
 // asks for it. False when it did not become active within the limit.
 bool makeActive(QWidget *window, qint64 limitMs = 10000);
+
+// Waits until the window manager has made the window (of any widget) the
+// active one by itself and the program has taken it, as for a dialog that
+// has just come on the screen: only then do the keys typed reach it. False
+// when it did not become active within the limit.
+bool waitUntilActive(const QWidget *window, qint64 limitMs = 10000);
 
 // Asks the window manager to close the window, as its close button does
 // (the window manager then asks the program, WM_DELETE_WINDOW).

@@ -1,15 +1,19 @@
 // The USB serial-port finder on lists of serial devices given by the test.
 #include "browser/selectorlinks.h"
 #include "core/language.h"
-#include "ui/framecommands.h"
-#include "ui/windows.h"
 #include "langman/languagemanager.h"
 #include "program/registerwindows.h"
+#include "tests/support/desktop.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folder.h"
 #include "transfer/testcomm.h"
+#include "ui/framecommands.h"
+#include "ui/frmMDI.h"
+#include "ui/windows.h"
 
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +152,58 @@ TEST_F(Finder, TextsAreInTheLanguageOfTheManagerItWasGiven)
         EXPECT_EQ(run(f), c.found);
         EXPECT_EQ(dialogs.texts().first(), c.first);
     }
+}
+
+// On a desktop with a window manager: ? > Find USB serial adapter chosen
+// in the main frame. Each of its boxes comes right after the one before
+// has closed (answered with Enter), while the desktop has not made the
+// frame active again, and belongs to the frame all the same.
+class FinderOnX11 : public Finder {
+protected:
+    void SetUp() override
+    {
+        if (!desktop::onX11())
+            GTEST_SKIP() << "needs the private X desktop (CINDRAL_TEST_DESKTOP=x11)";
+        Finder::SetUp();
+    }
+    void TearDown() override
+    {
+        if (!desktop::onX11())
+            return;
+        delete frame.data();
+        frameCommands() = FrameCommands();
+        Finder::TearDown();
+    }
+    QPointer<frmMDI> frame;
+};
+
+TEST_F(FinderOnX11, EveryBoxStandsInFrontOfTheFrame)
+{
+    frameCommands().findSerialAdapter = [this] {
+        clsTestComm f = finder({"/dev/ttyS0"}, {"/dev/ttyS0"});
+        f.TestComm();
+    };
+    frame = new frmMDI;
+    frame->resize(900, 650);
+    frame->show();
+    ASSERT_TRUE(desktop::makeActive(frame));
+    QStringList shown;
+    QStringList misplaced;
+    desktop::DialogAnswerer answerer([&](QWidget *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        shown << (box ? box->text() : QString());
+        const bool active = desktop::waitUntilActive(dialog);
+        const QString why = desktop::notInFrontOf(dialog, frame);
+        if (!why.isEmpty() || !active)
+            misplaced << shown.last() + QStringLiteral(": ") + why
+                             + (active ? "" : " (not active)");
+        desktop::typeKeys(QKeySequence(Qt::Key_Return));
+    });
+    frame->menuItem(QStringLiteral("mnuTestComm"))->trigger();
+    EXPECT_EQ(shown, QStringList({"Please disconnect Instruments from PC then press OK.",
+                                  "Please reconnect Instrument to PC then press OK.",
+                                  "No USB serial port detected."}));
+    EXPECT_EQ(misplaced.join("\n").toStdString(), "");
 }
 
 TEST(FinderCommand, TheProgramRegistersTheFinderForTheFramesMenu)

@@ -2,6 +2,8 @@
 #include "core/backup.h"
 #include "core/utils.h"
 #include "tests/support/db_helpers.h"
+#include "tests/support/desktop.h"
+#include "tests/support/event_wait.h"
 #include "tests/ui/fixture.h"
 #include "ui/clearcommand.h"
 #include "ui/frmMDI.h"
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -642,4 +645,78 @@ TEST_F(Backup, FailedCopyKeepsTheDatabaseInUse)
     EXPECT_EQ(bytes(gasPath()), before);
     QStringList left = QDir(folder.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden);
     EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+}
+
+namespace {
+
+// On a desktop with a window manager.
+class BackupOnX11 : public Backup {
+protected:
+    void SetUp() override
+    {
+        if (!desktop::onX11())
+            GTEST_SKIP() << "needs the private X desktop (CINDRAL_TEST_DESKTOP=x11)";
+        Backup::SetUp();
+        registerFake("frmAnalysisSel", &calls);
+        frame->resize(900, 650);
+        frame->show();
+        ASSERT_TRUE(desktop::makeActive(frame));
+    }
+};
+
+} // namespace
+
+// Each box and file dialog of the backup and the restore, answered with
+// the keys as the user answers it, belongs to the frame the command was
+// chosen in: in front of it, on top of every window, over its middle. Most
+// come right after another dialog has closed, while the desktop has not
+// made the frame active again.
+TEST_F(BackupOnX11, EveryDialogOfTheBackupAndTheRestoreStandsInFrontOfTheFrame)
+{
+    addPlant("P1");
+    QDir().mkpath(folder.file("Backup"));
+    ASSERT_TRUE(BackupDatabaseTo(folder.file("Backup/saved.mdb")));
+    addPlant("P2");
+    const struct {
+        const char *command;
+        QStringList keys;  // per dialog: the text typed before Enter, or "Escape"
+        QStringList texts; // of the message boxes, in order
+    } cases[] = {
+        {"mnuMakeBackup", {"", ""}, {"Database backup successfully completed."}},
+        {"mnuRestore",
+         {"Escape", "saved.mdb", ""},
+         {"Make a backup copy of the database in use before restoring. Do you want to make a "
+          "Backup copy now ?",
+          "Database restore successfully completed."}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        QStringList shown;
+        QStringList misplaced;
+        desktop::DialogAnswerer answerer([&](QWidget *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            shown << (box ? box->text() : QStringLiteral("(file dialog)"));
+            const bool active = desktop::waitUntilActive(dialog);
+            const QString why = desktop::notInFrontOf(dialog, frame);
+            if (!why.isEmpty() || !active)
+                misplaced << shown.last() + QStringLiteral(": ") + why
+                                 + (active ? "" : " (not active)");
+            const QString keys = c.keys.value(shown.size() - 1);
+            if (keys == QLatin1String("Escape")) {
+                desktop::typeKeys(QKeySequence(Qt::Key_Escape));
+                return;
+            }
+            desktop::typeText(keys);
+            desktop::typeKeys(QKeySequence(Qt::Key_Return));
+        });
+        frame->menuItem(c.command)->trigger();
+        EXPECT_EQ(shown.size(), c.keys.size()) << shown.join(" | ").toStdString();
+        QStringList boxes = shown;
+        boxes.removeAll(QStringLiteral("(file dialog)"));
+        EXPECT_EQ(boxes, c.texts);
+        EXPECT_EQ(misplaced.join("\n").toStdString(), "");
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(desktop::makeActive(frame));
+    }
+    EXPECT_EQ(plants(), QStringList{"P1"}); // restored
 }
