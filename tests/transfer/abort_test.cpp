@@ -8,8 +8,6 @@
 #include "quilink/qlkerrors.h"
 #include "ui/frmMDI.h"
 
-#include <QTimer>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
