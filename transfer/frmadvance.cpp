@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -112,6 +113,10 @@ frmadvance::frmadvance(QWidget *parent) : QWidget(parent, Qt::Dialog)
     txtDetails_ = named(new QPlainTextEdit, "txtDetails");
     txtDetails_->setReadOnly(true);
     detailsLayout->addWidget(txtDetails_);
+
+    animation_ = new QTimer(this);
+    animation_->setInterval(0);
+    connect(animation_, &QTimer::timeout, this, &frmadvance::animateStep);
 
     connect(cmdabort_, &QPushButton::clicked, this, &frmadvance::cmdabort_Click);
     connect(cmdDetails_, &QPushButton::clicked, this, &frmadvance::cmdDetails_Click);
@@ -264,7 +269,7 @@ void frmadvance::showOutcome(TransferKind kind, const TransferResult &r)
         SetdetailsText(r.details);
         setState(QStringLiteral("E"));
         // What the user can do about a lost link is shown at once.
-        if (!r.hint.isEmpty() && heightTwips_ <= kDetailsLimit)
+        if (!r.hint.isEmpty() && !paneOpening())
             AnimateDetails(true);
         return;
     }
@@ -278,7 +283,7 @@ void frmadvance::showOutcome(TransferKind kind, const TransferResult &r)
         for (const RefusedId &id : r.stored.refusedIds)
             refused << RefusedIdText(id);
         SetdetailsText((refused + storedLines(r.stored)).join(QStringLiteral("\r\n")));
-        if (!refused.isEmpty() && heightTwips_ <= kDetailsLimit)
+        if (!refused.isEmpty() && !paneOpening())
             AnimateDetails(true);
     }
 }
@@ -305,22 +310,46 @@ void frmadvance::cmdabort_Click()
 
 void frmadvance::cmdDetails_Click()
 {
-    AnimateDetails(heightTwips_ <= kDetailsLimit);
+    AnimateDetails(!paneOpening());
 }
 
 void frmadvance::AnimateDetails(bool grow)
 {
-    if (grow) {
-        for (int h = kLoadedTwips; h <= kAnimationTop; h += kAnimationStep) {
-            setHeightTwips(h);
-            repaint();
-        }
-    } else {
-        for (int h = kAnimationTop; h >= kLoadedTwips; h -= kAnimationStep) {
-            setHeightTwips(h);
-            repaint();
-        }
-    }
+    // The steps run one at a time from the event loop, so that the window
+    // answers (its buttons, the frame's close button, the desktop) while
+    // the pane opens or closes. A pane turned back half-way goes on from
+    // where it is, to the height it has at the end of a whole move.
+    const bool moving = animation_->isActive();
+    animationStep_ = grow ? kAnimationStep : -kAnimationStep;
+    if (!moving)
+        nextTwips_ = grow ? kLoadedTwips : kAnimationTop;
+    else if (grow)
+        nextTwips_ =
+            kLoadedTwips + ((heightTwips_ - kLoadedTwips) / kAnimationStep + 1) * kAnimationStep;
+    else
+        nextTwips_ =
+            kAnimationTop - ((kAnimationTop - heightTwips_) / kAnimationStep + 1) * kAnimationStep;
+    animation_->start();
+    animateStep();
+}
+
+void frmadvance::animateStep()
+{
+    setHeightTwips(nextTwips_);
+    repaint();
+    nextTwips_ += animationStep_;
+    if (nextTwips_ < kLoadedTwips || nextTwips_ > kAnimationTop)
+        animation_->stop();
+}
+
+bool frmadvance::isAnimating() const
+{
+    return animation_->isActive();
+}
+
+bool frmadvance::paneOpening() const
+{
+    return isAnimating() ? animationStep_ > 0 : heightTwips_ > kDetailsLimit;
 }
 
 void frmadvance::setHeightTwips(int twips)

@@ -13,6 +13,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 // The transfer window: the small top-level window in which a transfer
 // between the program and an analyser shows itself. Each of its operations
@@ -76,6 +77,9 @@ public:
     QString detailsText() const { return details_; }
     // The window's height in twips (the details pane is shown above 2400).
     int heightTwips() const { return heightTwips_; }
+    // The details pane is opening or closing: its steps run from the event
+    // loop, one after another, and the window answers between them.
+    bool isAnimating() const;
 
     // Commands.
     void cmdabort_Click();
@@ -89,6 +93,9 @@ private:
     void start(QWidget *caller, TransferOperation *operation);
     void showOutcome(TransferKind kind, const TransferResult &result);
     void AnimateDetails(bool grow);
+    void animateStep();
+    // The pane is open, or on its way to open.
+    bool paneOpening() const;
     void setHeightTwips(int twips);
     void setState(const QString &state);
     void restoreCaller();
@@ -101,9 +108,12 @@ private:
     QPlainTextEdit *txtDetails_;
     QWidget *top_;
     QWidget *fraDetails_;
+    QTimer *animation_;
     QPointer<TransferOperation> operation_;
     std::function<void(qint64)> portPause_;
     QPointer<QWidget> caller_;
     QString details_;
     int heightTwips_ = 0;
+    int nextTwips_ = 0;     // the height of the pane's next step
+    int animationStep_ = 0; // +20 opening, -20 closing
 };

@@ -9,7 +9,6 @@
 #include "tools/sim/analysersim.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -208,27 +207,37 @@ TEST_F(Session, AbortEndsAWaitingRequestAtOnceAndTheCallersEventsRunMeanwhile)
     openAndIdentify(s);
     s.setRemote(true);
     analyser.injectFault(sim::Fault::Silence, 4); // four tries of a second each
+    constexpr quint16 kRead = 0x5C00;
+    const auto reads = [&] {
+        const QList<sim::Request> requests = analyser.requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [&](const sim::Request &r) { return r.command() == kRead; });
+    };
 
-    int ticks = 0;
-    QTimer tick;
-    tick.setInterval(20);
-    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-    tick.start();
-    QElapsedTimer sinceAbort;
-    QTimer::singleShot(300, [&] {
-        s.abort();
-        sinceAbort.start();
+    // The caller's events run while the step waits: one of them sees the
+    // read on the wire, unanswered, and aborts.
+    bool abortedWhileWaiting = false;
+    qsizetype readsAtAbort = -1;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!abortedWhileWaiting && reads() > 0) {
+            abortedWhileWaiting = true;
+            readsAtAbort = reads();
+            s.abort();
+        }
     });
+    watch.start();
     QByteArray data;
     const qint32 error = raised([&] {
         s.run([&](KelvraGen &protocol, quint8 addr) {
             protocol.ReadfromRelativeDevice(addr, KelvraGen::Tags, 0, 32, data);
         });
     });
-    const qint64 answered = sinceAbort.elapsed();
+    watch.stop();
+    EXPECT_TRUE(abortedWhileWaiting);
     EXPECT_EQ(error, QLerr_cancelledsend);
-    EXPECT_LT(answered, 1000);
-    EXPECT_GE(ticks, 5); // the caller's timer kept running while the link waited
+    EXPECT_EQ(reads(), readsAtAbort) << "the read was tried again after the abort";
 
     // Later steps are refused too; the release still puts the analyser back.
     EXPECT_EQ(raised([&] { s.setRemote(false); }), QLerr_cancelledsend);
@@ -241,13 +250,18 @@ TEST_F(Session, AbortEndsTheTriesOfAPortThatDoesNotOpen)
 {
     AnalyserSession s;
     link.serialPort = 13; // no such device
-    QElapsedTimer sinceAbort;
-    QTimer::singleShot(200, [&] {
-        s.abort();
-        sinceAbort.start();
-    });
-    EXPECT_EQ(raised([&] { s.open(link, 10, 1000); }), QLerr_cancelledsend);
-    EXPECT_LT(sinceAbort.elapsed(), 1000);
+    // The pause after each try (here a minute) ends on an abort, which comes
+    // while the first try or its pause runs. The limit only bounds a failure.
+    QTimer::singleShot(0, [&] { s.abort(); });
+    bool pauseRanOn = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setInterval(30000);
+    QObject::connect(&limit, &QTimer::timeout, [&] { pauseRanOn = true; });
+    limit.start();
+    EXPECT_EQ(raised([&] { s.open(link, 10, 60000); }), QLerr_cancelledsend);
+    limit.stop();
+    EXPECT_FALSE(pauseRanOn) << "the pause did not end on the abort";
     EXPECT_FALSE(s.isOpen());
     EXPECT_FALSE(PortClaim::anyClaimed());
 

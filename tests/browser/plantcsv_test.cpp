@@ -12,8 +12,9 @@
 #include <QStringEncoder>
 
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -437,24 +438,46 @@ QByteArray plantLines(int count)
 }
 
 // Another program that holds Gas.mdb locked, from a thread of its own, and
-// lets go of it after a while.
-class LockLetGoLater {
+// lets go of it once the program waits for it: at the program's first try
+// that the lock keeps out (the engine's sleep before the next), or at the
+// end, when the program never waits.
+class LockLetGoWhenWaitedFor {
 public:
-    LockLetGoLater(const QString &path, std::chrono::milliseconds after)
-        : thread_([this, path, after] {
+    LockLetGoWhenWaitedFor(const QString &path, EngineWaits &waits)
+        : thread_([this, path] {
               AnotherProgramsLock lock(path);
               held_ = lock.held();
-              std::this_thread::sleep_for(after);
+              std::unique_lock<std::mutex> l(mutex_);
+              letGo_.wait(l, [this] { return waitedFor_ || ending_; });
               lock.release();
           })
     {
+        waits.onWait([this] {
+            {
+                std::lock_guard<std::mutex> l(mutex_);
+                waitedFor_ = true;
+            }
+            letGo_.notify_all();
+        });
     }
-    ~LockLetGoLater() { thread_.join(); }
+    ~LockLetGoWhenWaitedFor()
+    {
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            ending_ = true;
+        }
+        letGo_.notify_all();
+        thread_.join();
+    }
     bool held() const { return held_; }
 
 private:
     std::atomic<bool> held_{false};
-    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable letGo_;
+    bool waitedFor_ = false;
+    bool ending_ = false;
+    std::thread thread_; // last: it starts once the rest is there
 };
 
 // The import begins its transaction as a writer, so it waits for another
@@ -473,9 +496,12 @@ TEST_F(PlantCsv, ImportWaitsForAnotherProgramsLock)
     frmAnalysisSel &w = open();
     const QString file = folder.write("plants.csv", plantLines(5));
     {
-        LockLetGoLater other(gDB.path(), std::chrono::seconds(2));
+        EngineWaits waits;
+        LockLetGoWhenWaitedFor other(gDB.path(), waits);
         ASSERT_TRUE(runEventsUntil([&] { return other.held(); }, 5000));
         const QString log = importFile(w, file);
+        EXPECT_GT(waits.of(QThread::currentThreadId()), 0)
+            << "the import did not wait for the lock";
         EXPECT_EQ(log.count("     ok\r\n"), 5) << log.toStdString();
         EXPECT_EQ(summary, "Added: 5     Failed: 0");
     }

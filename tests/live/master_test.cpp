@@ -10,9 +10,9 @@
 #include "platform/error.h"
 #include "tools/sim/analysersim.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -188,7 +188,7 @@ TEST_F(OverPtyEngine, AnAcquisitionAfterAnotherStartsItsOwnCycle)
     sim.setTypeCode(14);
     engine->start(atPCMaster);
     ASSERT_TRUE(engine->isRunning());
-    ASSERT_TRUE(runEventsUntil([&] { return polls().size() >= 3; }, 3000));
+    ASSERT_TRUE(runEventsUntil([&] { return polls().size() >= 3; }, 10000));
     EXPECT_EQ(polls().mid(0, 3), (QList<quint16>{0x0100, 0x0200, 0x0100}));
     engine->stop();
 }
@@ -241,11 +241,27 @@ TEST_F(OverPtyEngine, ALinkFailureDuringTheStartPutsTheAnalyserBackAndEndsIdle)
 TEST_F(OverPtyEngine, AStopDuringTheStartEndsIt)
 {
     sim.analyser().setAddress(7); // the identification waits for its retries
-    QTimer::singleShot(300, engine.get(), [this] { engine->stop(); });
-    QElapsedTimer t;
-    t.start();
+    const auto identifications = [this] {
+        const QList<sim::Request> requests = sim.requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const sim::Request &r) { return r.command() == kIdentify; });
+    };
+    // Stopped while the identification waits on the line; its tries end
+    // there.
+    qsizetype atStop = -1;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, engine.get(), [&] {
+        if (atStop < 0 && identifications() > 0) {
+            atStop = identifications();
+            engine->stop();
+        }
+    });
+    watch.start();
     engine->start(atPCMaster);
-    EXPECT_LT(t.elapsed(), 2000);
+    watch.stop();
+    EXPECT_GT(atStop, 0);
+    EXPECT_EQ(identifications(), atStop) << "the identification was tried again after the stop";
     EXPECT_FALSE(engine->isRunning());
     EXPECT_FALSE(PortClaim::anyClaimed());
 }

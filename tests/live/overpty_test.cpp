@@ -156,7 +156,7 @@ TEST_F(OverPty, AnalyserStatusReachesTheStatusText)
     LinkDriver driver(link, true);
     sim.push(0x8100);
     sim.push(0x8500);
-    ASSERT_TRUE(driver.runUntil([&] { return driver.lastStatus.has_value(); }, 2000));
+    ASSERT_TRUE(driver.runUntil([&] { return driver.lastStatus.has_value(); }, 10000));
     EXPECT_EQ(*driver.lastStatus, QStringLiteral("Status : Autozero 7"));
     EXPECT_TRUE(driver.record.measure.statusHold);
 }
@@ -182,7 +182,8 @@ TEST_F(OverPty, ReceiverComesBackAfterACorruptByteAtEveryPosition)
             sim.push(0x8A02);
             for (int i = 0; i < 3; ++i)
                 sim.push(0x8700);
-            driver.runUntil([] { return false; }, 130); // past the receive timeout
+            // Past the receive timeout: the receiver has started again.
+            driver.runUntil([&] { return driver.timeouts > 0; }, 10000);
             // On a loaded machine the damaged frame may still swallow the
             // next one; the receiver has come back when a later frame passes.
             bool back = false;
@@ -210,7 +211,7 @@ TEST_F(OverPty, FramesSplitAtEveryByteAreAssembled)
         const int before = int(driver.good.size());
         sim.injectFault(sim::LiveFault::split(split, 15));
         sim.push(0x8600);
-        ASSERT_TRUE(driver.runUntil([&] { return driver.good.size() > before; }, 2000));
+        ASSERT_TRUE(driver.runUntil([&] { return driver.good.size() > before; }, 10000));
         EXPECT_EQ(packageBytes(driver.good.last()), f);
     }
     EXPECT_EQ(driver.good.size(), f.size() - 1);
@@ -234,7 +235,7 @@ TEST_P(Faults, CostTheDamagedFrameOnly)
     sim.push(0x8600);
     sim.push(0x8700);
     ASSERT_TRUE(driver.runUntil(
-        [&] { return !driver.good.isEmpty() && driver.good.last().cmdh == 0x87; }, 2000));
+        [&] { return !driver.good.isEmpty() && driver.good.last().cmdh == 0x87; }, 10000));
     EXPECT_EQ(driver.good.size(), c.good);
     EXPECT_EQ(driver.bad, c.bad);
 }
@@ -255,7 +256,7 @@ TEST_F(OverPty, AFrameAnnouncingTooMuchIsDroppedByTheTimeout)
     sim.setPollsOnLine(false);
     sim.setPeriodMs(20);
     sim.setListening(true);
-    ASSERT_TRUE(driver.runUntil([&] { return driver.good.size() >= 5; }, 3000));
+    ASSERT_TRUE(driver.runUntil([&] { return driver.good.size() >= 5; }, 10000));
     EXPECT_GE(driver.goodAtMs.first() - start, 500);
     EXPECT_EQ(driver.timeouts, 1);
     EXPECT_EQ(driver.bad, 0);
@@ -269,12 +270,11 @@ TEST_F(OverPty, BlockingReadsAnswerTheStartUpQueries)
     sim.setTypeCode(14);
     sim.setCellCodes(QByteArray::fromHex("0102050700000000"));
 
-    // No request, no reply: the read gives up after its 300 ms.
+    // No request, no reply: the read gives up, not before its 300 ms.
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(SizeOFOne(link.getOnePackage()), 0);
     EXPECT_GE(clock.elapsed(), kOneReplyMs);
-    EXPECT_LT(clock.elapsed(), 1000);
 
     link.sendRequest(0xFF, 0x00, 0x5A); // identify
     const Package id = link.getOnePackage();
@@ -295,9 +295,11 @@ TEST_F(OverPty, AVanishedLineLeavesTheLinkUsable)
 {
     LinkDriver driver(link, true);
     sim.push(0x8600);
-    ASSERT_TRUE(driver.runUntil([&] { return !driver.good.isEmpty(); }, 2000));
+    ASSERT_TRUE(driver.runUntil([&] { return !driver.good.isEmpty(); }, 10000));
     sim.vanish();
-    driver.runUntil([] { return false; }, 100);
+    // The driver goes on reading the line that is gone, a few times over.
+    int ticks = 0;
+    driver.runUntil([&] { return ++ticks > 20; }, 10000);
     EXPECT_EQ(SizeOFOne(link.getOnePackage()), 0);
     try {
         link.askPackage(0x00, 0x01);

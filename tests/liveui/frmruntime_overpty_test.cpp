@@ -97,14 +97,24 @@ TEST_F(WindowOverPty, WhileAStartWaitsOnTheAnalyserOnlyTheSwitchWorks)
     window->options()->setOptions(o);
     bool backDuringStart = true;
     bool applyDuringStart = true;
-    QTimer::singleShot(300, window.get(), [&] {
+    // Once the identification is on the line and waits for its reply.
+    bool acted = false;
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, window.get(), [&] {
+        if (acted || sim.requests().isEmpty())
+            return;
+        acted = true;
         backDuringStart = window->backEnabled();
         applyDuringStart = window->findChild<QWidget *>(QStringLiteral("cmdApply"))->isEnabled();
         window->cmdBack_Click(); // refused
         window->iSwitch_StartStop(false); // ends the start
     });
+    user.start();
     window->iSwitch_StartStop(true);
+    user.stop();
     QCoreApplication::processEvents();
+    EXPECT_TRUE(acted);
     EXPECT_FALSE(backDuringStart);
     EXPECT_FALSE(applyDuringStart);
     EXPECT_FALSE(window->switchIsOn());

@@ -1,5 +1,6 @@
 #include "platform/error.h"
 #include "platform/serialport.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/test_folder.h"
 
 #include <QElapsedTimer>
@@ -146,7 +147,13 @@ TEST_F(PtyPort, OpensWithoutModemLinesAndCarriesBytesBothWays)
     EXPECT_EQ(port->read(), QByteArray("\x15\x18"));
 
     ASSERT_EQ(::write(master, "stale", 5), 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Discarded once they have come.
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            port->waitForInput(100);
+            return port->bytesWaiting() == 5;
+        },
+        10000));
     port->discardInput();
     EXPECT_EQ(port->bytesWaiting(), 0);
     EXPECT_EQ(port->takeLineError(), 0);
@@ -155,15 +162,21 @@ TEST_F(PtyPort, OpensWithoutModemLinesAndCarriesBytesBothWays)
 TEST_F(PtyPort, WaitForInputEndsWhenBytesArrive)
 {
     port->open(15);
+    // The byte comes a moment after the wait has begun (most often; before
+    // it, the wait ends at once all the same).
     std::thread peer([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         (void)::write(master, "x", 1);
     });
+    // A wait of a minute, its longest: it ends with the byte, not with its
+    // time.
+    constexpr qint64 kLimitMs = 60000;
     QElapsedTimer t;
     t.start();
-    port->waitForInput(10000);
+    port->waitForInput(kLimitMs);
+    const qint64 waited = t.elapsed();
     peer.join();
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_LT(waited, kLimitMs) << "the wait ran to its end";
     EXPECT_EQ(port->bytesWaiting(), 1);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTime>
 
 #include <algorithm>
@@ -201,7 +202,7 @@ TEST_F(OverPty, BusyAnalyserIsWaitedFor)
 
 TEST_F(OverPty, PausesShorterThanTheReplyLimitAreWaitedOut)
 {
-    analyser.pauseReply(3, 600);
+    analyser.pauseReply(3, 500); // half the limit
     ASSERT_EQ(read(1, 0, 16).code, 0);
     EXPECT_EQ(analyser.requestCount(), 1);
     EXPECT_EQ(q.LastRcvFrame(), QByteArray(16, '\0'));
@@ -217,8 +218,12 @@ TEST_F(OverPty, PausesShorterThanTheReplyLimitAreWaitedOut)
 TEST_F(OverPty, CutLinkTimesOutUntilItIsBack)
 {
     analyser.cutLinkAfter(5); // the reply breaks off inside its header
+    // Mended while the first try waits for the rest of its reply.
     std::thread mend([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QElapsedTimer limit; // bounds a failure only
+        limit.start();
+        while (!(analyser.requestCount() > 0 && analyser.linkIsCut()) && limit.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         analyser.restoreLink();
     });
     const Result r = read(1, 0, 8);

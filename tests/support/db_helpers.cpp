@@ -4,12 +4,17 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <atomic>
+#include <mutex>
+
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 
@@ -24,7 +29,101 @@ QVariantMap asMap(const QSqlQuery &q)
     return map;
 }
 
+// The engine's own file layer, and ours in front of it, which counts its
+// sleeps.
+struct WaitWatch {
+    std::mutex mutex;
+    sqlite3_vfs *engine = nullptr;
+    sqlite3_vfs ours{};
+    bool watching = false;
+    QHash<Qt::HANDLE, int> sleeps;
+    std::function<void()> onWait;
+};
+
+WaitWatch &waitWatch()
+{
+    static WaitWatch watch;
+    return watch;
+}
+
+int sleepCounted(sqlite3_vfs *, int microseconds)
+{
+    WaitWatch &w = waitWatch();
+    std::function<void()> call;
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        if (w.watching) {
+            ++w.sleeps[QThread::currentThreadId()];
+            call = w.onWait;
+        }
+    }
+    if (call)
+        call();
+    return w.engine->xSleep(w.engine, microseconds);
+}
+
 } // namespace
+
+void installEngineWaitWatch()
+{
+    WaitWatch &w = waitWatch();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    if (w.engine)
+        return;
+    w.engine = sqlite3_vfs_find(nullptr);
+    if (!w.engine)
+        return;
+    // The engine's layer as it is, but for its sleep: a connection opened
+    // through it works as through the engine's.
+    w.ours = *w.engine;
+    w.ours.pNext = nullptr;
+    w.ours.zName = "cindral-test-waits";
+    w.ours.xSleep = sleepCounted;
+    sqlite3_vfs_register(&w.ours, 1);
+}
+
+EngineWaits::EngineWaits()
+{
+    WaitWatch &w = waitWatch();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    EXPECT_TRUE(w.engine) << "the test main installs the watch of the engine's waits";
+    w.sleeps.clear();
+    w.onWait = {};
+    w.watching = true;
+}
+
+EngineWaits::~EngineWaits()
+{
+    WaitWatch &w = waitWatch();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.watching = false;
+    w.onWait = {};
+    w.sleeps.clear();
+}
+
+int EngineWaits::of(Qt::HANDLE thread) const
+{
+    WaitWatch &w = waitWatch();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    return w.sleeps.value(thread);
+}
+
+int EngineWaits::total() const
+{
+    WaitWatch &w = waitWatch();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    int n = 0;
+    for (int count : std::as_const(w.sleeps))
+        n += count;
+    return n;
+}
+
+void EngineWaits::onWait(std::function<void()> call)
+{
+    WaitWatch &w = waitWatch();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.onWait = std::move(call);
+}
 
 QVariantMap dbRow(const QString &sql, const QVariantList &values)
 {

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtGlobal>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,31 @@ private:
     QSqlDatabase db_;
     bool held_ = false;
 };
+
+// The waits of the database engine in this process for another
+// connection's lock. A connection kept out by a lock tries again after a
+// sleep of the engine (its busy wait, up to the connection's time-out);
+// while an EngineWaits lives, each of those sleeps is counted by the thread
+// that sleeps and first runs the call given to onWait() there (which may
+// let the lock go, or hold the wait until something has happened). The
+// test main installs the watch before any connection is opened
+// (installEngineWaitWatch(): a connection keeps the file layer of the
+// engine it was opened with); it only passes the sleeps on. One at a time.
+class EngineWaits {
+public:
+    EngineWaits();
+    ~EngineWaits();
+    EngineWaits(const EngineWaits &) = delete;
+    EngineWaits &operator=(const EngineWaits &) = delete;
+
+    // The sleeps so far of the thread (QThread::currentThreadId() there),
+    // and of every thread.
+    int of(Qt::HANDLE thread) const;
+    int total() const;
+    // Runs at each sleep, on the thread that waits, before it sleeps.
+    void onWait(std::function<void()> call);
+};
+void installEngineWaitWatch();
 
 // Another program that runs `writes` on a database file in write-ahead-log
 // mode and then a checkpoint: success when the checkpoint was not kept

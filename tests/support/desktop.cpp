@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <vector>
@@ -335,6 +336,19 @@ void askWindowManager(Window w, const char *request, long first, long second)
     XSync(gX, False);
 }
 
+// Whether the server sends the keys typed to the window: the window manager
+// gives a new window the keyboard focus a moment after it has put it on the
+// screen, and keys typed before that go to the window that had it.
+bool hasKeyboardFocus(Window w)
+{
+    Window focus = 0;
+    int revert = 0;
+    if (!gX || !w)
+        return false;
+    XGetInputFocus(gX, &focus, &revert);
+    return focus == w;
+}
+
 } // namespace
 
 // ---- the private desktop ---------------------------------------------------
@@ -441,6 +455,15 @@ void typeKeys(const QKeySequence &keys)
     for (int i = 0; i < keys.count(); ++i) {
         const QKeyCombination combination = keys[i];
         if (onX11()) {
+            // The server sends the keys to the window that has the keyboard
+            // focus there. The program may hold a window as the one the
+            // keys go to (after a box of its own has closed, say) a moment
+            // before the window manager has given it the focus on the
+            // server: the key waits for that, as a user's does.
+            if (QWindow *target = QGuiApplication::focusWindow()) {
+                runEventsUntil([&] { return hasKeyboardFocus(Window(target->winId())); },
+                               kKeyLimitMs);
+            }
             KeysTaken &taken = KeysTaken::instance();
             const int before = taken.count(combination.key());
             typeOnServer(combination);
@@ -644,6 +667,14 @@ bool makeActive(QWidget *window, qint64 limitMs)
         activate(top);
     else
         top->activateWindow();
+    return waitUntilActive(top, limitMs);
+}
+
+bool waitUntilActive(const QWidget *window, qint64 limitMs)
+{
+    const QWidget *top = window ? window->window() : nullptr;
+    if (!top)
+        return false;
     // The keys go to the platform's focus window, which a popup that
     // closed may have left empty while the widgets still take the window
     // for the active one.
@@ -656,28 +687,31 @@ bool makeActive(QWidget *window, qint64 limitMs)
         limitMs);
 }
 
-bool waitUntilActive(const QWidget *window, qint64 limitMs)
+// How long a dialog may stay open after its keys were typed, and wait for
+// the keyboard focus.
+constexpr qint64 kAnswerLimitMs = 10000;
+
+namespace {
+
+// Whether the window the window manager holds active is one of the
+// program's (and not another program's, where the user works meanwhile).
+bool programIsActive()
 {
-    const QWidget *top = window ? window->window() : nullptr;
-    if (!top)
-        return false;
-    return runEventsUntil(
-        [&] {
-            return QApplication::activeWindow() == top
-                   && QGuiApplication::focusWindow() == top->windowHandle()
-                   && (!onX11() || activeWindow() == windowOf(top));
-        },
-        limitMs);
+    const XWindow active = activeWindow();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return active && std::any_of(windows.begin(), windows.end(), [active](const QWidget *w) {
+               return w->testAttribute(Qt::WA_WState_Created) && windowOf(w) == active;
+           });
 }
 
-// How long a dialog may stay open after its keys were typed.
-constexpr qint64 kAnswerLimitMs = 10000;
+} // namespace
 
 struct DialogAnswerer::State {
     std::function<void(QWidget *)> answer;
     platform::DialogService *script = nullptr;
     QTimer watch;
     QPointer<QWidget> current;
+    QPointer<QWidget> shown; // on the screen, waiting for the keyboard focus
     QElapsedTimer since;
     int answered = 0;
 };
@@ -701,6 +735,19 @@ DialogAnswerer::DialogAnswerer(std::function<void(QWidget *dialog)> answer)
         }
         if (!dialog || !isShownOnScreen(dialog))
             return;
+        // The keys typed go to the dialog only once the window manager has
+        // given it the keyboard focus, a moment after it is on the screen;
+        // while the user works in another program, they stay there.
+        if (!hasKeyboardFocus(windowOf(dialog)) && programIsActive()) {
+            if (s->shown != dialog) {
+                s->shown = dialog;
+                s->since.start();
+            } else if (s->since.elapsed() > kAnswerLimitMs) {
+                ADD_FAILURE() << "the dialog did not get the keyboard focus";
+                dialog->close();
+            }
+            return;
+        }
         s->current = dialog;
         s->since.start();
         ++s->answered;

@@ -54,10 +54,11 @@ bool onX11();
 
 // Types one key with its modifiers (Ctrl+F4, Escape) as a keyboard does:
 // on the X server through its test extension, so that the server sends it
-// to the window that has the keyboard focus there, and returns once the
-// program has taken it (or after a while, when it went to another
-// program's window); offscreen to the application's focus window through
-// the platform's input path.
+// to the window that has the keyboard focus there (once the window manager
+// has given the focus to the window the program holds as the one the keys
+// go to), and returns once the program has taken it (or after a while,
+// when it went to another program's window); offscreen to the
+// application's focus window through the platform's input path.
 void typeKeys(const QKeySequence &keys);
 // Types a text key by key (letters, digits, '.', '-', ' '; capitals with
 // Shift), as typeKeys() does.
@@ -131,10 +132,12 @@ bool chooseMenuItem(QMenuBar *bar, QMenu *menu, QAction *item);
 
 // The program's own dialogs (message boxes, file dialogs), not a test's
 // script, answered as the user does while the object lives: each modal
-// dialog, once the window manager has put it on the screen, goes to
-// `answer`, which looks at it and types the keys (or clicks the button)
-// that answer it. A dialog left open is closed after a while, as a test
-// failure.
+// dialog, once the window manager has put it on the screen and given it the
+// keyboard focus (which comes a moment later; or at once, when the user
+// works in another program's window), goes to `answer`, which looks at it
+// and types the keys (or clicks the button) that answer it. A dialog left
+// open, or one that never gets the focus, is closed after a while, as a
+// test failure.
 class DialogAnswerer {
 public:
     explicit DialogAnswerer(std::function<void(QWidget *dialog)> answer);

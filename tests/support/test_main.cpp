@@ -1,3 +1,4 @@
+#include "tests/support/db_helpers.h"
 #include "tests/support/desktop.h"
 #include "tests/support/key_audit.h"
 
@@ -31,6 +32,8 @@ int main(int argc, char **argv)
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         // Every key the tests look up must be translated (data/lang/README.md).
         installKeyAudit();
+        // Before any connection: the tests may watch the engine's waits.
+        installEngineWaitWatch();
         result = RUN_ALL_TESTS();
     }
     // The application has let go of the server before it ends.

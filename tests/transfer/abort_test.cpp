@@ -1,29 +1,27 @@
 // The transfer window while the link works: the windows keep processing
-// their events, Abort ends a running download within a second, and the main
-// frame cannot be closed under a running transfer.
+// their events while the link or the database waits, Abort ends a running
+// download at once, and the main frame cannot be closed under a running
+// transfer.
 #include "tests/transfer/link_fixture.h"
 
 #include "analyser/portclaim.h"
 #include "quilink/qlkerrors.h"
 #include "ui/frmMDI.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 
 namespace {
 
 const QDateTime kMarch7(QDate(2024, 3, 7), QTime(21, 5));
 
-// Counts the ticks of a short timer of the window thread.
-struct Ticks {
-    Ticks()
-    {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] { ++count; });
-        timer.start();
-    }
-    QTimer timer;
-    int count = 0;
+// What the window showed each time its thread answered an event of the
+// probe, and how many requests the analyser had received by then.
+struct Answer {
+    int requests;
+    QString status;
 };
 
 } // namespace
@@ -31,22 +29,35 @@ struct Ticks {
 TEST_F(OverTheLink, WindowEventsRunWhileTheLinkWaitsForASilentAnalyser)
 {
     analyser.setAddress(7); // nothing answers the options' address 0
-    Ticks ticks;
-    QString shownMeanwhile;
-    QTimer::singleShot(500, [&] { shownMeanwhile = status(); });
-    QElapsedTimer took;
-    took.start();
-    download();
+    QList<Answer> answers;
+    {
+        WindowThreadProbe probe([&] {
+            answers << Answer{analyser.requestCount(), window() ? status() : QString()};
+        });
+        download();
+    }
 
-    // The identification waited its four tries of a second; the window
-    // thread ran its timers all along.
-    EXPECT_GE(took.elapsed(), 3000);
-    EXPECT_GE(ticks.count, int(took.elapsed() / 20 / 2));
-    EXPECT_EQ(shownMeanwhile, QStringLiteral("Receiving (Phase 1)...In progress"));
+    // The identification waited its tries, each for a reply that never came.
+    // While each waited (the analyser had heard it and not yet the next),
+    // the window thread answered, showing the transfer under way. (Events
+    // that waited for the end of the last try would also come before the
+    // outcome: that try proves nothing.)
+    const int tries = int(requestsOf(0x5A00).size());
+    ASSERT_GE(tries, 2);
+    EXPECT_EQ(analyser.requestCount(), tries);
+    for (int heard = 1; heard < tries; ++heard) {
+        EXPECT_TRUE(std::any_of(
+            answers.begin(), answers.end(),
+            [&](const Answer &a) {
+                return a.requests == heard
+                       && a.status == QLatin1String("Receiving (Phase 1)...In progress");
+            }))
+            << "the window thread did not answer while try " << heard << " waited";
+    }
     EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
 }
 
-TEST_F(OverTheLink, AbortEndsARunningDownloadWithinASecond)
+TEST_F(OverTheLink, AbortEndsARunningDownloadAtOnce)
 {
     AnalyserImageBuilder b(11);
     b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {measureAt(kMarch7)});
@@ -57,16 +68,13 @@ TEST_F(OverTheLink, AbortEndsARunningDownloadWithinASecond)
     // The tag sector is being read: its progress shows.
     ASSERT_TRUE(runEventsUntil([&] { return window() && bar() > 0; }, 30000));
     ASSERT_EQ(button()->text(), QStringLiteral("&Abort"));
-    QElapsedTimer sinceAbort;
-    qint64 answered = -1; // until the failure shows
-    QObject::connect(window()->operation(), &TransferOperation::finished,
-                     [&] { answered = sinceAbort.elapsed(); });
+    const qsizetype readsAtAbort = requestsOf(0x5C00).size();
     button()->click();
-    sinceAbort.start();
     finish();
 
-    EXPECT_GE(answered, 0);
-    EXPECT_LT(answered, 1000);
+    // The read on the wire ended there (one more may have been on its way):
+    // the rest of the sector was never asked for.
+    EXPECT_LE(requestsOf(0x5C00).size() - readsAtAbort, 1);
     EXPECT_EQ(status(), QStringLiteral("Receiving...Failed"));
     EXPECT_TRUE(window()->detailsText().startsWith(
         QStringLiteral("Error Number : %1\r\nOperation cancelled\r\n").arg(QLerr_cancelledsend)))
@@ -88,14 +96,14 @@ TEST_F(OverTheLink, TheMainFrameRefusesToCloseWhileADownloadRuns)
     auto *main = new frmMDI;
     main->show();
     QPointer<frmMDI> alive = main;
-    bool closed = true;
-    QTimer::singleShot(500, [&] {
-        dialogs.expectMessage(platform::Answer::Ok, QStringLiteral("A transfer with the analyser is running"));
-        // The window manager's close reaches the disabled frame.
-        closed = main->close();
-        button()->click(); // then the user aborts
-    });
     DownloadAnalyses(main);
+    // While the tag sector is being read.
+    ASSERT_TRUE(runEventsUntil([&] { return window() && bar() > 0; }, 30000));
+    dialogs.expectMessage(platform::Answer::Ok,
+                          QStringLiteral("A transfer with the analyser is running"));
+    // The window manager's close reaches the disabled frame.
+    const bool closed = main->close();
+    button()->click(); // then the user aborts
     finish();
 
     EXPECT_FALSE(closed);
@@ -138,9 +146,36 @@ TEST_P(LockedDatabase, OneBusyMessageInTheDetailsNothingStoredAndTheWindowsGoOn)
     AnotherProgramsLock lock(folder.file(QStringLiteral("Gas.mdb")));
     ASSERT_TRUE(lock.held());
 
-    Ticks ticks;
-    QElapsedTimer took;
-    took.start();
+    // The storage waits for the lock on a thread of its own: the first time
+    // the engine sleeps there between two tries, the wait is held until the
+    // window thread has answered an event posted then (the limit only bounds
+    // a failure).
+    QObject context; // outlives the watch
+    EngineWaits waits;
+    const Qt::HANDLE windowThread = QThread::currentThreadId();
+    std::atomic<bool> windowThreadWaited{false};
+    std::atomic<int> answeredWhileWaiting{0}; // 1 yes, -1 no, 0 no wait seen
+    waits.onWait([&] {
+        if (QThread::currentThreadId() == windowThread) {
+            windowThreadWaited = true;
+            return;
+        }
+        if (answeredWhileWaiting != 0)
+            return;
+        auto handled = std::make_shared<std::promise<void>>();
+        std::future<void> answered = handled->get_future();
+        QMetaObject::invokeMethod(
+            &context, [handled] { handled->set_value(); }, Qt::QueuedConnection);
+        bool ok = answered.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        if (ok) {
+            try {
+                answered.get();
+            } catch (const std::future_error &) {
+                ok = false; // dropped unanswered
+            }
+        }
+        answeredWhileWaiting = ok ? 1 : -1;
+    });
     switch (GetParam()) {
     case Locked::Download: DownloadAnalyses(&frame); break;
     case Locked::FuelTable: DownloadFuelTable(&frame); break;
@@ -151,8 +186,10 @@ TEST_P(LockedDatabase, OneBusyMessageInTheDetailsNothingStoredAndTheWindowsGoOn)
     }
     finish();
 
-    // The window thread ran its timers all along the database's wait.
-    EXPECT_GE(ticks.count, int(took.elapsed() / 20 / 2));
+    // The window thread answered while the database waited, and never
+    // waited itself.
+    EXPECT_EQ(answeredWhileWaiting, 1) << "0: the storage never waited for the lock";
+    EXPECT_FALSE(windowThreadWaited);
     ASSERT_NE(window(), nullptr);
     EXPECT_TRUE(status().endsWith(QStringLiteral("...Failed"))) << status().toStdString();
     const QString busy = QStringLiteral("Database busy: another program is using Gas.mdb");

@@ -157,10 +157,15 @@ protected:
         DownloadAnalyses(&frame);
         finish();
     }
-    // Waits until every transfer has ended and given the port back.
-    static void finish()
+    // Waits until every transfer has ended and given the port back, and the
+    // transfer window's details pane has stopped opening or closing.
+    void finish() const
     {
-        ASSERT_TRUE(runEventsUntil([] { return !TransferOperation::anyRunning(); }, 30000))
+        ASSERT_TRUE(runEventsUntil(
+            [this] {
+                return !TransferOperation::anyRunning() && !(window() && window()->isAnimating());
+            },
+            30000))
             << "a transfer did not end";
     }
 

@@ -12,6 +12,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QDateTime kMarch7(QDate(2024, 3, 7), QTime(21, 5));
@@ -234,6 +236,48 @@ TEST_P(FailedLink, ALostLinkIsExplainedInPlainWordsBeforeTheDetails)
     }
     EXPECT_EQ(lines.last(), QStringLiteral("ID Instrument : 10"));
     EXPECT_FALSE(PortClaim::anyClaimed());
+}
+
+// The window thread answers all through the end of a download whose cable
+// is pulled in the middle of the tag sector: while the port is given back
+// (the analyser's one try at local mode waits on the dead link), as the
+// failure shows and its details open step by step.
+TEST_F(OverTheLink, TheWindowAnswersAllThroughTheEndOfACutDownload)
+{
+    AnalyserImageBuilder b(10);
+    b.addTag(tagFor(QStringLiteral("P"), QStringLiteral("B")), {measureAt(kMarch7)});
+    store(b);
+    analyser.cutLinkAfter(10 + 11 + 10 * 41 + 20); // as above
+    struct Answer {
+        QString status;
+        bool portClaimed;
+    };
+    QList<Answer> answers;
+    int heightAnswered = -1;
+    {
+        WindowThreadProbe probe([&] {
+            answers << Answer{window() ? status() : QString(), PortClaim::anyClaimed()};
+        });
+        DownloadAnalyses(&frame);
+        ASSERT_NE(window(), nullptr);
+        // An event that comes as the failure shows is handled while its
+        // details still open.
+        QObject::connect(window()->operation(), &TransferOperation::finished, &frame, [&] {
+            QMetaObject::invokeMethod(
+                &frame, [&] { heightAnswered = window() ? window()->heightTwips() : -1; },
+                Qt::QueuedConnection);
+        });
+        finish();
+        ASSERT_TRUE(runEventsUntil([&] { return heightAnswered >= 0; }, 10000));
+    }
+
+    ASSERT_EQ(status(), QStringLiteral("Receiving...Failed"));
+    ASSERT_EQ(window()->heightTwips(), 4845); // the details opened by themselves
+    EXPECT_TRUE(std::any_of(answers.begin(), answers.end(), [](const Answer &a) {
+        return a.status == kReleasing && a.portClaimed;
+    })) << "the window thread did not answer while the port was given back";
+    EXPECT_GE(heightAnswered, 2325);
+    EXPECT_LT(heightAnswered, 4845) << "the window thread answered only once the details were open";
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfers, FailedLink,

@@ -8,6 +8,8 @@
 #include "platform/serialport.h"
 #include "quilink/quilink.h"
 
+#include <algorithm>
+
 namespace {
 
 const QDateTime kMarch7(QDate(2024, 3, 7), QTime(21, 5));
@@ -231,17 +233,56 @@ TEST_F(OverTheLink, AClockPortThatDoesNotOpenFailsAtOnceWithTheControlsError)
     EXPECT_TRUE(window()->detailsText().contains(QStringLiteral("\r\nDLLSource : Quilink\r\n")));
 }
 
+// The pane moves in steps of 20 twips, one at a time from the event loop:
+// a click returns with the pane on its way (the window answers meanwhile),
+// and a click while it moves turns it back from where it is.
 TEST(TransferWindow, TheDetailsButtonGrowsAndShrinksThePane)
 {
     frmadvance w;
+    w.show();
     EXPECT_EQ(w.heightTwips(), 2325);
     auto *details = w.findChild<QPushButton *>(QStringLiteral("cmdDetails"));
+    // The heights seen between two turns of the event loop, to the end of
+    // the move.
+    const auto settle = [&] {
+        QList<int> seen{w.heightTwips()};
+        EXPECT_TRUE(runEventsUntil(
+            [&] {
+                if (seen.last() != w.heightTwips())
+                    seen << w.heightTwips();
+                return !w.isAnimating();
+            },
+            10000));
+        return seen;
+    };
+    const auto rising = [](const QList<int> &seen) {
+        return std::is_sorted(seen.begin(), seen.end());
+    };
+
     details->click();
-    EXPECT_EQ(w.heightTwips(), 4845);
+    EXPECT_LT(w.heightTwips(), 2400) << "the click waited for the pane to open";
+    QList<int> seen = settle();
+    EXPECT_EQ(seen.last(), 4845);
+    EXPECT_TRUE(rising(seen));
     details->click();
-    EXPECT_EQ(w.heightTwips(), 2340);
+    EXPECT_GT(w.heightTwips(), 4800) << "the click waited for the pane to close";
+    seen = settle();
+    EXPECT_EQ(seen.last(), 2340);
+    EXPECT_TRUE(std::is_sorted(seen.rbegin(), seen.rend()));
     details->click();
-    EXPECT_EQ(w.heightTwips(), 4845);
+    EXPECT_EQ(settle().last(), 4845);
+
+    // Turned back half-way: up again from where it was.
+    details->click();
+    ASSERT_TRUE(runEventsUntil([&] { return w.heightTwips() <= 3605; }, 10000));
+    ASSERT_TRUE(w.isAnimating());
+    const int turned = w.heightTwips();
+    details->click();
+    seen = settle();
+    EXPECT_EQ(seen.last(), 4845);
+    EXPECT_GT(seen.first(), turned);
+    EXPECT_LE(seen.first(), turned + 20);
+    EXPECT_TRUE(rising(seen));
 }
 
 TEST_F(OverTheLink, ACommitThatFailsIsAFailedDownload)

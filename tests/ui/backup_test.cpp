@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <thread>
@@ -597,12 +598,15 @@ TEST_F(Backup, ABackupAndTheEndOfTheProgramCopyTheLogIntoTheFile)
 
 // The end of the program waits for no other program: one that reads
 // Gas.mdb keeps the rest of the log back (the next start reads it), and
-// the program ends at once, not once that program's read is over.
+// the program ends at once, not once that program's read is over: the
+// engine never sleeps on the window thread for the reader's lock.
 TEST_F(Backup, TheEndOfTheProgramWaitsForNoOtherProgramsRead)
 {
+    EngineWaits waits;
     std::promise<void> reading;
+    std::promise<void> ended; // the end of the program has returned
     std::atomic<bool> readOver{false};
-    std::thread other([&, path = gasPath()] {
+    std::thread other([&, path = gasPath(), over = ended.get_future()] {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "reader");
             db.setDatabaseName(path);
@@ -612,9 +616,8 @@ TEST_F(Backup, TheEndOfTheProgramWaitsForNoOtherProgramsRead)
             q.exec("SELECT COUNT(*) FROM tabPlants");
             q.next();
             reading.set_value();
-            // Long beside the end of a program, shorter than a wait for a
-            // lock (5 s), which would see it over.
-            QThread::msleep(4000);
+            // Until the program has ended; the limit only bounds a failure.
+            over.wait_for(std::chrono::seconds(60));
             q.exec("COMMIT");
             readOver = true;
             q = QSqlQuery();
@@ -629,6 +632,11 @@ TEST_F(Backup, TheEndOfTheProgramWaitsForNoOtherProgramsRead)
     dialogs.expectMessage(platform::Answer::Yes, "Exit from program");
     EXPECT_TRUE(frame->close());
     EXPECT_FALSE(readOver) << "the end of the program waited for the other read";
+    EXPECT_EQ(waits.of(QThread::currentThreadId()), 0)
+        << "the end of the program waited for a lock";
+    // What the reader keeps back is still in the log, for the next start.
+    EXPECT_GT(QFileInfo(gasPath() + "-wal").size(), 0);
+    ended.set_value();
     other.join();
 }
 

@@ -401,6 +401,11 @@ bool Analyser::hungUp() const
     return d->hungUp;
 }
 
+bool Analyser::linkIsCut() const
+{
+    return d->linkCut();
+}
+
 void Analyser::restoreLink()
 {
     std::lock_guard<std::mutex> l(d->m);

@@ -154,6 +154,8 @@ public:
     // it back; the device path is gone.
     void hangUpAfter(qint64 bytes);
     bool hungUp() const;
+    // Whether the link is broken now (a cut's bytes are spent).
+    bool linkIsCut() const;
     void restoreLink();
     void clearFaults();
 

@@ -100,6 +100,17 @@ void waitForTransfers()
     }
 }
 
+// The transfer window's details pane has stopped opening or closing.
+void waitForDetails(const frmadvance &transfer)
+{
+    QElapsedTimer t;
+    t.start();
+    while (transfer.isAnimating() && t.elapsed() < 60000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+}
+
 void save(QWidget *w, const QString &name)
 {
     settle();
@@ -350,6 +361,7 @@ void shotTransfers(frmMDI *frame, const QString &home, Answers &answers)
         transfer.show();
         save(&transfer, QStringLiteral("download-done.png"));
         transfer.cmdDetails_Click();
+        waitForDetails(transfer);
         save(&transfer, QStringLiteral("download-stored.png"));
         transfer.close();
     }
@@ -365,6 +377,7 @@ void shotTransfers(frmMDI *frame, const QString &home, Answers &answers)
         waitForTransfers();
         transfer.show();
         transfer.cmdDetails_Click();
+        waitForDetails(transfer);
         save(&transfer, QStringLiteral("download-failed.png"));
         transfer.close();
     }
