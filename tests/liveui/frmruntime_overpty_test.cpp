@@ -53,6 +53,19 @@ protected:
         RuntimeWindowTest::TearDown();
     }
 
+    // A live window that listens, AcqTime 1 s and registration 1 s: a row a
+    // second.
+    void openListeningWindow()
+    {
+        window = std::make_unique<frmRuntime>();
+        GraphOptions o;
+        o.acqType = atStandard;
+        o.acqTimeSec = 1;
+        o.registrationSec = 1;
+        window->options()->setOptions(o);
+        window->cmdApply_Click();
+    }
+
     sim::LiveAnalyser sim{12};
 };
 
@@ -185,13 +198,7 @@ TEST_F(WindowOverPty, ALiveSessionStoresAnAnalysisTheMeasuresSheetShowsAsTheGrid
 // new cycle after the one before would come only every 1.8 s.
 TEST_F(WindowOverPty, AListeningSessionStoresARowAboutEverySecond)
 {
-    window = std::make_unique<frmRuntime>();
-    GraphOptions o;
-    o.acqType = atStandard;
-    o.acqTimeSec = 1;
-    o.registrationSec = 1;
-    window->options()->setOptions(o);
-    window->cmdApply_Click();
+    openListeningWindow();
     sim.setPeriodMs(150);
     sim.setListening(true);
     window->iSwitch_StartStop(true);
@@ -217,13 +224,7 @@ TEST_F(WindowOverPty, AListeningSessionStoresARowAboutEverySecond)
 // writer has answered, the status bar counts the rows the analysis holds.
 TEST_F(WindowOverPty, AtStopTheRecordedSamplesAreTheRowsTheAnalysisHolds)
 {
-    window = std::make_unique<frmRuntime>();
-    GraphOptions o;
-    o.acqType = atStandard;
-    o.acqTimeSec = 1;
-    o.registrationSec = 1;
-    window->options()->setOptions(o);
-    window->cmdApply_Click();
+    openListeningWindow();
     window->show();
     auto *theSwitch = window->findChild<QPushButton *>(QStringLiteral("iSwitch"));
     ASSERT_NE(theSwitch, nullptr);
