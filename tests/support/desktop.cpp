@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +36,7 @@
 constexpr QEvent::Type kKeyReleased = QEvent::KeyRelease;
 
 // Xlib last: its macros (None, Bool, KeyPress ...) stay out of the Qt headers.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -281,9 +285,88 @@ private:
     QHash<int, int> counts_;
 };
 
+// The clicks the program has taken, counted at the button's release.
+class ClicksTaken : public QObject {
+public:
+    static ClicksTaken &instance()
+    {
+        static ClicksTaken *taken = [] {
+            auto *t = new ClicksTaken;
+            qApp->installEventFilter(t);
+            return t;
+        }();
+        return *taken;
+    }
+    int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && watched->isWindowType())
+            ++count_;
+        return false;
+    }
+
+private:
+    int count_ = 0;
+};
+
+// The folders each file dialog of the program has listed whole: the dialog
+// has then looked at every file of it (what it tells of a file comes with
+// the listing, on the window's events). Followed from the moment a dialog
+// is shown, before its events run.
+class FileDialogWatch : public QObject {
+public:
+    static FileDialogWatch &instance()
+    {
+        static FileDialogWatch *watch = [] {
+            auto *w = new FileDialogWatch;
+            qApp->installEventFilter(w);
+            return w;
+        }();
+        return *watch;
+    }
+    bool hasListed(const QFileDialog *dialog, const QString &canonicalFolder) const
+    {
+        return dialog->property(kListed).toStringList().contains(canonicalFolder);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QFileDialog *>(watched);
+        if (event->type() != QEvent::Show || !dialog || dialog->property(kFollowed).toBool())
+            return false;
+        dialog->setProperty(kFollowed, true);
+        if (auto *model = dialog->findChild<QFileSystemModel *>())
+            connect(model, &QFileSystemModel::directoryLoaded, dialog,
+                    [dialog](const QString &path) {
+                        QStringList listed = dialog->property(kListed).toStringList();
+                        listed << QDir(path).canonicalPath();
+                        dialog->setProperty(kListed, listed);
+                    });
+        return false;
+    }
+
+private:
+    static constexpr const char *kFollowed = "cindralTestFollowed";
+    static constexpr const char *kListed = "cindralTestListed";
+};
+
 // How long a key typed on the server may take to reach the program; a key
 // that goes to another program's window never does.
 constexpr qint64 kKeyLimitMs = 5000;
+
+void pressOnServer(KeyCode code, const QList<KeyCode> &modifiers)
+{
+    for (KeyCode m : modifiers)
+        XTestFakeKeyEvent(gX, m, True, CurrentTime);
+    XTestFakeKeyEvent(gX, code, True, CurrentTime);
+    XTestFakeKeyEvent(gX, code, False, CurrentTime);
+    for (auto m = modifiers.crbegin(); m != modifiers.crend(); ++m)
+        XTestFakeKeyEvent(gX, *m, False, CurrentTime);
+    XSync(gX, False);
+}
 
 void typeOnServer(QKeyCombination combination)
 {
@@ -303,13 +386,22 @@ void typeOnServer(QKeyCombination combination)
         modifiers << XKeysymToKeycode(gX, XK_Alt_L);
     if (held & Qt::MetaModifier)
         modifiers << XKeysymToKeycode(gX, XK_Super_L);
-    for (KeyCode m : std::as_const(modifiers))
-        XTestFakeKeyEvent(gX, m, True, CurrentTime);
-    XTestFakeKeyEvent(gX, code, True, CurrentTime);
-    XTestFakeKeyEvent(gX, code, False, CurrentTime);
-    for (auto m = modifiers.crbegin(); m != modifiers.crend(); ++m)
-        XTestFakeKeyEvent(gX, *m, False, CurrentTime);
-    XSync(gX, False);
+    pressOnServer(code, modifiers);
+}
+
+// Types a character of the keyboard's first group (the Latin-1 keysyms are
+// the characters' own codes), with Shift where its key gives it so.
+bool typeCharacterOnServer(QChar c)
+{
+    const KeySym symbol = c.unicode();
+    const KeyCode code = c.unicode() < 0x80 ? XKeysymToKeycode(gX, symbol) : 0;
+    if (!code)
+        return false;
+    QList<KeyCode> modifiers;
+    if (XkbKeycodeToKeysym(gX, code, 0, 0) != symbol)
+        modifiers << XKeysymToKeycode(gX, XK_Shift_L);
+    pressOnServer(code, modifiers);
+    return true;
 }
 
 // Sends the window manager a request about a window, as pagers and
@@ -450,6 +542,96 @@ void typeKeys(const QKeySequence &keys)
     }
 }
 
+void typeText(const QString &text)
+{
+    for (const QChar c : text) {
+        // The key a character's release carries: its upper case for a letter.
+        const int key = c.toUpper().unicode();
+        if (onX11()) {
+            KeysTaken &taken = KeysTaken::instance();
+            const int before = taken.count(key);
+            if (!typeCharacterOnServer(c)) {
+                ADD_FAILURE() << "no key on the X server's keyboard for "
+                              << QString(c).toStdString();
+                return;
+            }
+            runEventsUntil([&] { return taken.count(key) > before; }, kKeyLimitMs);
+            continue;
+        }
+        QWindow *focus = QGuiApplication::focusWindow();
+        if (!focus) {
+            ADD_FAILURE() << "no window has the keyboard focus";
+            return;
+        }
+        QTest::keyClick(focus, c.toLatin1());
+    }
+}
+
+namespace {
+
+void closeCompletions()
+{
+    if (!QApplication::activePopupWidget())
+        return;
+    typeKeys(QKeySequence(Qt::Key_Escape));
+    runEventsUntil([] { return !QApplication::activePopupWidget(); }, kKeyLimitMs);
+}
+
+// A key pressed until `taken` holds, a list of completions closed first.
+bool pressPastCompletions(Qt::Key key, const std::function<bool()> &taken)
+{
+    for (int attempt = 0; attempt < 3 && !taken(); ++attempt) {
+        closeCompletions();
+        typeKeys(QKeySequence(key));
+        runEventsUntil([&] { return taken() || QApplication::activePopupWidget(); }, 10000);
+    }
+    return taken();
+}
+
+} // namespace
+
+bool enterText(const QString &text, const std::function<bool()> &taken)
+{
+    typeKeys(QKeySequence(Qt::CTRL | Qt::Key_A));
+    typeText(text);
+    return pressPastCompletions(Qt::Key_Return, taken);
+}
+
+bool cancelDialog(QWidget *dialog)
+{
+    const QPointer<QWidget> d(dialog);
+    return pressPastCompletions(Qt::Key_Escape, [d] { return !d || !d->isVisible(); });
+}
+
+bool goIntoFolder(QWidget *fileDialog, const QString &folder, const QStringList &files)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(fileDialog);
+    auto *model = dialog ? dialog->findChild<QFileSystemModel *>() : nullptr;
+    if (!model) {
+        ADD_FAILURE() << "no file dialog of the program";
+        return false;
+    }
+    const QString place = QDir(folder).canonicalPath();
+    const auto shows = [&] { return QDir(dialog->directory()).canonicalPath() == place; };
+    enterText(folder, shows);
+    bool done = runEventsUntil(
+        [&] { return shows() && FileDialogWatch::instance().hasListed(dialog, place); }, 10000);
+    // The files it shows (a name filter may hide some) have their types.
+    for (const QString &file : files) {
+        const QModelIndex i = model->index(QDir(folder).filePath(file));
+        done = done && (!i.isValid() || !model->type(i).isEmpty());
+    }
+    if (!done) {
+        const auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ADD_FAILURE() << "the file dialog shows " << dialog->directory().path().toStdString()
+                      << (FileDialogWatch::instance().hasListed(dialog, place) ? ", listed"
+                                                                               : ", not listed")
+                      << ", its name field holds \""
+                      << (name ? name->text().toStdString() : std::string("?")) << "\"";
+    }
+    return done;
+}
+
 XWindow windowOf(const QWidget *window)
 {
     return window ? XWindow(window->window()->internalWinId()) : 0;
@@ -564,7 +746,12 @@ void click(const QWidget *widget)
         return;
     const QWidget *top = widget->window();
     const QPoint inTop = widget->mapTo(top, widget->rect().center());
+    ClicksTaken &taken = ClicksTaken::instance();
+    const int before = taken.count();
     click(screenGeometry(top).topLeft() + inTop);
+    // The window manager may hold a click on a window back until it has
+    // looked at it, while keys typed next go on: they wait for the click.
+    runEventsUntil([&] { return taken.count() > before; }, kKeyLimitMs);
 }
 
 QPoint closeButtonOf(const QWidget *window)
@@ -618,6 +805,7 @@ DialogAnswerer::DialogAnswerer(std::function<void(QWidget *dialog)> answer)
     : state_(std::make_unique<State>())
 {
     State *s = state_.get();
+    FileDialogWatch::instance();
     s->answer = std::move(answer);
     s->script = &platform::dialogs();
     platform::setDialogs(nullptr);
@@ -636,7 +824,15 @@ DialogAnswerer::DialogAnswerer(std::function<void(QWidget *dialog)> answer)
         s->current = dialog;
         s->since.start();
         ++s->answered;
-        s->answer(dialog);
+        // Answered from a timer event of its own, so that the watch goes on
+        // meanwhile (a timer's event does not come again while its handler
+        // runs): a dialog that comes up while an answer runs, as the box a
+        // key of the answer brings, gets its answer too.
+        const QPointer<QWidget> shown(dialog);
+        QTimer::singleShot(0, &s->watch, [s, shown] {
+            if (shown)
+                s->answer(shown);
+        });
     });
     s->watch.start();
 }

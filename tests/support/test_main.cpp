@@ -1,5 +1,6 @@
 #include "tests/support/desktop.h"
 #include "tests/support/key_audit.h"
+#include "tests/support/open_guard.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -31,6 +32,9 @@ int main(int argc, char **argv)
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         // Every key the tests look up must be translated (data/lang/README.md).
         installKeyAudit();
+        // No code of the program but the engine opens a file the engine has
+        // open: checked for every case on the desktop (open_guard.h).
+        openguard::installCaseCheck();
         result = RUN_ALL_TESTS();
     }
     // The application has let go of the server before it ends.
