@@ -22,14 +22,17 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
-#include <QListWidget>
 #include <QLabel>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -521,6 +524,45 @@ TEST_F(Startup, SecondProgramProcessEndsAtOnceAndSilently)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_FALSE(QDir(folder.file("config")).exists()); // no settings written
+}
+
+// The instance that runs holds its lock as long as its folder is there: a
+// cleaner of the temporary folder (which removes whatever it finds there)
+// and descriptors of the program folder that the program itself opens and
+// closes (a file dialog's listing) leave it, and a second start on the
+// folder still ends at once.
+TEST_F(Startup, TheInstanceLockOutlastsACleanedTemporaryFolder)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const bool hadTemporary = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    const auto putBack = qScopeGuard([&] {
+        if (hadTemporary)
+            qputenv("TMPDIR", oldTemporary);
+        else
+            qunsetenv("TMPDIR");
+    });
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    ASSERT_TRUE(ProgramInstanceLock().acquire(folder.path()));
+
+    // The cleaner.
+    for (const QFileInfo &f :
+         QDir(temporary.path())
+             .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        EXPECT_TRUE(f.isDir() ? QDir(f.filePath()).removeRecursively()
+                              : QFile::remove(f.filePath()))
+            << f.filePath().toStdString();
+    // The program's own look at its folder.
+    EXPECT_FALSE(QDir(folder.path()).entryList().isEmpty());
+    const int fd = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    InstanceLock second;
+    EXPECT_FALSE(second.acquire(folder.path()));
+    EXPECT_TRUE(secondStartEndsAtOnce());
+    EXPECT_TRUE(ProgramInstanceLock().isHeld());
 }
 
 // What every process does to the files of a folder while it is watched:
