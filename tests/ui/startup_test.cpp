@@ -601,6 +601,8 @@ private:
 
 // A Gas.mdb cut short (a copy that stopped, a full disk) is named as
 // damaged with the way out, not with the engine's words, and left as it is.
+// The program ends after the message: the way out it names is the one
+// that works then, with the program closed, not a command of the program.
 TEST_F(Startup, ADamagedDatabaseIsNamedWithTheWayOut)
 {
     QFile fresh(freshDatabase());
@@ -611,9 +613,12 @@ TEST_F(Startup, ADamagedDatabaseIsNamedWithTheWayOut)
         folder.write("Gas.mdb", whole.left(size));
         dialogs.expectMessage(platform::Answer::Ok,
                               "Gas.mdb is damaged: part of the database in it cannot be read. "
-                              "Restore a backup of it: Tools > Restore Database");
+                              "The program ends now: with it closed, copy a backup (the program "
+                              "makes them in its Backup folder) in its place, then start the "
+                              "program again");
         EXPECT_TRUE(runEnds());
-        EXPECT_EQ(dialogs.messages().size(), 1);
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_FALSE(dialogs.messages().value(0).text.contains("Tools > Restore Database"));
         gDB.close();
         EXPECT_EQ(fileStamp(gasPath()).section(':', 2, 2).toInt(), size);
         dialogs.clear();
