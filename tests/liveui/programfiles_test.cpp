@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QToolBar>
@@ -410,6 +411,8 @@ struct PrintTarget {
     bool browse;
     // The answer to a question whether to overwrite the file, should one come.
     QMessageBox::StandardButton overwrite;
+    // Typed by its name alone, in the program started from its folder.
+    bool fromTheFolder = false;
 };
 
 class PrintIntoAFileOnX11 : public ProgramFilesOnX11,
@@ -424,10 +427,16 @@ TEST_P(PrintIntoAFileOnX11, IsRefusedBeforeAnythingOpensADatabaseFile)
     ASSERT_TRUE(QFile::link(gas, link));
     const QString target = folder.file(QString::fromLatin1(t.file));
     const QString before = fileStamp(gas);
+    const QString startedIn = QDir::currentPath();
+    const auto startedThere = qScopeGuard([&] { QDir::setCurrent(startedIn); });
+    if (t.fromTheFolder) {
+        ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    }
     {
         OpenGuard guard;
         bool askedOverwrite = false;
-        const QStringList boxes = printInto(target, t.browse, t.overwrite, &askedOverwrite);
+        const QStringList boxes = printInto(t.fromTheFolder ? QString::fromLatin1(t.file) : target,
+                                            t.browse, t.overwrite, &askedOverwrite);
         const QStringList seen = guard.seen();
         EXPECT_TRUE(seen.isEmpty()) << seen.join(" | ").toStdString();
         EXPECT_FALSE(askedOverwrite) << "Qt asked about overwriting it: it had opened it";
@@ -450,7 +459,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintTarget{"LinkYes", "Report.pdf", false, QMessageBox::Yes},
                     PrintTarget{"SharedMemoryNo", "Gas.mdb-shm", false, QMessageBox::No},
                     PrintTarget{"SharedMemoryYes", "Gas.mdb-shm", false, QMessageBox::Yes},
-                    PrintTarget{"ChosenThroughTheButton", "Gas.mdb-shm", true, QMessageBox::No}),
+                    PrintTarget{"ChosenThroughTheButton", "Gas.mdb-shm", true, QMessageBox::No},
+                    PrintTarget{"TypedInTheProgramFolder", "Gas.mdb", false, QMessageBox::No,
+                                true}),
     [](const testing::TestParamInfo<PrintTarget> &info) { return std::string(info.param.name); });
 
 // Printing into a file of another name goes on as before, into the program
