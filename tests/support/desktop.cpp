@@ -797,6 +797,9 @@ struct DialogAnswerer::State {
     platform::DialogService *script = nullptr;
     QTimer watch;
     QPointer<QWidget> current;
+    // The answers under way (one runs inside another when a box comes up
+    // while it types); a dialog's time counts from the end of its answer.
+    int answering = 0;
     QElapsedTimer since;
     int answered = 0;
 };
@@ -813,7 +816,7 @@ DialogAnswerer::DialogAnswerer(std::function<void(QWidget *dialog)> answer)
     QObject::connect(&s->watch, &QTimer::timeout, [s] {
         QWidget *dialog = QApplication::activeModalWidget();
         if (dialog && dialog == s->current) {
-            if (s->since.elapsed() > kAnswerLimitMs) {
+            if (s->answering == 0 && s->since.elapsed() > kAnswerLimitMs) {
                 ADD_FAILURE() << "the answer left the dialog open";
                 dialog->close();
             }
@@ -830,8 +833,12 @@ DialogAnswerer::DialogAnswerer(std::function<void(QWidget *dialog)> answer)
         // key of the answer brings, gets its answer too.
         const QPointer<QWidget> shown(dialog);
         QTimer::singleShot(0, &s->watch, [s, shown] {
-            if (shown)
-                s->answer(shown);
+            if (!shown)
+                return;
+            ++s->answering;
+            s->answer(shown);
+            --s->answering;
+            s->since.start();
         });
     });
     s->watch.start();
