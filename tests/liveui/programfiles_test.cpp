@@ -17,7 +17,6 @@
 #include "reports/frmprintpreview.h"
 #include "reports/registerreports.h"
 #include "runtime_fixture.h"
-#include "tests/live/live_fixture.h"
 #include "tests/support/db_helpers.h"
 #include "tests/support/desktop.h"
 #include "tests/support/event_wait.h"
@@ -39,6 +38,17 @@
 using namespace live;
 
 namespace {
+
+// A box answered by the keys of one of its buttons once the desktop has
+// made it the active window, which the keys go to: Enter its default
+// button (OK), Escape No, Alt+Y Yes.
+void answerBox(QMessageBox *box, QMessageBox::StandardButton button)
+{
+    EXPECT_TRUE(desktop::makeActive(box));
+    desktop::typeKeys(button == QMessageBox::Yes  ? QKeySequence(Qt::ALT | Qt::Key_Y)
+                      : button == QMessageBox::No ? QKeySequence(Qt::Key_Escape)
+                                                  : QKeySequence(Qt::Key_Return));
+}
 
 class ProgramFilesOnX11 : public RuntimeWindowTest {
 protected:
@@ -171,12 +181,14 @@ protected:
                 boxes << box->text();
                 if (box->text().contains(QStringLiteral("already exists"))) {
                     *askedOverwrite = true;
-                    desktop::click(box->button(overwrite));
+                    answerBox(box, overwrite);
                 } else {
-                    desktop::typeKeys(QKeySequence(Qt::Key_Return));
+                    answerBox(box, QMessageBox::Ok);
                 }
                 return;
             }
+            // The keys go to the dialog once the desktop has made it active.
+            ASSERT_TRUE(desktop::makeActive(dialog));
             if (qobject_cast<QFileDialog *>(dialog)) { // behind "..."
                 EXPECT_TRUE(
                     desktop::goIntoFolder(dialog, folder.path(), {QStringLiteral("Gas.mdb-shm")}));
@@ -329,15 +341,17 @@ protected:
         desktop::DialogAnswerer answerer([&](QWidget *dialog) {
             if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
                 boxes << box->text();
-                desktop::typeKeys(QKeySequence(
-                    box->standardButtons() & QMessageBox::No ? Qt::Key_Escape : Qt::Key_Return));
+                answerBox(box, box->standardButtons() & QMessageBox::No ? QMessageBox::No
+                                                                        : QMessageBox::Ok);
                 return;
             }
             if (!qobject_cast<QFileDialog *>(dialog) || fileDialogs++ > 0) {
                 ADD_FAILURE() << "another dialog: " << dialog->metaObject()->className();
-                desktop::typeKeys(QKeySequence(Qt::Key_Escape));
+                dialog->close();
                 return;
             }
+            // The keys go to the dialog once the desktop has made it active.
+            ASSERT_TRUE(desktop::makeActive(dialog));
             EXPECT_TRUE(desktop::goIntoFolder(
                 dialog, folder.path(),
                 {QStringLiteral("Gas.mdb-wal"), QStringLiteral("Gas.mdb-shm")}));

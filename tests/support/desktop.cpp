@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -555,7 +556,11 @@ void typeText(const QString &text)
                               << QString(c).toStdString();
                 return;
             }
-            runEventsUntil([&] { return taken.count(key) > before; }, kKeyLimitMs);
+            if (!runEventsUntil([&] { return taken.count(key) > before; }, kKeyLimitMs)) {
+                ADD_FAILURE() << "the program did not take the key of " << QString(c).toStdString()
+                              << ": it went to another window";
+                return;
+            }
             continue;
         }
         QWindow *focus = QGuiApplication::focusWindow();
@@ -817,7 +822,12 @@ DialogAnswerer::DialogAnswerer(std::function<void(QWidget *dialog)> answer)
         QWidget *dialog = QApplication::activeModalWidget();
         if (dialog && dialog == s->current) {
             if (s->answering == 0 && s->since.elapsed() > kAnswerLimitMs) {
-                ADD_FAILURE() << "the answer left the dialog open";
+                const auto *box = qobject_cast<const QMessageBox *>(dialog);
+                ADD_FAILURE() << "the answer left the dialog open: "
+                              << dialog->metaObject()->className() << " \""
+                              << (box ? box->text() : dialog->windowTitle()).toStdString() << "\", "
+                              << (isShownOnScreen(dialog) ? "on" : "off") << " the screen, "
+                              << (QApplication::activeWindow() == dialog ? "active" : "not active");
                 dialog->close();
             }
             return;

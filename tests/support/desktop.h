@@ -59,7 +59,8 @@ void typeKeys(const QKeySequence &keys);
 
 // Types a text as a keyboard does, a key for each character (letters of
 // either case, digits, blanks and the signs of a path: / . - _), with Shift
-// where the keyboard needs it; each typed once the one before was taken.
+// where the keyboard needs it; each typed once the one before was taken (a
+// key that the program does not take is a test failure, and ends the text).
 void typeText(const QString &text);
 
 // Types a text into the field that has the focus in place of all it holds,
