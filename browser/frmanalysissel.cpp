@@ -379,17 +379,22 @@ void frmAnalysisSel::load()
     if (links.resolve)
         links.resolve(links);
     SetNumberSeparators(this);
+    // A database that cannot be read (damaged, busy ...) is told once: the
+    // steps after the grids' read would read it again, and fail the same way.
+    bool read = true;
     try {
         chain_.open();
     } catch (...) {
+        read = false;
         report(kFormLoad);
     }
-    if (links.firstRunFuels)
+    if (read && links.firstRunFuels)
         links.firstRunFuels();
     if (links.enableFrameMenus)
         links.enableFrameMenus(true);
     try {
-        fillTree();
+        if (read)
+            fillTree();
         units_ = LoadOptions();
         TranslateForm(this);
     } catch (...) {

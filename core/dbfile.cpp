@@ -110,14 +110,23 @@ bool RefusedAsDatabaseFile(const QString &path)
     return true;
 }
 
-QString ChooseFileToWrite(const platform::FileRequest &request)
+namespace {
+
+QString checked(const QString &chosen, const FileNameCheck &refuses)
 {
-    const QString chosen = platform::dialogs().saveFileName(request);
-    return RefusedAsDatabaseFile(chosen) ? QString() : chosen;
+    if (chosen.isEmpty() || (refuses && refuses(chosen)) || RefusedAsDatabaseFile(chosen))
+        return QString();
+    return chosen;
 }
 
-QString ChooseFileToRead(const platform::FileRequest &request)
+} // namespace
+
+QString ChooseFileToWrite(const platform::FileRequest &request, const FileNameCheck &refuses)
 {
-    const QString chosen = platform::dialogs().openFileName(request);
-    return RefusedAsDatabaseFile(chosen) ? QString() : chosen;
+    return checked(platform::dialogs().saveFileName(request), refuses);
+}
+
+QString ChooseFileToRead(const platform::FileRequest &request, const FileNameCheck &refuses)
+{
+    return checked(platform::dialogs().openFileName(request), refuses);
 }

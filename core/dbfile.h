@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 struct FileRequest;
 }
@@ -42,13 +44,20 @@ bool MoveIntoPlace(const QString &part, const QString &target);
 bool IsProgramDatabaseFile(const QString &path);
 
 // A file name the user chooses in a file dialog for the program to write or
-// to read, "" when the dialog was cancelled. A name of one of the program's
-// database files is refused with a message that names it (RefusedAsDatabaseFile)
-// and also gives "": a file written there replaces or cuts the database
-// under the engine, and even a read through a descriptor of the program's
-// own would drop the locks the engine holds on it.
-QString ChooseFileToWrite(const platform::FileRequest &request);
-QString ChooseFileToRead(const platform::FileRequest &request);
+// to read, "" when the dialog was cancelled: every file chooser of the
+// program goes through these two. The dialog lists files by name alone
+// (platform/fileicons.h), so that it opens none of the folder it shows. A
+// name of one of the program's database files is refused with a message
+// that names it (RefusedAsDatabaseFile) and also gives "": a file written
+// there replaces or cuts the database under the engine, and even a read
+// through a descriptor of the program's own would drop the locks the engine
+// holds on it. `refuses`, when given, is a command's own check, asked
+// first: it shows its own reason and gives true for a name it refuses.
+using FileNameCheck = std::function<bool(const QString &chosen)>;
+QString ChooseFileToWrite(const platform::FileRequest &request,
+                          const FileNameCheck &refuses = FileNameCheck());
+QString ChooseFileToRead(const platform::FileRequest &request,
+                         const FileNameCheck &refuses = FileNameCheck());
 // True, after a message that names the file, when the path names one of
 // the program's database files.
 bool RefusedAsDatabaseFile(const QString &path);

@@ -15,6 +15,7 @@
 #include "platform/settingsstore.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace {
 
@@ -114,6 +115,18 @@ void ShowThroughTrap(const QString &procedure)
 
 void EndThroughTrap(const QString &procedure)
 {
-    ShowThroughTrap(procedure);
+    gErr = GetErrorInfo(std::current_exception(), procedure);
+    // The program ends after the message: of the ways out of a damaged
+    // database only the one taken with the program closed is left.
+    if (gErr.Number == kErrDatabaseDamaged) {
+        const QString file = QFileInfo(gDB.path()).fileName();
+        gErr.Description = T(QStringLiteral("err_DatabaseDamagedAtEnd"),
+                             QStringLiteral("%1% is damaged: part of the database in it cannot be "
+                                            "read. The program ends now: with it closed, copy a "
+                                            "backup (the program makes them in its Backup "
+                                            "folder) in its place, then start the program again"),
+                             {file.isEmpty() ? QStringLiteral("Gas.mdb") : file});
+    }
+    sendErrorMessagge(QString());
     EndProgram(1);
 }

@@ -36,5 +36,6 @@ QString SplashPicturePath();
 // The error trap of the sequences: the error in flight is shown as the
 // procedure's (and the error record cleared).
 void ShowThroughTrap(const QString &procedure);
-// The same, and then the program ends in an orderly way.
+// The same, and then the program ends in an orderly way. A damaged database
+// is named with the one way out left once the program has ended.
 [[noreturn]] void EndThroughTrap(const QString &procedure);

@@ -1,4 +1,5 @@
 #include "platform/dialogs.h"
+#include "platform/fileicons.h"
 #include "platform/programfolder.h"
 
 #include <QApplication>
@@ -216,12 +217,19 @@ Answer QtDialogService::message(const MessageRequest &request)
 namespace {
 
 // The file dialog of the program: a typed name that holds a double quote is
-// refused where it is typed (see FileRequest).
+// refused where it is typed (see FileRequest). It lists files with types and
+// icons told by their names (platform/fileicons.h), never by their content:
+// the folder it shows may be the program folder, with the database files
+// the engine has open. The provider comes before the dialog goes into any
+// folder: what it lists is filled in by the window's events, which run
+// only once the dialog is shown.
 class FileNameDialog : public QFileDialog {
 public:
     FileNameDialog(QWidget *parent, const FileRequest &request)
         : QFileDialog(parent), refusal_(request.quoteRefusal)
     {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setIconProvider(fileIconsByName());
         if (refusal_.isEmpty())
             refusal_ = QStringLiteral("A file name cannot hold a double quote (\")");
     }

@@ -1,12 +1,22 @@
 #include "reports/printservice.h"
 
 #include "core/dbfile.h"
+#include "platform/dialogs.h"
+#include "platform/fileicons.h"
 #include "reports/previewtexts.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCompleter>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -18,6 +28,68 @@
 namespace {
 
 PrintService *g_service = nullptr;
+
+// The files a name typed into the print dialog's file field reaches: Qt's
+// check of the field opens the name as typed (a relative one in the current
+// folder), and its print goes to the name in the home folder.
+QStringList filesOfTypedName(const QString &typed)
+{
+    if (typed.trimmed().isEmpty())
+        return {};
+    if (!QDir::isRelativePath(typed))
+        return {typed};
+    return {QDir::current().absoluteFilePath(typed), QDir::home().absoluteFilePath(typed)};
+}
+
+// Qt's print dialog with the program's own handling of the file it prints
+// into. Qt's check of that file, when the user prints, opens it for
+// appending and closes it before anything else is asked: on one of the
+// program's database files that drops the engine's locks on it. So the
+// name is checked first, and refused with the program's message (the
+// dialog stays open for another name); only a name that passes goes on to
+// Qt's own checks (a folder, a file that cannot be written, a file that
+// would be overwritten). The field's completer lists files by name, and
+// its "..." button is the program's own file chooser, not Qt's.
+void keepOffDatabaseFiles(QPrintDialog &dialog)
+{
+    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("filename"));
+    if (!field)
+        return; // a print dialog without a file to print into
+    if (QCompleter *completer = field->completer())
+        if (auto *files = qobject_cast<QFileSystemModel *>(completer->model()))
+            files->setIconProvider(platform::fileIconsByName());
+
+    if (auto *browse = dialog.findChild<QAbstractButton *>(QStringLiteral("fileBrowser"))) {
+        QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
+        QObject::connect(browse, &QAbstractButton::clicked, &dialog, [&dialog, field] {
+            const QFileInfo typed(QDir::home(), field->text());
+            platform::FileRequest request;
+            request.title = QCoreApplication::translate("QPrintDialog", "Print To File ...");
+            request.initialFolder = typed.absolutePath();
+            request.fileName = typed.fileName();
+            const QString chosen = ChooseFileToWrite(request);
+            if (chosen.isEmpty())
+                return;
+            field->setText(chosen);
+            // The file printer, as Qt's own button chooses it: the last entry.
+            if (auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers")))
+                printers->setCurrentIndex(printers->count() - 1);
+        });
+    }
+
+    auto *buttons = dialog.findChild<QDialogButtonBox *>();
+    if (!buttons)
+        return;
+    QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, field] {
+        if (field->isEnabled())
+            for (const QString &file : filesOfTypedName(field->text()))
+                if (RefusedAsDatabaseFile(file))
+                    return;
+        if (!QMetaObject::invokeMethod(&dialog, "_q_checkFields"))
+            dialog.accept();
+    });
+}
 
 } // namespace
 
@@ -42,6 +114,7 @@ std::unique_ptr<QPrinter> QtPrintService::currentPrinter()
 bool QtPrintService::printerDialog(QPrinter &printer, QWidget *parent)
 {
     QPrintDialog dialog(&printer, parent);
+    keepOffDatabaseFiles(dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 

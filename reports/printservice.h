@@ -47,7 +47,8 @@ public:
 // The printer dialog of the current service over a printer; false when the
 // user cancelled, and when the file it prints into would be one of the
 // program's database files, which is refused with a message and no longer
-// the printer's file.
+// the printer's file. The desktop's dialog refuses such a name itself,
+// before anything opens the file, and stays open for another.
 bool ChoosePrinter(QPrinter &printer, QWidget *parent);
 
 // The current service: the Qt one unless another was installed.

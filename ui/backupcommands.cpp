@@ -44,17 +44,20 @@ void RunBackupCommand()
                       T(QStringLiteral("msg_ChooseBackupFileName"),
                         QStringLiteral("Choose File name to export")));
     request.defaultExtension = QStringLiteral("mdb");
-    const QString chosen = platform::dialogs().saveFileName(request);
-    if (chosen.isEmpty())
-        return; // cancelled
-    const QString target = withDatabaseExtension(chosen);
-    if (IsDatabaseInUse(target)) {
+    // The name the copy gets, checked before the generic check of database
+    // names, which follows: the database in use has a reason of its own.
+    const QString chosen = ChooseFileToWrite(request, [](const QString &name) {
+        if (!IsDatabaseInUse(withDatabaseExtension(name)))
+            return false;
         platform::showMessage(T(QStringLiteral("msg_BackupOntoDatabase"),
                                 QStringLiteral("The backup cannot be written over the database in "
                                                "use. Choose another file name.")),
                               platform::Icon::Critical);
-        return;
-    }
+        return true;
+    });
+    if (chosen.isEmpty())
+        return; // cancelled, or refused
+    const QString target = withDatabaseExtension(chosen);
     // A copy moved over Language.mdb would replace the translations.
     if (RefusedAsDatabaseFile(target))
         return;
@@ -85,9 +88,19 @@ void RunRestoreCommand(QWidget *frame)
                       T(QStringLiteral("msg_ChooseRestoreFileName"),
                         QStringLiteral("Choose the DB file that will be restored.")));
     request.defaultExtension = QStringLiteral("mdb");
-    const QString source = platform::dialogs().openFileName(request);
+    // The database in use is no copy of itself: its restore would take the
+    // file from under the program, and fail whatever the user does.
+    const QString source = ChooseFileToRead(request, [](const QString &name) {
+        if (!IsDatabaseInUse(name))
+            return false;
+        platform::showMessage(T(QStringLiteral("msg_RestoreFromDatabase"),
+                                QStringLiteral("The database in use cannot be restored from "
+                                               "itself. Choose a backup copy of it.")),
+                              platform::Icon::Critical);
+        return true;
+    });
     if (source.isEmpty())
-        return; // cancelled
+        return; // cancelled, or refused
     if (!isRestorableDatabase(source)) {
         platform::showMessage(T(QStringLiteral("msg_RestoreInvalid"),
                                 QStringLiteral("The chosen file is not a database of this "

@@ -53,8 +53,9 @@ void ReinitAfterRestore()
         throw;
     } catch (...) {
         // The frame is open: the run goes on as long as it has a database.
-        ShowThroughTrap(QStringLiteral("Public Sub ReinitAfterRestore()"));
-        if (!gDB.isOpen())
-            EndProgram(1);
+        if (gDB.isOpen())
+            ShowThroughTrap(QStringLiteral("Public Sub ReinitAfterRestore()"));
+        else
+            EndThroughTrap(QStringLiteral("Public Sub ReinitAfterRestore()"));
     }
 }

@@ -120,6 +120,42 @@ TEST_F(InFrame, FrameLoadShowsTheSelectorMaximisedWithItsMenusOn)
         EXPECT_FALSE(frame->menuItem(item)->isEnabled()) << item;
 }
 
+// Gas.mdb damaged in part, so that the program starts but cannot read its
+// plants: the selector says so once, with the way out that works while the
+// program runs (Tools > Restore Database, which stays at hand), and does not
+// read on in the damaged file.
+TEST_F(InFrame, ADatabaseDamagedInPartIsToldOnceAtTheStart)
+{
+    for (int i = 0; i < 400; ++i)
+        addPlant(QStringLiteral("X%1").arg(i), QString(200, QLatin1Char('n')));
+    const int root =
+        gDB.value("SELECT rootpage FROM sqlite_master WHERE name = 'tabPlants'").toInt();
+    const int pageSize = gDB.value("PRAGMA page_size").toInt();
+    const QString path = gDB.path();
+    gDB.close();
+    {
+        // The first page of the plants written over, as a disk that failed does.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(qint64(root - 1) * pageSize));
+        ASSERT_EQ(file.write(QByteArray(pageSize, '\xff')), pageSize);
+    }
+    gDB.open(path);
+
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(platform::Answer::Ok,
+                          "Gas.mdb is damaged: part of the database in it cannot be read. "
+                          "Restore a backup of it: Tools > Restore Database");
+    auto *frame = new frmMDI;
+    frame->show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.messages().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_NE(selector(), nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->menuItem("mnuRestore")->isEnabled());
+    delete frame;
+}
+
 TEST_F(InFrame, SelectorReopenedFromTheToolsMenuIsMaximised)
 {
     auto *frame = new frmMDI;

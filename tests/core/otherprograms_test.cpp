@@ -5,14 +5,18 @@
 #include "core/dbfile.h"
 #include "core/dbworker.h"
 #include "tests/support/db_helpers.h"
+#include "tests/support/open_guard.h"
 #include "tests/support/test_folder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -134,6 +138,58 @@ TEST(ProgramDatabaseFiles, AreKnownByEveryNameThatReachesThem)
     }
     EXPECT_FALSE(IsProgramDatabaseFile(QString()));
     gDB.close();
+}
+
+// The guard of the tests sees each open of a file the engine has open by
+// other code of the process, Qt's content sniffing among them, and passes
+// over the engine's own opens and the files it no longer has open.
+TEST(OpenGuardOfTheTests, SeesOtherCodesOpensOfTheEnginesFilesOnly)
+{
+    TestFolder folder;
+    const QString gas = folder.copyFromApp("Gas.mdb");
+    const QString other = folder.write("Config.ini", "[Language]\n");
+    gDB.open(gas);
+    gDB.useWriteAheadLog();
+    gDB.exec("INSERT INTO tabOperators (Name) VALUES ('A')");
+    ASSERT_TRUE(QFileInfo::exists(gas + "-shm"));
+    {
+        OpenGuard guard;
+        {
+            DatabaseWorker worker(gas); // another connection of the engine
+            ASSERT_EQ(worker
+                          .run([](Database &db) {
+                              db.exec("INSERT INTO tabOperators (Name) VALUES ('B')");
+                          })
+                          .number(),
+                      0);
+        }
+        EXPECT_TRUE(openguard::engineHasOpen(gas));
+        EXPECT_TRUE(openguard::engineHasOpen(gas + "-shm"));
+        EXPECT_TRUE(guard.seen().isEmpty()) << "the engine's own";
+
+        QFile(other).open(QIODevice::ReadOnly);
+        EXPECT_TRUE(guard.seen().isEmpty()) << "a file the engine does not have open";
+
+        // A file type told by the first bytes of a file whose name says nothing.
+        QMimeDatabase().mimeTypeForFile(gas + "-wal");
+        QStringList seen = guard.seen();
+        ASSERT_EQ(seen.size(), 1);
+        EXPECT_TRUE(seen.at(0).endsWith("Gas.mdb-wal by libQt6Core.so.6"))
+            << seen.at(0).toStdString();
+
+        QFile(folder.path() + "/./Gas.mdb-shm").open(QIODevice::ReadOnly);
+        if (FILE *f = std::fopen(QFile::encodeName(gas).constData(), "rb"))
+            std::fclose(f);
+        seen = guard.seen();
+        ASSERT_EQ(seen.size(), 2);
+        EXPECT_TRUE(seen.at(0).endsWith("/./Gas.mdb-shm by libQt6Core.so.6"));
+        EXPECT_TRUE(seen.at(1).endsWith("/Gas.mdb by core_tests")) << seen.at(1).toStdString();
+    }
+    gDB.close();
+    EXPECT_FALSE(openguard::engineHasOpen(gas));
+    OpenGuard guard;
+    QFile(gas).open(QIODevice::ReadOnly);
+    EXPECT_TRUE(guard.seen().isEmpty()) << "a file the engine has closed";
 }
 
 } // namespace

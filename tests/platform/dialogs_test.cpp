@@ -1,12 +1,17 @@
 #include "platform/dialogs.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/open_guard.h"
 #include "tests/support/test_folder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <functional>
@@ -84,6 +89,51 @@ TEST(FileDialogs, ANameWithADoubleQuoteIsRefusedWhereItIsTyped)
                                      "No double quote in a file name"}));
     EXPECT_EQ(chosen.toStdString(),
               folder.file(QStringLiteral("here/measures.csv")).toStdString());
+}
+
+// A folder where the engine keeps a database with its log and its shared
+// memory (the program folder): the program's file dialog lists it, each
+// file with its type, and opens none of them; it tells the types by the
+// names. No native dialog of a platform theme, which would read the files
+// in the process too, stands in for it.
+TEST(FileDialogs, ListAFolderOfTheEnginesFilesWithoutOpeningOne)
+{
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
+    TestFolder folder;
+    const QString gas = folder.file(QStringLiteral("Gas.mdb"));
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("engine"));
+        db.setDatabaseName(gas);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE t (x)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+    }
+    ASSERT_TRUE(QFileInfo::exists(gas + QStringLiteral("-shm")));
+    platform::FileRequest request;
+    request.initialFolder = folder.path();
+    QStringList types;
+    QStringList messages;
+    {
+        OpenGuard guard;
+        saveAs(request, {[&](QFileDialog &d) {
+                   auto *model = d.findChild<QFileSystemModel *>();
+                   ASSERT_NE(model, nullptr);
+                   for (const char *name : {"Gas.mdb", "Gas.mdb-wal", "Gas.mdb-shm"}) {
+                       const QString path = folder.file(QString::fromLatin1(name));
+                       EXPECT_TRUE(runEventsUntil(
+                           [&] { return !model->type(model->index(path)).isEmpty(); }, 10000));
+                       types << model->type(model->index(path));
+                   }
+                   QMetaObject::invokeMethod(&d, "reject", Qt::QueuedConnection);
+               }},
+               messages);
+        EXPECT_TRUE(guard.seen().isEmpty());
+    }
+    EXPECT_EQ(types.size(), 3);
+    QSqlDatabase::removeDatabase(QStringLiteral("engine"));
 }
 
 } // namespace

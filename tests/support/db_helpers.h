@@ -89,7 +89,9 @@ testing::AssertionResult AnotherProcessReads(const QString &path, const QString 
 // Success when this process holds the shared lock the engine takes on the
 // file for a connection that has read it: another program that opens and
 // closes the file then knows that it is not the last one, and leaves the
-// write-ahead log alone.
+// write-ahead log alone. For a shared memory file (Gas.mdb-shm): the lock
+// each connection holds on it while it is connected, which keeps another
+// program from starting the shared index anew under the program.
 testing::AssertionResult ThisProcessHoldsTheLockOn(const QString &path);
 
 // A file as the system describes it (device, inode, size, time of the last

@@ -10,7 +10,9 @@
 //                                     prints "busy frames copied"
 //   cindral-dbvisit holder FILE       prints the process that holds a read
 //                                     lock on FILE as the engine takes it
-//                                     for a connection, 0 for none
+//                                     for a connection, 0 for none; on a
+//                                     shared memory file (-shm) the lock
+//                                     every connection holds on it
 //
 // Exit code 0, or 1 with the reason on standard error.
 #include <sqlite3.h>
@@ -65,17 +67,28 @@ int runSql(const char *file, const char *sql)
 // of the file (past the first GiB, where no page is ever read).
 constexpr off_t kSharedFirst = 0x40000000 + 2;
 constexpr off_t kSharedSize = 510;
+// Every connection to a file in write-ahead-log mode holds a read lock on
+// this byte of its shared memory file: a connection that can take it for
+// writing takes itself for the only one, and starts the shared index anew.
+constexpr off_t kConnectedByte = 128;
+
+bool endsWith(const std::string &text, const std::string &end)
+{
+    return text.size() >= end.size()
+           && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 int holder(const char *file)
 {
+    const bool sharedMemory = endsWith(file, "-shm");
     const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return fail(std::string("cannot open ") + file + ": " + std::strerror(errno));
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_start = kSharedFirst;
-    lock.l_len = kSharedSize;
+    lock.l_start = sharedMemory ? kConnectedByte : kSharedFirst;
+    lock.l_len = sharedMemory ? 1 : kSharedSize;
     const int rc = ::fcntl(fd, F_GETLK, &lock);
     ::close(fd);
     if (rc != 0)

@@ -9,11 +9,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <QTest>
@@ -38,6 +42,7 @@
 constexpr QEvent::Type kKeyReleased = QEvent::KeyRelease;
 
 // Xlib last: its macros (None, Bool, KeyPress ...) stay out of the Qt headers.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -288,9 +293,88 @@ private:
     QHash<int, int> counts_;
 };
 
+// The clicks the program has taken, counted at the button's release.
+class ClicksTaken : public QObject {
+public:
+    static ClicksTaken &instance()
+    {
+        static ClicksTaken *taken = [] {
+            auto *t = new ClicksTaken;
+            qApp->installEventFilter(t);
+            return t;
+        }();
+        return *taken;
+    }
+    int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && watched->isWindowType())
+            ++count_;
+        return false;
+    }
+
+private:
+    int count_ = 0;
+};
+
+// The folders each file dialog of the program has listed whole: the dialog
+// has then looked at every file of it (what it tells of a file comes with
+// the listing, on the window's events). Followed from the moment a dialog
+// is shown, before its events run.
+class FileDialogWatch : public QObject {
+public:
+    static FileDialogWatch &instance()
+    {
+        static FileDialogWatch *watch = [] {
+            auto *w = new FileDialogWatch;
+            qApp->installEventFilter(w);
+            return w;
+        }();
+        return *watch;
+    }
+    bool hasListed(const QFileDialog *dialog, const QString &canonicalFolder) const
+    {
+        return dialog->property(kListed).toStringList().contains(canonicalFolder);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QFileDialog *>(watched);
+        if (event->type() != QEvent::Show || !dialog || dialog->property(kFollowed).toBool())
+            return false;
+        dialog->setProperty(kFollowed, true);
+        if (auto *model = dialog->findChild<QFileSystemModel *>())
+            connect(model, &QFileSystemModel::directoryLoaded, dialog,
+                    [dialog](const QString &path) {
+                        QStringList listed = dialog->property(kListed).toStringList();
+                        listed << QDir(path).canonicalPath();
+                        dialog->setProperty(kListed, listed);
+                    });
+        return false;
+    }
+
+private:
+    static constexpr const char *kFollowed = "cindralTestFollowed";
+    static constexpr const char *kListed = "cindralTestListed";
+};
+
 // How long a key typed on the server may take to reach the program; a key
 // that goes to another program's window never does.
 constexpr qint64 kKeyLimitMs = 5000;
+
+void pressOnServer(KeyCode code, const QList<KeyCode> &modifiers)
+{
+    for (KeyCode m : modifiers)
+        XTestFakeKeyEvent(gX, m, True, CurrentTime);
+    XTestFakeKeyEvent(gX, code, True, CurrentTime);
+    XTestFakeKeyEvent(gX, code, False, CurrentTime);
+    for (auto m = modifiers.crbegin(); m != modifiers.crend(); ++m)
+        XTestFakeKeyEvent(gX, *m, False, CurrentTime);
+    XSync(gX, False);
+}
 
 void typeOnServer(QKeyCombination combination)
 {
@@ -310,13 +394,22 @@ void typeOnServer(QKeyCombination combination)
         modifiers << XKeysymToKeycode(gX, XK_Alt_L);
     if (held & Qt::MetaModifier)
         modifiers << XKeysymToKeycode(gX, XK_Super_L);
-    for (KeyCode m : std::as_const(modifiers))
-        XTestFakeKeyEvent(gX, m, True, CurrentTime);
-    XTestFakeKeyEvent(gX, code, True, CurrentTime);
-    XTestFakeKeyEvent(gX, code, False, CurrentTime);
-    for (auto m = modifiers.crbegin(); m != modifiers.crend(); ++m)
-        XTestFakeKeyEvent(gX, *m, False, CurrentTime);
-    XSync(gX, False);
+    pressOnServer(code, modifiers);
+}
+
+// Types a character of the keyboard's first group (the Latin-1 keysyms are
+// the characters' own codes), with Shift where its key gives it so.
+bool typeCharacterOnServer(QChar c)
+{
+    const KeySym symbol = c.unicode();
+    const KeyCode code = c.unicode() < 0x80 ? XKeysymToKeycode(gX, symbol) : 0;
+    if (!code)
+        return false;
+    QList<KeyCode> modifiers;
+    if (XkbKeycodeToKeysym(gX, code, 0, 0) != symbol)
+        modifiers << XKeysymToKeycode(gX, XK_Shift_L);
+    pressOnServer(code, modifiers);
+    return true;
 }
 
 // Sends the window manager a request about a window, as pagers and
@@ -450,20 +543,30 @@ bool onX11()
     return gX && QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+namespace {
+
+// The server sends the keys to the window that has the keyboard focus there.
+// The program may hold a window as the one the keys go to (after a box of
+// its own has closed, say) a moment before the window manager has given it
+// the focus on the server: a key waits for that, as a user's does. A menu
+// or a list of completions on the screen has the keys by its grab, while
+// the focus stays with the window it belongs to.
+void waitForServerFocus()
+{
+    if (QApplication::activePopupWidget())
+        return;
+    if (QWindow *target = QGuiApplication::focusWindow())
+        runEventsUntil([&] { return hasKeyboardFocus(Window(target->winId())); }, kKeyLimitMs);
+}
+
+} // namespace
+
 void typeKeys(const QKeySequence &keys)
 {
     for (int i = 0; i < keys.count(); ++i) {
         const QKeyCombination combination = keys[i];
         if (onX11()) {
-            // The server sends the keys to the window that has the keyboard
-            // focus there. The program may hold a window as the one the
-            // keys go to (after a box of its own has closed, say) a moment
-            // before the window manager has given it the focus on the
-            // server: the key waits for that, as a user's does.
-            if (QWindow *target = QGuiApplication::focusWindow()) {
-                runEventsUntil([&] { return hasKeyboardFocus(Window(target->winId())); },
-                               kKeyLimitMs);
-            }
+            waitForServerFocus();
             KeysTaken &taken = KeysTaken::instance();
             const int before = taken.count(combination.key());
             typeOnServer(combination);
@@ -482,14 +585,96 @@ void typeKeys(const QKeySequence &keys)
 void typeText(const QString &text)
 {
     for (const QChar c : text) {
-        int key = c.toUpper().unicode();
-        if (c == QLatin1Char('.'))
-            key = Qt::Key_Period;
-        else if (c == QLatin1Char('-'))
-            key = Qt::Key_Minus;
-        typeKeys(QKeySequence(c.isUpper() ? QKeyCombination(Qt::SHIFT, Qt::Key(key))
-                                          : QKeyCombination(Qt::Key(key))));
+        // The key a character's release carries: its upper case for a letter.
+        const int key = c.toUpper().unicode();
+        if (onX11()) {
+            waitForServerFocus();
+            KeysTaken &taken = KeysTaken::instance();
+            const int before = taken.count(key);
+            if (!typeCharacterOnServer(c)) {
+                ADD_FAILURE() << "no key on the X server's keyboard for "
+                              << QString(c).toStdString();
+                return;
+            }
+            if (!runEventsUntil([&] { return taken.count(key) > before; }, kKeyLimitMs)) {
+                ADD_FAILURE() << "the program did not take the key of " << QString(c).toStdString()
+                              << ": it went to another window";
+                return;
+            }
+            continue;
+        }
+        QWindow *focus = QGuiApplication::focusWindow();
+        if (!focus) {
+            ADD_FAILURE() << "no window has the keyboard focus";
+            return;
+        }
+        QTest::keyClick(focus, c.toLatin1());
     }
+}
+
+namespace {
+
+void closeCompletions()
+{
+    if (!QApplication::activePopupWidget())
+        return;
+    typeKeys(QKeySequence(Qt::Key_Escape));
+    runEventsUntil([] { return !QApplication::activePopupWidget(); }, kKeyLimitMs);
+}
+
+// A key pressed until `taken` holds, a list of completions closed first.
+bool pressPastCompletions(Qt::Key key, const std::function<bool()> &taken)
+{
+    for (int attempt = 0; attempt < 3 && !taken(); ++attempt) {
+        closeCompletions();
+        typeKeys(QKeySequence(key));
+        runEventsUntil([&] { return taken() || QApplication::activePopupWidget(); }, 10000);
+    }
+    return taken();
+}
+
+} // namespace
+
+bool enterText(const QString &text, const std::function<bool()> &taken)
+{
+    typeKeys(QKeySequence(Qt::CTRL | Qt::Key_A));
+    typeText(text);
+    return pressPastCompletions(Qt::Key_Return, taken);
+}
+
+bool cancelDialog(QWidget *dialog)
+{
+    const QPointer<QWidget> d(dialog);
+    return pressPastCompletions(Qt::Key_Escape, [d] { return !d || !d->isVisible(); });
+}
+
+bool goIntoFolder(QWidget *fileDialog, const QString &folder, const QStringList &files)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(fileDialog);
+    auto *model = dialog ? dialog->findChild<QFileSystemModel *>() : nullptr;
+    if (!model) {
+        ADD_FAILURE() << "no file dialog of the program";
+        return false;
+    }
+    const QString place = QDir(folder).canonicalPath();
+    const auto shows = [&] { return QDir(dialog->directory()).canonicalPath() == place; };
+    enterText(folder, shows);
+    bool done = runEventsUntil(
+        [&] { return shows() && FileDialogWatch::instance().hasListed(dialog, place); }, 10000);
+    // The files it shows (a name filter may hide some) have their types.
+    for (const QString &file : files) {
+        const QModelIndex i = model->index(QDir(folder).filePath(file));
+        done = done && (!i.isValid() || !model->type(i).isEmpty());
+    }
+    if (!done) {
+        const auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ADD_FAILURE() << "the file dialog shows " << dialog->directory().path().toStdString()
+                      << (FileDialogWatch::instance().hasListed(dialog, place) ? ", listed"
+                                                                               : ", not listed")
+                      << ", its name field holds \""
+                      << (name ? name->text().toStdString() : std::string("?")) << "\"";
+    }
+    return done;
 }
 
 XWindow windowOf(const QWidget *window)
@@ -624,7 +809,12 @@ void click(const QWidget *widget)
         return;
     const QWidget *top = widget->window();
     const QPoint inTop = widget->mapTo(top, widget->rect().center());
+    ClicksTaken &taken = ClicksTaken::instance();
+    const int before = taken.count();
     click(screenGeometry(top).topLeft() + inTop);
+    // The window manager may hold a click on a window back until it has
+    // looked at it, while keys typed next go on: they wait for the click.
+    runEventsUntil([&] { return taken.count() > before; }, kKeyLimitMs);
 }
 
 bool chooseMenuItem(QMenuBar *bar, QMenu *menu, QAction *item)
@@ -712,6 +902,9 @@ struct DialogAnswerer::State {
     QTimer watch;
     QPointer<QWidget> current;
     QPointer<QWidget> shown; // on the screen, waiting for the keyboard focus
+    // The answers under way (one runs inside another when a box comes up
+    // while it types); a dialog's time counts from the end of its answer.
+    int answering = 0;
     QElapsedTimer since;
     int answered = 0;
 };
@@ -720,6 +913,7 @@ DialogAnswerer::DialogAnswerer(std::function<void(QWidget *dialog)> answer)
     : state_(std::make_unique<State>())
 {
     State *s = state_.get();
+    FileDialogWatch::instance();
     s->answer = std::move(answer);
     s->script = &platform::dialogs();
     platform::setDialogs(nullptr);
@@ -727,8 +921,13 @@ DialogAnswerer::DialogAnswerer(std::function<void(QWidget *dialog)> answer)
     QObject::connect(&s->watch, &QTimer::timeout, [s] {
         QWidget *dialog = QApplication::activeModalWidget();
         if (dialog && dialog == s->current) {
-            if (s->since.elapsed() > kAnswerLimitMs) {
-                ADD_FAILURE() << "the answer left the dialog open";
+            if (s->answering == 0 && s->since.elapsed() > kAnswerLimitMs) {
+                const auto *box = qobject_cast<const QMessageBox *>(dialog);
+                ADD_FAILURE() << "the answer left the dialog open: "
+                              << dialog->metaObject()->className() << " \""
+                              << (box ? box->text() : dialog->windowTitle()).toStdString() << "\", "
+                              << (isShownOnScreen(dialog) ? "on" : "off") << " the screen, "
+                              << (QApplication::activeWindow() == dialog ? "active" : "not active");
                 dialog->close();
             }
             return;
@@ -751,7 +950,19 @@ DialogAnswerer::DialogAnswerer(std::function<void(QWidget *dialog)> answer)
         s->current = dialog;
         s->since.start();
         ++s->answered;
-        s->answer(dialog);
+        // Answered from a timer event of its own, so that the watch goes on
+        // meanwhile (a timer's event does not come again while its handler
+        // runs): a dialog that comes up while an answer runs, as the box a
+        // key of the answer brings, gets its answer too.
+        const QPointer<QWidget> shown(dialog);
+        QTimer::singleShot(0, &s->watch, [s, shown] {
+            if (!shown)
+                return;
+            ++s->answering;
+            s->answer(shown);
+            --s->answering;
+            s->since.start();
+        });
     });
     s->watch.start();
 }

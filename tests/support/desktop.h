@@ -60,9 +60,27 @@ bool onX11();
 // when it went to another program's window); offscreen to the
 // application's focus window through the platform's input path.
 void typeKeys(const QKeySequence &keys);
-// Types a text key by key (letters, digits, '.', '-', ' '; capitals with
-// Shift), as typeKeys() does.
+// Types a text as a keyboard does, a key for each character (letters of
+// either case, digits, blanks and the signs of a path: / . - _), with Shift
+// where the keyboard needs it; each typed once the one before was taken (a
+// key that the program does not take is a test failure, and ends the text).
 void typeText(const QString &text);
+
+// Types a text into the field that has the focus in place of all it holds,
+// then Enter until `taken` holds (false when it did not): a list of
+// completions the field shows takes Enter itself, so one on the screen is
+// closed first, and Enter pressed again when one came up meanwhile.
+bool enterText(const QString &text, const std::function<bool()> &taken);
+// Escape until the dialog is no longer on the screen (false when it stays):
+// a list of completions on the screen takes the key first.
+bool cancelDialog(QWidget *dialog);
+
+// In a file dialog of the program on the screen: goes into the folder as a
+// user does, typing its path into the name field (all of the field's text
+// replaced) and Enter, and waits until the dialog has listed it whole: it
+// has then looked at every file of it, and each of the files named that it
+// shows has its type. False when that did not come within the limit.
+bool goIntoFolder(QWidget *fileDialog, const QString &folder, const QStringList &files);
 
 // Identifiers of top-level windows on the X server (0: none). A widget's is
 // the X window Qt made for it.
@@ -118,7 +136,8 @@ void requestClose(const QWidget *window);
 // does: the X server sends the click to whatever is there (a window, the
 // frame the window manager drew around it).
 void click(const QPoint &onScreen);
-// Clicks the middle of a widget where the server shows it.
+// Clicks the middle of a widget where the server shows it, and returns
+// once the program has taken the click.
 void click(const QWidget *widget);
 // The place of the close button the window manager draws in the window's
 // title bar (in the frame's top right corner), in screen coordinates.
@@ -135,9 +154,11 @@ bool chooseMenuItem(QMenuBar *bar, QMenu *menu, QAction *item);
 // dialog, once the window manager has put it on the screen and given it the
 // keyboard focus (which comes a moment later; or at once, when the user
 // works in another program's window), goes to `answer`, which looks at it
-// and types the keys (or clicks the button) that answer it. A dialog left
-// open, or one that never gets the focus, is closed after a while, as a
-// test failure.
+// and types the keys (or clicks the button) that answer it; a dialog that
+// comes up while an answer runs (a box the answer's keys bring) is answered
+// in the same way meanwhile, and the dialog it came over again once it is
+// the modal one again. A dialog left open, or one that never gets the
+// focus, is closed after a while, as a test failure.
 class DialogAnswerer {
 public:
     explicit DialogAnswerer(std::function<void(QWidget *dialog)> answer);

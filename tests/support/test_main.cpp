@@ -1,6 +1,7 @@
 #include "tests/support/db_helpers.h"
 #include "tests/support/desktop.h"
 #include "tests/support/key_audit.h"
+#include "tests/support/open_guard.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -34,6 +35,9 @@ int main(int argc, char **argv)
         installKeyAudit();
         // Before any connection: the tests may watch the engine's waits.
         installEngineWaitWatch();
+        // No code of the program but the engine opens a file the engine has
+        // open: checked for every case on the desktop (open_guard.h).
+        openguard::installCaseCheck();
         result = RUN_ALL_TESTS();
     }
     // The application has let go of the server before it ends.

@@ -264,6 +264,47 @@ TEST_F(Backup, TheDatabaseInUseIsNeverItsOwnTarget)
     EXPECT_EQ(plants().size(), 6); // every write reached the file
 }
 
+// The database in use is no copy of itself: chosen as the file to restore,
+// by any name that reaches it, it is refused with that reason (a retry
+// would never mend it), and the program goes on with it as it was.
+TEST_F(Backup, TheDatabaseInUseIsNeverRestoredFromItself)
+{
+    addPlant("P1");
+    const QString hardLink = folder.file("hard.mdb");
+    ASSERT_EQ(
+        ::link(QFile::encodeName(gasPath()).constData(), QFile::encodeName(hardLink).constData()),
+        0);
+    QDir().mkpath(folder.file("Backup"));
+    const QString symLink = folder.file("Backup/link.mdb");
+    ASSERT_TRUE(QFile::link(gasPath(), symLink));
+    const QString folderLink = folder.file("alias");
+    ASSERT_TRUE(QFile::link(folder.path(), folderLink));
+    const QString before = QFileInfo(gasPath()).canonicalFilePath();
+
+    for (const QString &source : {gasPath(), folderLink + "/Gas.mdb", symLink, hardLink}) {
+        SCOPED_TRACE(source.toStdString());
+        dialogs.expectMessage(platform::Answer::No, "Make a backup copy");
+        dialogs.expectOpenFile(source);
+        dialogs.expectMessage(platform::Answer::Ok,
+                              "The database in use cannot be restored from itself");
+        frame->menuItem("mnuRestore")->trigger();
+        ASSERT_EQ(dialogs.messages().size(), 2) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(dialogs.messages().value(1).icon, platform::Icon::Critical);
+        dialogs.clear();
+        ASSERT_TRUE(gDB.isOpen());
+        addPlant("P" + QString::number(plants().size() + 1));
+    }
+    EXPECT_EQ(plants().size(), 5);
+    EXPECT_EQ(QFileInfo(gasPath()).canonicalFilePath(), before);
+
+    // A backup of it is restored.
+    const QString saved = folder.file("Backup/saved.mdb");
+    ASSERT_TRUE(BackupDatabaseTo(saved));
+    addPlant("P6");
+    restore(saved, "Database restore successfully completed.");
+    EXPECT_EQ(plants().size(), 5);
+}
+
 // A backup named after the translations or the default fuels would replace
 // them with a copy of Gas.mdb.
 TEST_F(Backup, NoOtherDatabaseFileOfTheProgramIsItsTarget)

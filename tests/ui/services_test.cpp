@@ -7,9 +7,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSysInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,14 +105,21 @@ TEST_F(Services, InstanceLockIsHeldOncePerProgramFolder)
     EXPECT_TRUE(second.acquire(folder.path()));
 }
 
+// A process that held the folder and ended, however (it does not tidy up):
+// the next start takes the lock.
 TEST_F(Services, LockOfAProcessThatNoLongerRunsIsTakenOver)
 {
-    const QString path = InstanceLock::lockFileFor(folder.path());
-    QFile lock(path);
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    // What a lock file holds: the owner's process id, program and host.
-    lock.write(QByteArray("2147480000\ncindral\n") + QSysInfo::machineHostName().toUtf8() + "\n");
-    lock.close();
+    const QByteArray path = QFile::encodeName(folder.path());
+    const pid_t other = fork();
+    if (other == 0) {
+        // The other process: the folder's lock taken, and the end at once.
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY);
+        _exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    ASSERT_GT(other, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process held no lock";
     InstanceLock mine;
     EXPECT_TRUE(mine.acquire(folder.path()));
 }

@@ -22,14 +22,17 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
-#include <QListWidget>
 #include <QLabel>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -523,6 +526,45 @@ TEST_F(Startup, SecondProgramProcessEndsAtOnceAndSilently)
     EXPECT_FALSE(QDir(folder.file("config")).exists()); // no settings written
 }
 
+// The instance that runs holds its lock as long as its folder is there: a
+// cleaner of the temporary folder (which removes whatever it finds there)
+// and descriptors of the program folder that the program itself opens and
+// closes (a file dialog's listing) leave it, and a second start on the
+// folder still ends at once.
+TEST_F(Startup, TheInstanceLockOutlastsACleanedTemporaryFolder)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const bool hadTemporary = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    const auto putBack = qScopeGuard([&] {
+        if (hadTemporary)
+            qputenv("TMPDIR", oldTemporary);
+        else
+            qunsetenv("TMPDIR");
+    });
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    ASSERT_TRUE(ProgramInstanceLock().acquire(folder.path()));
+
+    // The cleaner.
+    for (const QFileInfo &f :
+         QDir(temporary.path())
+             .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        EXPECT_TRUE(f.isDir() ? QDir(f.filePath()).removeRecursively()
+                              : QFile::remove(f.filePath()))
+            << f.filePath().toStdString();
+    // The program's own look at its folder.
+    EXPECT_FALSE(QDir(folder.path()).entryList().isEmpty());
+    const int fd = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    InstanceLock second;
+    EXPECT_FALSE(second.acquire(folder.path()));
+    EXPECT_TRUE(secondStartEndsAtOnce());
+    EXPECT_TRUE(ProgramInstanceLock().isHeld());
+}
+
 // What every process does to the files of a folder while it is watched:
 // the files opened, and those made, written, moved or removed.
 class FolderWatch {
@@ -559,6 +601,8 @@ private:
 
 // A Gas.mdb cut short (a copy that stopped, a full disk) is named as
 // damaged with the way out, not with the engine's words, and left as it is.
+// The program ends after the message: the way out it names is the one
+// that works then, with the program closed, not a command of the program.
 TEST_F(Startup, ADamagedDatabaseIsNamedWithTheWayOut)
 {
     QFile fresh(freshDatabase());
@@ -569,9 +613,12 @@ TEST_F(Startup, ADamagedDatabaseIsNamedWithTheWayOut)
         folder.write("Gas.mdb", whole.left(size));
         dialogs.expectMessage(platform::Answer::Ok,
                               "Gas.mdb is damaged: part of the database in it cannot be read. "
-                              "Restore a backup of it: Tools > Restore Database");
+                              "The program ends now: with it closed, copy a backup (the program "
+                              "makes them in its Backup folder) in its place, then start the "
+                              "program again");
         EXPECT_TRUE(runEnds());
-        EXPECT_EQ(dialogs.messages().size(), 1);
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_FALSE(dialogs.messages().value(0).text.contains("Tools > Restore Database"));
         gDB.close();
         EXPECT_EQ(fileStamp(gasPath()).section(':', 2, 2).toInt(), size);
         dialogs.clear();
