@@ -98,8 +98,11 @@ QList<MeasureChain> followMeasureChains(const QByteArray &measureImage,
             break;
         }
     }
+    // A copy of the records kept: a chain that keeps none holds an empty list
+    // like any other (Qt's comparison of two empty lists passes their buffers
+    // to memcmp, and a resized one still has its buffer).
     for (qsizetype c = 0; c < chains.size(); ++c)
         if (kept.at(c) >= 0)
-            chains[c].indexes.resize(kept.at(c));
+            chains[c].indexes = chains.at(c).indexes.first(kept.at(c));
     return chains;
 }

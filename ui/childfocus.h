@@ -44,6 +44,8 @@ private:
     QHash<const QObject *, QPointer<QWidget>> kept_;
     // The child Qt is making active, and the children whose state it is
     // changing: the focus it moves meanwhile is its own.
-    QPointer<QMdiSubWindow> activating_;
+    // (Held as a widget: it is compared while a child window goes, when
+    // the child is no longer a sub-window.)
+    QPointer<QWidget> activating_;
     QSet<const QObject *> changing_;
 };

@@ -199,6 +199,11 @@ frmMDI::frmMDI(QWidget *parent)
 frmMDI::~frmMDI()
 {
     Windows::setMdiHost(nullptr);
+    // The keepers go before the area's child windows: the windows that go
+    // with the area still send events (hide, focus), and a keeper must not
+    // hear them about an area already half gone.
+    delete workArea_;
+    delete focusKeeper_;
 }
 
 QMenu *frmMDI::addTopMenu(const char *name, const QString &caption, bool inMenuBar)
