@@ -746,11 +746,17 @@ QString notInFrontOf(const QWidget *dialog, const QWidget *owner)
     const QList<XWindow> order = stacking();
     if (order.isEmpty() || order.last() != windowOf(dialog))
         why << QStringLiteral("not on top of every window");
-    const QPoint off = screenGeometry(dialog).center() - screenGeometry(owner).center();
+    const QRect placed = screenGeometry(dialog);
+    const QRect ownerPlaced = screenGeometry(owner);
+    const QPoint off = placed.center() - ownerPlaced.center();
+    const auto shown = [](const QRect &r) {
+        return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+    };
     if (off.manhattanLength() > 60)
-        why << QStringLiteral("%1, %2 pixels off the middle of its window")
+        why << QStringLiteral("%1, %2 pixels off the middle of its window (%3; its window %4)")
                    .arg(off.x())
-                   .arg(off.y());
+                   .arg(off.y())
+                   .arg(shown(placed), shown(ownerPlaced));
     return why.join(QStringLiteral("; "));
 }
 
