@@ -25,14 +25,22 @@ QMdiSubWindow *childFrameOf(const QWidget *window)
     return nullptr;
 }
 
-// The rectangle moved back within the area, its top left corner last (so
-// that a rectangle larger than the area keeps its title bar in).
-QRect movedInside(QRect r, const QRect &area)
+// The rectangle moved back from the right and bottom edges of the area,
+// the sides a window grows past.
+QRect movedBackFromRightAndBottom(QRect r, const QRect &area)
 {
     if (r.right() > area.right())
         r.moveRight(area.right());
     if (r.bottom() > area.bottom())
         r.moveBottom(area.bottom());
+    return r;
+}
+
+// The rectangle moved back within the area, its top left corner last (so
+// that a rectangle larger than the area keeps its title bar in).
+QRect movedInside(QRect r, const QRect &area)
+{
+    r = movedBackFromRightAndBottom(r, area);
     if (r.left() < area.left())
         r.moveLeft(area.left());
     if (r.top() < area.top())
@@ -85,7 +93,12 @@ void keepOwn(QWidget *top)
     leastWithin(top, area.size() - frame);
     QRect r = outer;
     r.setSize(r.size().boundedTo(area.size()));
-    r = movedInside(r, area);
+    // Only back from the sides a window grows past. Where a window of its
+    // own stands is the desktop's to choose, and the desktop keeps it on
+    // the screen; until it has placed a new window, the program sees the
+    // window in the screen's corner with its frame past the edges, and a
+    // move from there would leave it in that corner.
+    r = movedBackFromRightAndBottom(r, area);
     if (r.size() != outer.size())
         top->resize(r.size() - frame);
     if (r.topLeft() != outer.topLeft())

@@ -18,7 +18,9 @@ class QWidget;
 // to windows, on the screen of the window it belongs to. A window keeps
 // within it: a side longer than the area shrinks to it, the window's least
 // size with it, and a window that reaches past an edge moves back in, so
-// that its title bar, its buttons and its close box stay on view. A
+// that its title bar, its buttons and its close box stay on view; a window
+// of its own only from the right and bottom edges, the ones it grows past
+// (where it stands is the desktop's to choose). A
 // maximised or minimised window is left as its frame placed it (a
 // maximised one never needs more than the area).
 //

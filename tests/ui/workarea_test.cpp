@@ -123,6 +123,34 @@ TEST_F(WorkArea, ADialogThatGrowsKeepsWithinTheScreen)
     }
 }
 
+// A dialog that stands past the top or left edge of the screen (the
+// desktop has not placed it yet, or the user has put it there) is not
+// moved into the screen's corner: only the sides a window grows past move
+// it back.
+TEST_F(WorkArea, ADialogPastTheTopOrLeftEdgeIsNotMovedIntoTheCorner)
+{
+    const QRect screen = frame->screen()->availableGeometry();
+    for (const QPoint past : {QPoint(40, 40), QPoint(40, 0), QPoint(0, 40)}) {
+        SCOPED_TRACE(past.x());
+        SCOPED_TRACE(past.y());
+        QDialog dialog(frame.get());
+        dialog.setGeometry(QRect(screen.topLeft() - past, QSize(300, 200)));
+        dialog.show();
+        dialog.resize(320, 210);
+        // Shown after it, one past the right edge: once that one is back
+        // in, the keeper has seen both.
+        QDialog grown(frame.get());
+        grown.setGeometry(screen.right() - 100, screen.top() + 50, 300, 200);
+        grown.show();
+        ASSERT_TRUE(runEventsUntil([&] { return screen.contains(grown.frameGeometry()); },
+                                   kLimitMs));
+        const QRect stands = dialog.frameGeometry();
+        EXPECT_EQ(stands.left() < screen.left(), past.x() > 0) << stands.left();
+        EXPECT_EQ(stands.top() < screen.top(), past.y() > 0) << stands.top();
+        EXPECT_EQ(dialog.size(), QSize(320, 210));
+    }
+}
+
 // The first window maximised or at a size of the user's; a second one
 // brought to the front (maximised with it, by the frame, or at its own
 // size) goes again as Back makes it go: the first comes back as it was.
